@@ -1,0 +1,79 @@
+// The host under the program: which screen backend runs, how the loop
+// sleeps, the clocks, and the signals. Nothing above the platform knows
+// about SDL, poll or the host clock; it asks through these calls.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// ---- Backends ------------------------------------------------------------
+
+struct HostOptions {
+    bool headless = false;      // force the headless screen
+    std::string keysFile;       // headless key script
+    int scale = 2;              // window scale
+};
+
+// Chooses and starts the backend: a window when a display is available and
+// headless is not forced, else the headless screen. Returns false with a
+// reason when neither can start (a missing or unreadable key script).
+bool host_start(const HostOptions& options, std::string* error);
+void host_stop();
+bool host_is_headless();
+
+// Shows the framebuffer (with the cursor sprite) in the window now. The
+// platform also presents by itself before it waits for anything.
+void host_present();
+
+// What ended a host_wait.
+enum class WaitResult { Key, Receiver, Timeout, Signal };
+
+// Sleeps until a key is waiting, receiverFd (when >= 0) is readable, a
+// recorded signal arrives, or timeoutMs passes (-1: no limit). Never spins.
+WaitResult host_wait(int receiverFd, int timeoutMs);
+
+// Called when the headless key script is used up: the program ends as Quit
+// does. Set by the shell; the platform calls it from inside the key reading.
+using HostQuitHook = void (*)();
+void host_set_quit_hook(HostQuitHook hook);
+
+// ---- Clocks --------------------------------------------------------------
+
+// Local wall time ("the DOS clock"), whole seconds. Starts at the --clock
+// time when one was given and then runs at real speed.
+time_t host_time();
+void host_local_time(time_t t, struct tm* out);
+// Starts the local clock at a local time "YYYY-MM-DDTHH:MM:SS"; false when
+// the text does not parse.
+bool host_clock_start_at(const std::string& localTime);
+// Run-time ticks, 18.2 a second, from a monotonic clock.
+uint32_t host_ticks();
+// Milliseconds from a monotonic clock, for waits.
+int64_t host_monotonic_ms();
+
+// Tests replace the clocks: a null function restores the host's.
+void host_clock_inject(time_t (*now)(), uint32_t (*ticks)());
+
+// Sets the host clock to a local date and time; false with a reason when the
+// program has no right to (not root, no CAP_SYS_TIME).
+bool host_set_clock(const struct tm& local, std::string* error);
+
+// Available memory in bytes, for the About box.
+uint64_t host_free_memory();
+
+// ---- Signals ---------------------------------------------------------------
+
+// The signals the program handles, by meaning.
+enum class HostSignal { Abort, FloatingPoint, IllegalInstruction, Interrupt, SegmentViolation, Termination };
+// Sub-codes of SIGFPE, SIGSEGV and SIGILL by meaning; Unknown for the others.
+enum class HostSubcode { Unknown, IntOverflow, IntDivideByZero, Invalid, DivideByZero, Overflow, Underflow };
+
+using HostSignalHook = void (*)(HostSignal, HostSubcode);
+// Installs the handlers for SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV and
+// SIGTERM, in that order. SIGINT and SIGTERM are only recorded; the hook runs
+// on the program's own flow at the next wait or at host_check_signals. The
+// others run the hook at once from the handler, guarded against re-entry.
+void host_install_signals(HostSignalHook hook);
+// Runs the hook when a recorded signal is pending.
+void host_check_signals();

@@ -1,0 +1,51 @@
+// The fix: what the receiver last reported, with the readout texts made
+// from it, and the satellite data beside it. Angles are float minutes of
+// arc, north and west positive.
+#pragma once
+
+#include <cstdint>
+
+struct GpsFix {
+    uint8_t hour = 0, minute = 0, second = 0;     // UTC
+    uint8_t month = 0, day = 0;
+    uint16_t year = 0;                            // 0 = no date yet
+    float latitude = 0, longitude = 0;
+    float altitude = 0;                           // as the sentence carries it (metres for GGA)
+    float acceptedLatitude = 0, acceptedLongitude = 0;   // jump filter reference; 0 = none
+    int16_t newData = 0;
+    char latitudeText[14] = {};
+    char longitudeText[15] = {};
+    char speedText[8] = {};
+    char altitudeText[9] = {};
+    char timeText[9] = {};
+    int16_t trueCourse = 0;
+    int16_t magneticCourse = 0;
+    int16_t satellitesUsed = 0;
+    float speed = 0;                              // already in the chosen speed unit
+    float magneticVariation = 0;                  // degrees, west positive
+};
+
+// One complete or assembling set of satellites in view.
+struct SkySlot {
+    uint16_t azimuth = 0;
+    uint8_t elevation = 0;
+    uint8_t snr = 0;
+};
+struct SkyTable {
+    uint32_t mask = 0;        // bit n: PRN n in the set
+    SkySlot slots[32] = {};   // by PRN
+    uint8_t order[12] = {};   // PRNs in arrival order, 0 after the last
+};
+
+struct DopStatus {
+    char selectionMode = 0;   // 'A' or 'M'
+    uint8_t fixDimension = 0; // 1 none, 2 2D, 3 3D
+    uint32_t used = 0;        // bit n: PRN n used
+    float pdop = 0, hdop = 0, vdop = 0;
+    int16_t valid = 0;
+};
+
+// Signal quality 0..15 per PRN, from the receiver's channel report.
+struct ChannelQuality {
+    uint8_t quality[32] = {};
+};

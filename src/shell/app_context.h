@@ -1,0 +1,61 @@
+// The one application record. Every callback, command and dialog receives a
+// pointer to it; nothing else of the program's state is passed around.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/cfg_store.h"
+#include "receiver/gps_fix.h"
+#include "shell/settings.h"
+#include "shell/view.h"
+
+struct SerialPort;
+
+constexpr const char* ROVAN_VERSION = "1.7";
+
+struct AppContext {
+    SerialPort* port = nullptr;          // open receiver port; null while stopped or playing back
+    FILE* rawLog = nullptr;              // raw output log named on the command line
+    GpsFix fix;
+    int16_t lineHeight = 0;              // small font height
+    int16_t charWidth = 0;               // small font character width
+    int16_t largeColumns = 0;            // large-font characters per screen line
+    int16_t fkeyPage = 0;
+    int16_t fkeyNextPage = 0;
+    int16_t fkeyFirstViewKey = 0;
+    int16_t running = 0;                 // tracking started
+    int16_t skySetComplete = 0;
+    int16_t astralSeen = 0;
+    int16_t fkeyMore = 0;
+    int16_t fixSummaryOn = 0;
+    int16_t waypointsChanged = 0;
+    int16_t gotoChanged = 0;
+    int16_t proximityArmed = 0;
+    char lineBuffer[256] = {};
+    char* lineWrite = nullptr;
+    char* lineEnd = nullptr;
+    Settings settings;
+    View* views = nullptr;
+    View* currentView = nullptr;
+    void* cursorImage = nullptr;
+    FILE* recordFile = nullptr;
+    FILE* playbackFile = nullptr;
+    int32_t playbackLastTime = 0;
+    int32_t playbackLastClock = 0;
+    int16_t mapMarkerDrawn = 0;
+    int16_t gsvNextMessage = 0;
+    int16_t gsvStored = 0;
+    SkyTable* skyComplete = nullptr;
+    SkyTable* skyAssembly = nullptr;
+    SkyTable skyTables[2];
+    DopStatus dopStatus;
+    ChannelQuality channelQuality;
+    int16_t satellitesChanged = 0;
+
+    // Host additions: the configuration store held from load to save, and
+    // the command-line choices that reach the shell.
+    CfgStore configStore;
+    bool printSummary = false;           // --print-summary: fix summary lines also to stdout
+};

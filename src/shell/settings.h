@@ -1,0 +1,44 @@
+// Everything the configuration file holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "nav/waypoint.h"
+
+// Bits of Settings::flags.
+constexpr int FLAG_USE_LAST_LOCATION = 0x01;
+constexpr int FLAG_INVERT_MAP = 0x02;
+constexpr int FLAG_DAYLIGHT_SAVING = 0x04;
+constexpr int FLAG_SHOW_WAYPOINTS = 0x08;
+constexpr int FLAG_SHOW_COURSE_LINE = 0x10;
+constexpr int FLAG_REQUIRE_CHECKSUMS = 0x20;
+constexpr int FLAG_MAP_STATE = 0x40;
+
+struct Settings {
+    int16_t flags = 1;
+    int16_t speedUnit = 0;
+    int16_t distanceUnit = 0;
+    int16_t altitudeUnit = 0;
+    int16_t logInterval = 10;
+    int16_t timeScale = 1;
+    int16_t numTrails = 0;
+    int16_t timezoneMinutes = -480;
+    int16_t scrollDist = 0;
+    std::string masterWaypointsFile;
+    std::string userWaypointsFile;
+    std::string mapFile;
+    std::string logFile;
+    std::string initFile;
+    std::string cursorFile;
+    std::string waypointFilter;
+    std::string waypointListFile;
+    float lastLatitude = 0, lastLongitude = 0;
+    float proximity = 1609.34f;   // metres
+    uint8_t serialControl = 10;
+    uint8_t serialInterface = 0;
+    Waypoint gotoWaypoint;
+    // Receiver devices of Com1 and Com2.
+    std::string com1Device = "/dev/ttyUSB0";
+    std::string com2Device = "/dev/ttyACM0";
+};

@@ -1,0 +1,30 @@
+// A view: one full-screen display mode, as a record of callbacks that the
+// shell calls at fixed moments.
+#pragma once
+
+#include <cstdint>
+
+struct AppContext;
+
+constexpr int16_t VIEW_NO_FKEY = 0x01;    // no function-key label and no F-key number
+constexpr int16_t VIEW_NO_CYCLE = 0x02;   // skipped by the Space key
+
+struct View {
+    char shortName[10];                   // function-key label
+    char title[20];                       // name in the title line
+    char menuLabel[20];                   // Display menu item, '&' before the hot letter
+    const char* const* extraKeys;         // the view's own labels, null-terminated; null = none
+    const char* statusText;               // end of the title line; null = nothing
+    int16_t (*draw)(AppContext*);         // 0 = cannot be shown now
+    void (*leave)(AppContext*);
+    void (*refresh)(AppContext*);         // after every handled sentence
+    int16_t (*maySelect)(AppContext*);    // asked by Space only
+    int16_t (*key)(AppContext*, int key); // non-zero = consumed
+    void (*idle)(AppContext*);            // every pass of the main loop
+    int16_t flags;
+    View* next;
+    void* privateData;
+};
+
+// A register function fills the record and returns its flags.
+using ViewRegisterFn = int16_t (*)(AppContext*, View*);
