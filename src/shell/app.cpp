@@ -1,3 +1,190 @@
+// Start-up, the main loop, key dispatch and the orderly end.
 #include "shell/app.h"
 
-int app_main(int, char**) { return 0; }
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/program_path.h"
+#include "platform/screen.h"
+#include "shell/app_context.h"
+#include "shell/config.h"
+#include "shell/fatal.h"
+#include "shell/main_menu.h"
+#include "shell/options.h"
+#include "shell/screen_helpers.h"
+#include "shell/title_bar.h"
+#include "shell/views.h"
+#include "views/views_register.h"
+
+namespace {
+// The one application record; it lives for the whole run.
+AppContext context;
+// What the host's command line adds to the orderly end.
+std::string finalScreenshot;
+bool shuttingDown = false;
+
+void quit_from_host() { shutdown(&context, 1); }
+
+// ---- Shell keys -------------------------------------------------------------
+
+void key_menu(AppContext* ctx, int) { menu_main(ctx); }
+void key_save_waypoint(AppContext*, int) {}   // saving the fix as a waypoint comes with the waypoint files
+void key_start_stop(AppContext*, int) {}      // Start/Stop comes with the receiver
+void key_more(AppContext* ctx, int)
+{
+    if (ctx->fkeyMore) fkey_page_next(ctx);
+}
+void key_view(AppContext* ctx, int key) { fkey_select_view(ctx, key); }
+void key_cycle(AppContext* ctx, int) { view_cycle_next(ctx); }
+
+struct ShellKey {
+    int first, last;   // key code range, inclusive
+    void (*action)(AppContext*, int key);
+};
+// First match wins; a key whose character byte is a blank is Space.
+const ShellKey SHELL_KEYS[] = {
+    {KEY_MENU, KEY_MENU, key_menu},
+    {KEY_F8, KEY_F8, key_save_waypoint},
+    {KEY_F9, KEY_F9, key_start_stop},
+    {KEY_F10, KEY_F10, key_more},
+    {KEY_ALT_F10, KEY_ALT_F10, key_menu},
+    {KEY_F1, KEY_F8 - 1, key_view},
+};
+
+void dispatch_key(AppContext* ctx, int key)
+{
+    View* view = ctx->currentView;
+    if (view->key && view->key(ctx, key)) return;
+    for (const ShellKey& binding : SHELL_KEYS) {
+        if (key >= binding.first && key <= binding.last) {
+            binding.action(ctx, key);
+            return;
+        }
+    }
+    if (key_char(key) == ' ') key_cycle(ctx, key);
+}
+
+// Milliseconds to the next second of the clock, so the title clock stays current.
+int ms_to_next_second()
+{
+    int64_t ms = host_monotonic_ms() % 1000;
+    return static_cast<int>(1000 - ms);
+}
+
+// One pass of the main loop.
+void loop_pass(AppContext* ctx)
+{
+    host_check_signals();
+    title_bar_update(ctx, 0);
+    gfx_font(FONT_SMALL);
+    gfx_color(COLOR_BLACK);
+    gfx_rule_set(RULE_TEXT);
+    View* view = ctx->currentView;
+    if (view->idle) view->idle(ctx);
+
+    // The loop sleeps instead of spinning: with nothing waiting it blocks
+    // until a key, the receiver or the next clock second.
+    bool haveKey = key_ready();
+    if (!haveKey && !ctx->running) {
+        WaitResult woke = host_wait(-1, ms_to_next_second());
+        haveKey = woke == WaitResult::Key && key_ready();
+    }
+    if (haveKey) dispatch_key(ctx, key_read());
+}
+
+void start_up(AppContext* ctx, int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    if (!options_parse(argc, argv, &options, &error)) {
+        fprintf(stderr, "rovan: %s\n%s", error.c_str(), options_usage());
+        exit(2);
+    }
+    if (options.help) {
+        fputs(options_usage(), stdout);
+        exit(0);
+    }
+    if (options.version) {
+        printf("rovan %s\n", ROVAN_VERSION);
+        exit(0);
+    }
+    if (!options.clock.empty() && !host_clock_start_at(options.clock)) {
+        fprintf(stderr, "rovan: --clock needs a local time YYYY-MM-DDTHH:MM:SS, not %s\n", options.clock.c_str());
+        exit(2);
+    }
+    mem_install_hook();
+
+    fatal_handlers_install(ctx);
+    HostOptions host;
+    host.headless = options.headless;
+    host.keysFile = options.keysFile;
+    host.scale = options.scale;
+    if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
+    if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
+    host_set_quit_hook(quit_from_host);
+    finalScreenshot = options.screenshot;
+
+    *ctx = AppContext{};
+    ctx->printSummary = options.printSummary;
+    config_load(program_path(argv[0]), options.configFile, ctx);
+
+    gfx_font(FONT_SMALL);
+    ctx->lineHeight = static_cast<int16_t>(gfx_font_height());
+    ctx->charWidth = static_cast<int16_t>(gfx_text_width(" "));
+    gfx_font(FONT_LARGE);
+    ctx->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
+    gfx_font(FONT_SMALL);
+    ctx->lineWrite = ctx->lineBuffer;
+    ctx->lineEnd = ctx->lineBuffer + sizeof ctx->lineBuffer;
+    ctx->fixSummaryOn = 1;
+    ctx->waypointsChanged = 1;
+    ctx->proximityArmed = 1;
+    ctx->skyComplete = &ctx->skyTables[0];
+    ctx->skyAssembly = &ctx->skyTables[1];
+
+    if (!options.rawLog.empty()) {
+        ctx->rawLog = fopen(options.rawLog.c_str(), "w");
+        if (!ctx->rawLog) fatal_exit("Can't open output log", 1);
+    }
+
+    const ViewRegisterFn registrations[] = {
+        time_view_register, monitor_view_register,  satellites_view_register,
+        map_view_register,  navigate_view_register, location_view_register,
+    };
+    for (ViewRegisterFn reg : registrations) register_view(ctx, reg);
+    display_menu_build(ctx);
+    view_select(ctx, 0);
+}
+}  // namespace
+
+void shutdown(AppContext* ctx, int exitAfter)
+{
+    // A signal during the orderly end must not start it again.
+    if (shuttingDown) {
+        if (exitAfter) exit(0);
+        return;
+    }
+    shuttingDown = true;
+    std::string saveError;
+    bool saved = config_save(ctx, &saveError);
+    if (!finalScreenshot.empty()) {
+        std::string error;
+        if (!gfx_write_png(finalScreenshot, &error))
+            fprintf(stderr, "rovan: can't write screenshot %s: %s\n", finalScreenshot.c_str(), error.c_str());
+    }
+    gfx_shutdown(1);
+    host_stop();
+    if (!saved) fprintf(stderr, "rovan: can't save settings to %s\n", saveError.c_str());
+    fflush(stdout);
+    if (exitAfter) exit(0);
+}
+
+int app_main(int argc, char** argv)
+{
+    start_up(&context, argc, argv);
+    for (;;) loop_pass(&context);
+}

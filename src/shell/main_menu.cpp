@@ -1,0 +1,79 @@
+#include "shell/main_menu.h"
+
+#include <cstdio>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "shell/app.h"
+#include "shell/app_context.h"
+#include "shell/screen_helpers.h"
+#include "shell/views.h"
+
+namespace {
+Menu trackingMenu{{
+    {"&Start", 0, MENU_START_STOP, nullptr},
+    {"Enable Log &Recording", 0, MENU_RECORDING, nullptr},
+    {"Enable Log &Playback", 0, MENU_PLAYBACK, nullptr},
+}};
+Menu displayMenu;
+Menu waypointsMenu{{
+    {"&Pick...", 0, MENU_PICK_WAYPOINT, nullptr},
+    {"&Save...", 0, MENU_SAVE_WAYPOINT, nullptr},
+    {"&Distance...", 0, MENU_DISTANCE, nullptr},
+    {"&List...", 0, MENU_LIST, nullptr},
+    {"&Goto...", 0, MENU_GOTO, nullptr},
+}};
+Menu settingsMenu{{
+    {"&Last Location...", 0, MENU_LAST_LOCATION, nullptr},
+    {"&Units...", 0, MENU_UNITS, nullptr},
+    {"&Files...", 0, MENU_FILES, nullptr},
+    {"&Comm...", 0, MENU_COMM, nullptr},
+    {"&Map...", 0, MENU_MAP, nullptr},
+    {"M&isc...", 0, MENU_MISC, nullptr},
+}};
+Menu helpMenu{{
+    {"&About...", 0, MENU_ABOUT, nullptr},
+}};
+Menu menuBar{{
+    {"&Tracking", 0, 0, &trackingMenu},
+    {"&Display", 0, 0, &displayMenu},
+    {"&Waypoints", 0, 0, &waypointsMenu},
+    {"&Settings", 0, 0, &settingsMenu},
+    {"&Quit", 0, MENU_QUIT, nullptr},
+    {"&Help", 0, 0, &helpMenu},
+}};
+}  // namespace
+
+Menu* main_menu_display_pulldown() { return &displayMenu; }
+Menu* main_menu_bar() { return &menuBar; }
+
+void menu_tracking_label_set(const char* label) { trackingMenu.items[0].label = label; }
+void menu_recording_label_set(const char* label) { trackingMenu.items[1].label = label; }
+void menu_playback_label_set(const char* label) { trackingMenu.items[2].label = label; }
+
+void about_box(AppContext*)
+{
+    char text[128];
+    // The host's available memory no longer fits 32 bits: show it whole.
+    snprintf(text, sizeof text, "            ROVAN %s|      Free Memory: %llu", ROVAN_VERSION,
+             static_cast<unsigned long long>(host_free_memory()));
+    msg_box("About ROVAN", text, "Ok");
+}
+
+void menu_main(AppContext* ctx)
+{
+    int savedRule = gfx_rule_set(RULE_TEXT);
+    int savedCursor = cursor_state_set(CURSOR_HIDE);
+    int command = menu_run(&menuBar, 10, 10);
+    if (command >= MENU_VIEW_BASE) {
+        view_select(ctx, command - MENU_VIEW_BASE);
+        return;
+    }
+    switch (command) {
+    case MENU_QUIT: shutdown(ctx, 1); break;
+    case MENU_ABOUT: about_box(ctx); break;
+    default: break;   // a cancelled menu, or a command of a part still to come
+    }
+    cursor_state_set(savedCursor);
+    gfx_rule_set(savedRule);
+}

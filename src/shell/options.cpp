@@ -1,0 +1,67 @@
+#include "shell/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const char* options_usage()
+{
+    return "usage: rovan [options] [RAWLOG]\n"
+           "  RAWLOG               write every received line to this file\n"
+           "  --config FILE        settings file (default: rovan.cfg beside the program,\n"
+           "                       or ~/.config/rovan/rovan.cfg when that folder is read-only)\n"
+           "  --headless           no window: keys from --keys, screenshots on request\n"
+           "  --keys FILE          headless key script, one key, text:, wait: or screenshot: a line\n"
+           "  --screenshot FILE    write a PNG of the screen at the end\n"
+           "  --clock TIME         start the local clock at YYYY-MM-DDTHH:MM:SS\n"
+           "  --print-summary      also print every fix summary line on standard output\n"
+           "  --scale N            window scale (default 2)\n"
+           "  --help, --version\n";
+}
+
+bool options_parse(int argc, char** argv, Options* out, std::string* error)
+{
+    bool positionalOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!positionalOnly && arg.size() > 1 && arg[0] == '-') {
+            auto value = [&](std::string* into) {
+                if (i + 1 >= argc) {
+                    *error = "option " + arg + " needs a value";
+                    return false;
+                }
+                *into = argv[++i];
+                return true;
+            };
+            if (arg == "--") positionalOnly = true;
+            else if (arg == "--config") { if (!value(&out->configFile)) return false; }
+            else if (arg == "--keys") { if (!value(&out->keysFile)) return false; }
+            else if (arg == "--screenshot") { if (!value(&out->screenshot)) return false; }
+            else if (arg == "--clock") { if (!value(&out->clock)) return false; }
+            else if (arg == "--headless") out->headless = true;
+            else if (arg == "--print-summary") out->printSummary = true;
+            else if (arg == "--help" || arg == "-h") out->help = true;
+            else if (arg == "--version") out->version = true;
+            else if (arg == "--scale") {
+                std::string n;
+                if (!value(&n)) return false;
+                char* end = nullptr;
+                long scale = std::strtol(n.c_str(), &end, 10);
+                if (*end || scale < 1 || scale > 16) {
+                    *error = "--scale needs a whole number from 1 to 16";
+                    return false;
+                }
+                out->scale = static_cast<int>(scale);
+            } else {
+                *error = "unknown option " + arg;
+                return false;
+            }
+            continue;
+        }
+        if (!out->rawLog.empty()) {
+            *error = "only one raw output log may be named";
+            return false;
+        }
+        out->rawLog = arg;
+    }
+    return true;
+}

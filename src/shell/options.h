@@ -1,0 +1,20 @@
+// The command line: rovan [options] [RAWLOG].
+#pragma once
+
+#include <string>
+
+struct Options {
+    std::string configFile;    // --config
+    bool headless = false;     // --headless
+    std::string keysFile;      // --keys
+    std::string screenshot;    // --screenshot, written at the end
+    std::string clock;         // --clock YYYY-MM-DDTHH:MM:SS
+    bool printSummary = false; // --print-summary
+    int scale = 2;             // --scale
+    std::string rawLog;        // the positional argument
+    bool help = false, version = false;
+};
+
+// Parses argv; false with a message for a bad command line.
+bool options_parse(int argc, char** argv, Options* out, std::string* error);
+const char* options_usage();

@@ -1,0 +1,97 @@
+#include "shell/title_bar.h"
+
+#include <cstdio>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "shell/app_context.h"
+#include "shell/screen_helpers.h"
+
+namespace {
+time_t lastDrawn = -1;
+
+const char MONTH_NAMES[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+std::string date_text(const struct tm& t, int format)
+{
+    int day = t.tm_mday, month = t.tm_mon + 1, year = t.tm_year % 100;
+    std::string name(MONTH_NAMES + 3 * t.tm_mon, 3);
+    char buf[32];
+    switch (format) {
+    case 0: snprintf(buf, sizeof buf, "%02d-%s-%02d", day, name.c_str(), year); break;
+    case 1: snprintf(buf, sizeof buf, "%02d-%s", day, name.c_str()); break;
+    case 2: snprintf(buf, sizeof buf, "%s-%02d", name.c_str(), year); break;
+    case 4: snprintf(buf, sizeof buf, "%02d/%02d/%02d", day, month, year); break;
+    case 5: snprintf(buf, sizeof buf, "%02d.%02d.%02d", day, month, year); break;
+    case 6: snprintf(buf, sizeof buf, "%02d-%02d-%02d", year, month, day); break;
+    case 7: snprintf(buf, sizeof buf, "%02d/%02d", month, day); break;
+    default: snprintf(buf, sizeof buf, "%02d/%02d/%02d", month, day, year); break;
+    }
+    return buf;
+}
+
+std::string time_text(const struct tm& t, int format)
+{
+    int h12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    const char* marker = t.tm_hour < 12 ? " am" : " pm";
+    int h = t.tm_hour, m = t.tm_min, s = t.tm_sec;
+    char buf[32];
+    switch (format) {
+    case 0: snprintf(buf, sizeof buf, "%2d:%02d:%02d%s", h12, m, s, marker); break;
+    case 2: snprintf(buf, sizeof buf, "%2d:%02d:%02d", h, m, s); break;
+    case 3: snprintf(buf, sizeof buf, "%2d.%02d.%02d", h, m, s); break;
+    case 4: snprintf(buf, sizeof buf, "%2d,%02d,%02d", h, m, s); break;
+    case 5: snprintf(buf, sizeof buf, "%2dh%02dm%02ds", h, m, s); break;
+    case 6: snprintf(buf, sizeof buf, "%2d:%02d", h, m); break;
+    case 7: snprintf(buf, sizeof buf, "%2d.%02d", h, m); break;
+    default: snprintf(buf, sizeof buf, "%2d:%02d%s", h12, m, marker); break;
+    }
+    return buf;
+}
+}  // namespace
+
+std::string clock_text(const struct tm& local, int dateFormat, int timeFormat)
+{
+    if (dateFormat < 0 || dateFormat > 7) dateFormat = DATE_FORMAT_DEFAULT;
+    if (timeFormat < 0 || timeFormat > 7) timeFormat = TIME_FORMAT_DEFAULT;
+    return " " + date_text(local, dateFormat) + " " + time_text(local, timeFormat);
+}
+
+std::string title_text(const AppContext* ctx)
+{
+    const View* view = ctx->currentView;
+    char buf[256];
+    snprintf(buf, sizeof buf, "ROVAN %s - %s  Sats: %d%s%s %s", ROVAN_VERSION, view ? view->title : "",
+             ctx->fix.satellitesUsed, ctx->recordFile ? "  *RECORD*" : "", ctx->playbackFile ? "  *PLAY*" : "",
+             view && view->statusText ? view->statusText : "");
+    std::string text = buf;
+    if (text.size() > 79) text.resize(79);
+    return text;
+}
+
+void title_bar_update(AppContext* ctx, int force)
+{
+    std::string left = title_text(ctx);
+    time_t now = host_time();
+    if (now == lastDrawn && !force) return;
+    lastDrawn = now;
+    struct tm local;
+    host_local_time(now, &local);
+    // The palmtop's clock formats live in its own settings file, which a
+    // Linux host does not have: the defaults apply.
+    std::string clock = clock_text(local, DATE_FORMAT_DEFAULT, TIME_FORMAT_DEFAULT);
+
+    int savedCursor = cursor_state_set(CURSOR_HIDE);
+    int savedFont = gfx_get_font();
+    int savedColor = gfx_get_color();
+    gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, 9, COLOR_BLACK);
+    gfx_color(COLOR_WHITE);
+    int savedRule = gfx_rule_set(RULE_TEXT);
+    gfx_font(FONT_SMALL);
+    gfx_text(0, 1, left.c_str());
+    gfx_text(638 - 8 * static_cast<int>(clock.size()), 1, clock.c_str());
+    gfx_rule_set(savedRule);
+    gfx_color(savedColor);
+    gfx_font(savedFont);
+    cursor_state_set(savedCursor);
+}

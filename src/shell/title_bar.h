@@ -1,0 +1,19 @@
+// The title line: program, view, satellites, the recording and playback
+// marks and the view's status text at the left, the clock at the right.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+struct AppContext;
+
+// Redraws the title line; with force 0 only when the clock's second changed.
+void title_bar_update(AppContext* ctx, int force);
+
+// The left text, cut at 79 characters.
+std::string title_text(const AppContext* ctx);
+// " " + date + " " + time in the given formats (0..7; others give the defaults 3 and 1).
+std::string clock_text(const struct tm& local, int dateFormat, int timeFormat);
+
+constexpr int DATE_FORMAT_DEFAULT = 3;
+constexpr int TIME_FORMAT_DEFAULT = 1;

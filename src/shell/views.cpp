@@ -1,0 +1,146 @@
+#include "shell/views.h"
+
+#include <cstring>
+
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "shell/app_context.h"
+#include "shell/main_menu.h"
+#include "shell/screen_helpers.h"
+#include "shell/title_bar.h"
+
+namespace {
+// The labels must stay in place while the bar shows them.
+FkeyLabels barLabels;
+
+View* view_at(AppContext* ctx, int n)
+{
+    View* v = ctx->views;
+    for (int i = 0; v && i < n; ++i) v = v->next;
+    return v;
+}
+}  // namespace
+
+void register_view(AppContext* ctx, ViewRegisterFn registerFunction)
+{
+    auto* view = static_cast<View*>(mem_calloc(1, sizeof(View)));
+    view->flags = registerFunction(ctx, view);
+    view->next = ctx->views;
+    ctx->views = view;
+}
+
+void display_menu_build(AppContext* ctx)
+{
+    Menu* display = main_menu_display_pulldown();
+    display->items.clear();
+    int i = 0;
+    for (View* v = ctx->views; v; v = v->next, ++i) {
+        MenuItem item;
+        item.label = v->menuLabel;
+        item.command = MENU_VIEW_BASE + i;
+        display->items.push_back(item);
+    }
+    display->visible = i;
+}
+
+int view_index(const AppContext* ctx, const View* view)
+{
+    int i = 0;
+    for (const View* v = ctx->views; v; v = v->next, ++i)
+        if (v == view) return i;
+    return -1;
+}
+
+int16_t view_redraw(AppContext* ctx)
+{
+    gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, COLOR_WHITE);
+    ctx->fkeyPage = 0;
+    fkey_bar_update(ctx);
+    cursor_state_set(CURSOR_HIDE);
+    int16_t result = ctx->currentView->draw(ctx);
+    title_bar_update(ctx, 1);
+    gfx_color(COLOR_BLACK);
+    return result;
+}
+
+int16_t view_select(AppContext* ctx, int n)
+{
+    View* found = view_at(ctx, n);
+    if (!found) return 0;
+    View* previous = ctx->currentView;
+    if (previous && previous->leave) previous->leave(ctx);
+    ctx->currentView = found;
+    int16_t result = view_redraw(ctx);
+    if (result) return result;
+    ctx->currentView = (found == previous || !previous) ? ctx->views : previous;
+    return view_redraw(ctx);
+}
+
+void view_cycle_next(AppContext* ctx)
+{
+    View* start = ctx->currentView;
+    View* candidate = start;
+    for (;;) {
+        candidate = candidate->next ? candidate->next : ctx->views;
+        ctx->currentView = candidate;   // its maySelect sees itself as current
+        if (candidate->flags & (VIEW_NO_FKEY | VIEW_NO_CYCLE)) {
+            if (candidate == start) break;
+            continue;
+        }
+        if (!candidate->maySelect || candidate->maySelect(ctx)) break;
+        if (candidate == start) break;
+    }
+    ctx->currentView = start;
+    if (start->leave) start->leave(ctx);
+    ctx->currentView = candidate;
+    view_redraw(ctx);
+}
+
+void fkey_bar_update(AppContext* ctx)
+{
+    int i = 0;
+    if (ctx->fkeyPage == 0) {
+        for (View* v = ctx->views; v && i < 7; v = v->next)
+            if (!(v->flags & VIEW_NO_FKEY)) barLabels[i++] = v->shortName;
+        ctx->fkeyMore = 0;
+        ctx->fkeyNextPage = 0;
+    }
+    const char* const* extra = ctx->currentView->extraKeys;
+    if (extra) {
+        ctx->fkeyFirstViewKey = static_cast<int16_t>(i);
+        int entry = ctx->fkeyPage;
+        while (i < 7 && extra[entry]) barLabels[i++] = extra[entry++];
+        ctx->fkeyNextPage = static_cast<int16_t>(extra[entry] ? entry : 0);
+    }
+    for (; i < 7; ++i) barLabels[i] = "";
+    barLabels[7] = "SaveWay";
+    barLabels[8] = ctx->running ? "Stop" : "Start";
+    ctx->fkeyMore = static_cast<int16_t>(ctx->fkeyMore || ctx->fkeyNextPage != 0);
+    barLabels[9] = ctx->fkeyMore ? "More..." : "";
+    fkey_labels_set(barLabels);
+}
+
+void fkey_page_next(AppContext* ctx)
+{
+    ctx->fkeyPage = ctx->fkeyNextPage;
+    fkey_bar_update(ctx);
+}
+
+void fkey_select_view(AppContext* ctx, int key)
+{
+    int i = (key - KEY_F1) / 256;
+    View* current = ctx->currentView;
+    if (current->extraKeys && (ctx->fkeyFirstViewKey == 0 || ctx->fkeyFirstViewKey <= i)) {
+        if (current->key) current->key(ctx, KEY_VIEW_BASE + (ctx->fkeyPage + i - ctx->fkeyFirstViewKey));
+        return;
+    }
+    int counted = 0, position = 0;
+    for (View* v = ctx->views; v; v = v->next, ++position) {
+        if (v->flags & VIEW_NO_FKEY) continue;
+        if (counted++ == i) {
+            view_select(ctx, position);
+            return;
+        }
+    }
+}

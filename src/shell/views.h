@@ -1,0 +1,22 @@
+// The view list, view selection and the function-key bar.
+#pragma once
+
+#include "shell/view.h"
+
+struct AppContext;
+
+// Allocates and zeroes a view, lets the register function fill it, stores
+// the flags it returns and puts the view at the head of the list.
+void register_view(AppContext* ctx, ViewRegisterFn registerFunction);
+// Fills the Display pull-down: one item per view, command 16 + position.
+void display_menu_build(AppContext* ctx);
+
+int16_t view_select(AppContext* ctx, int n);
+int16_t view_redraw(AppContext* ctx);
+void fkey_bar_update(AppContext* ctx);
+void fkey_page_next(AppContext* ctx);
+void fkey_select_view(AppContext* ctx, int key);
+void view_cycle_next(AppContext* ctx);
+
+// Position of a view in the list (0 = head), -1 when it is not there.
+int view_index(const AppContext* ctx, const View* view);

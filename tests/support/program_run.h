@@ -1,0 +1,43 @@
+// Running the real binary from a test: arguments, a working folder, captured
+// output and the exit status, with a time limit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+    int status = -1;        // exit status; 128 + signal when killed
+    std::string out, err;
+};
+
+struct ProgramRun {
+    std::vector<std::string> args;        // after the program name
+    std::string workDir;                  // "" = the test's own
+    std::vector<std::string> env;         // extra NAME=VALUE
+    int timeoutSeconds = 60;
+    // Called with the child's pid once it runs (e.g. to send a signal); may be empty.
+    void (*whileRunning)(int pid, void* data) = nullptr;
+    void* data = nullptr;
+};
+
+ProgramResult run_rovan(const ProgramRun& run);
+
+// A fresh temporary folder, removed when the object goes.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    std::string path;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+std::vector<std::string> read_lines(const std::string& path);
+
+// A PNG screenshot as 0/1 pixels (1 = black); empty when it cannot be read.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    int at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture read_png(const std::string& path);
