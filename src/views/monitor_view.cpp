@@ -1,14 +1,55 @@
-// Monitor view: the raw receiver traffic, scrolling.
-// Its lines come with the receiver; until then the view area stays empty.
+// Monitor view: the receiver's traffic as a scrolling list of raw lines:
+// every received line that passed the checksum test, as the intake holds it,
+// and every sentence the program itself sent to the receiver.
+#include "views/monitor_view.h"
+
 #include <cstring>
 
+#include "platform/screen.h"
 #include "shell/app_context.h"
 #include "views/views_register.h"
 
 namespace {
-int16_t monitor_draw(AppContext*) { return 1; }
-void monitor_refresh(AppContext*) {}
+// The list's state survives view changes; each activation starts it afresh.
+int16_t scrollTop = 0, scrollBottom = 0, nextRow = 0;
+char pendingSent[100] = {};
+
+void monitor_print_line(AppContext* ctx, const char* text)
+{
+    int h = ctx->lineHeight;
+    if (nextRow >= scrollBottom) {
+        gfx_scroll_region(SCROLL_UP, h, COLOR_WHITE, 0, scrollTop, SCREEN_WIDTH - 1, scrollBottom);
+        nextRow = static_cast<int16_t>(scrollBottom - h);
+    }
+    gfx_text(0, nextRow, text);
+    nextRow = static_cast<int16_t>(nextRow + h);
+}
+
+int16_t monitor_draw(AppContext* ctx)
+{
+    int h = ctx->lineHeight;
+    scrollTop = static_cast<int16_t>(2 * h - h / 2);
+    scrollBottom = static_cast<int16_t>(SCREEN_HEIGHT - 3 * h - h / 2);
+    nextRow = scrollTop;
+    pendingSent[0] = '\0';
+    return 1;
+}
+
+void monitor_refresh(AppContext* ctx)
+{
+    monitor_print_line(ctx, ctx->lineBuffer);
+    if (pendingSent[0]) {
+        monitor_print_line(ctx, pendingSent);
+        pendingSent[0] = '\0';
+    }
+}
 }  // namespace
+
+void monitor_note_sent(const char* text)
+{
+    strncpy(pendingSent, text, sizeof pendingSent - 1);
+    pendingSent[sizeof pendingSent - 1] = '\0';
+}
 
 int16_t monitor_view_register(AppContext*, View* view)
 {

@@ -1,17 +1,98 @@
-// Time view: GPS time in local time beside the system clock; Sync sets the clock.
-// Its readouts come with the receiver; until then the view area stays empty.
+// Time view: the receiver's time turned into local time under "GPS", the
+// system clock under "System"; "Sync" sets the system clock from the next
+// sentence that brings a date.
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "platform/ui.h"
 #include "shell/app_context.h"
+#include "shell/screen_helpers.h"
 #include "views/views_register.h"
 
 namespace {
 const char* const EXTRA_KEYS[] = {"Sync", nullptr};
 
-int16_t time_draw(AppContext*) { return 1; }
-void time_refresh(AppContext*) {}
-int16_t time_key(AppContext*, int) { return 0; }
-void time_idle(AppContext*) {}
+time_t lastShownSystem = 0;
+bool syncRequested = false;
+
+// Days from 1970-01-01 to a civil date: plain date arithmetic, no time zone.
+long days_from_civil(long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    long era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = static_cast<unsigned>(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+// The standard 24-character calendar text, without its newline.
+std::string calendar_text(const struct tm& t)
+{
+    char buf[64];
+    strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y", &t);
+    // The standard form pads the day with a blank, not a zero.
+    if (buf[8] == '0') buf[8] = ' ';
+    return buf;
+}
+
+int16_t time_draw(AppContext*)
+{
+    lastShownSystem = 0;
+    const TextGridEntry labels[] = {{18, 2, "GPS"}, {17, 6, "System"}, {0, 0, nullptr}};
+    text_grid_list(FONT_NUMBERS, labels);
+    return 1;
+}
+
+void time_idle(AppContext*)
+{
+    time_t now = host_time();
+    if (now == lastShownSystem) return;
+    lastShownSystem = now;
+    struct tm local;
+    host_local_time(now, &local);
+    text_grid_font(FONT_NUMBERS);
+    text_grid_put(8, 7, calendar_text(local).c_str());
+}
+
+int16_t time_key(AppContext*, int key)
+{
+    if (key != 0xFF00) return 0;
+    syncRequested = true;
+    return 1;
+}
+
+void time_refresh(AppContext* ctx)
+{
+    const GpsFix& fix = ctx->fix;
+    if (fix.year == 0) return;
+    const Settings& s = ctx->settings;
+    long offsetMinutes = s.timezoneMinutes + ((s.flags & FLAG_DAYLIGHT_SAVING) ? 60 : 0);
+    long long seconds = static_cast<long long>(days_from_civil(fix.year, fix.month, fix.day)) * 86400 +
+                        fix.hour * 3600L + fix.minute * 60L + fix.second + offsetMinutes * 60;
+    time_t localSeconds = static_cast<time_t>(seconds);
+    struct tm local;
+    gmtime_r(&localSeconds, &local);
+
+    if (syncRequested) {
+        if (!ctx->playbackFile) {
+            std::string error;
+            if (!host_set_clock(local, &error)) {
+                std::string text = "Can't set the system clock|" + error;
+                msg_box("Error", text.c_str(), "Ok");
+            }
+        }
+        syncRequested = false;
+        lastShownSystem = 0;
+    }
+    text_grid_font(FONT_NUMBERS);
+    text_grid_put(8, 3, calendar_text(local).c_str());
+    time_idle(ctx);
+}
 }  // namespace
 
 int16_t time_view_register(AppContext*, View* view)

@@ -1,0 +1,255 @@
+// The in-memory screen and its drawing primitives.
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fonts.h"
+
+namespace {
+struct ScreenState {
+    uint8_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+    int color = COLOR_BLACK;
+    int rule = RULE_REPLACE;
+    uint16_t lineStyle = 0xFFFF;
+    int font = FONT_SMALL;
+    bool logging = false;
+    std::vector<std::string> log;
+};
+// The palmtop's screen is one device; this is its state.
+ScreenState screen;
+
+bool inside(int x, int y) { return x >= 0 && y >= 0 && x < SCREEN_WIDTH && y < SCREEN_HEIGHT; }
+
+// One pixel of a primitive in the current colour and rule.
+void plot(int x, int y)
+{
+    if (!inside(x, y)) return;
+    uint8_t& p = screen.pixels[y * SCREEN_WIDTH + x];
+    switch (screen.rule) {
+    case RULE_XOR: p ^= static_cast<uint8_t>(screen.color & 1); break;
+    case RULE_INVERT: p = static_cast<uint8_t>(!(screen.color & 1)); break;
+    default: p = static_cast<uint8_t>(screen.color & 1); break;
+    }
+}
+
+// One pixel of an image or glyph whose source bit is `bit`.
+void put_bit(int x, int y, int bit, int rule)
+{
+    if (!inside(x, y)) return;
+    uint8_t& p = screen.pixels[y * SCREEN_WIDTH + x];
+    switch (rule) {
+    case RULE_XOR: p ^= static_cast<uint8_t>(bit); break;
+    case RULE_INVERT: p = static_cast<uint8_t>(!bit); break;
+    default: p = static_cast<uint8_t>(bit); break;
+    }
+}
+
+const char* font_name(int font)
+{
+    switch (font) {
+    case FONT_LARGE: return "10x11";
+    case FONT_NUMBERS: return "16x12";
+    default: return "8x8";
+    }
+}
+
+void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char* format, ...)
+{
+    if (!screen.logging) return;
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    screen.log.push_back(buf);
+}
+
+int word_at(const uint8_t* p) { return p[0] | (p[1] << 8); }
+}  // namespace
+
+bool gfx_init(int)
+{
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+    screen.color = COLOR_BLACK;
+    screen.rule = RULE_REPLACE;
+    screen.lineStyle = 0xFFFF;
+    screen.font = FONT_SMALL;
+    return true;
+}
+
+void gfx_shutdown(int) {}
+
+void gfx_color(int color) { screen.color = color & 1; }
+int gfx_get_color() { return screen.color; }
+void gfx_rule(int rule) { screen.rule = rule; }
+int gfx_get_rule() { return screen.rule; }
+void gfx_line_style(uint16_t pattern) { screen.lineStyle = pattern; }
+
+void gfx_font(int font) { screen.font = font_face(font).id; }
+int gfx_get_font() { return screen.font; }
+int gfx_font_cell_width(int font) { return font_face(font).width; }
+int gfx_font_cell_height(int font) { return font_face(font).height; }
+int gfx_text_width(const char* text) { return font_face(screen.font).width * static_cast<int>(std::strlen(text)); }
+int gfx_font_height() { return font_face(screen.font).height; }
+
+void gfx_text(int x, int y, const char* text)
+{
+    const FontFace& face = font_face(screen.font);
+    log_line("text %d %d %s c%d r%d %s", x, y, font_name(face.id), screen.color, screen.rule, text);
+    // Glyph cells are opaque under the replace and text rules: colour 1 is a
+    // black glyph on white, colour 0 a white glyph on black.
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c, x += face.width) {
+        if (x >= SCREEN_WIDTH) break;
+        const uint8_t* glyph = face.glyphs + static_cast<size_t>(*c) * face.height * face.bytesPerRow;
+        for (int row = 0; row < face.height; ++row) {
+            const uint8_t* bits = glyph + row * face.bytesPerRow;
+            unsigned rowBits = face.bytesPerRow == 2 ? (bits[0] << 8 | bits[1]) : (bits[0] << 8);
+            for (int col = 0; col < face.width; ++col) {
+                int on = (rowBits >> (15 - col)) & 1;
+                switch (screen.rule) {
+                case RULE_XOR:
+                    if (on && screen.color) put_bit(x + col, y + row, 1, RULE_XOR);
+                    break;
+                case RULE_INVERT: put_bit(x + col, y + row, screen.color ? !on : on, RULE_REPLACE); break;
+                default: put_bit(x + col, y + row, screen.color ? on : !on, RULE_REPLACE); break;
+                }
+            }
+        }
+    }
+}
+
+void gfx_point(int x, int y)
+{
+    log_line("point %d %d c%d r%d", x, y, screen.color, screen.rule);
+    plot(x, y);
+}
+
+void gfx_line(int x1, int y1, int x2, int y2)
+{
+    log_line("line %d %d %d %d c%d r%d", x1, y1, x2, y2, screen.color, screen.rule);
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int step = 0;
+    for (;;) {
+        if (screen.lineStyle & (0x8000 >> (step++ & 15))) plot(x1, y1);
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void gfx_rect(int x1, int y1, int x2, int y2)
+{
+    log_line("rect %d %d %d %d c%d r%d", x1, y1, x2, y2, screen.color, screen.rule);
+    bool saved = screen.logging;
+    screen.logging = false;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    for (int x = x1; x <= x2; ++x) {
+        plot(x, y1);
+        if (y2 != y1) plot(x, y2);
+    }
+    for (int y = y1 + 1; y < y2; ++y) {
+        plot(x1, y);
+        if (x2 != x1) plot(x2, y);
+    }
+    screen.logging = saved;
+}
+
+void gfx_fill_rect(int x1, int y1, int x2, int y2, int color)
+{
+    log_line("fill %d %d %d %d c%d", x1, y1, x2, y2, color & 1);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, SCREEN_WIDTH - 1);
+    y2 = std::min(y2, SCREEN_HEIGHT - 1);
+    for (int y = y1; y <= y2; ++y)
+        if (x1 <= x2) std::memset(screen.pixels + y * SCREEN_WIDTH + x1, color & 1, static_cast<size_t>(x2 - x1 + 1));
+    screen.color = COLOR_BLACK;
+    screen.rule = RULE_REPLACE;
+}
+
+size_t gfx_image_size(int width, int height)
+{
+    return 8 + static_cast<size_t>((width + 7) / 8) * static_cast<size_t>(height);
+}
+
+void gfx_put_image(int x, int y, const uint8_t* image)
+{
+    int width = word_at(image + 4), height = word_at(image + 6);
+    log_line("image %d %d %d %d r%d", x, y, width, height, screen.rule);
+    int stride = (width + 7) / 8;
+    const uint8_t* rows = image + 8;
+    for (int r = 0; r < height; ++r) {
+        if (y + r < 0 || y + r >= SCREEN_HEIGHT) continue;
+        for (int c = 0; c < width; ++c) {
+            int bit = (rows[r * stride + c / 8] >> (7 - c % 8)) & 1;
+            put_bit(x + c, y + r, bit, screen.rule);
+        }
+    }
+}
+
+std::vector<uint8_t> gfx_get_image(int x1, int y1, int x2, int y2)
+{
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    std::vector<uint8_t> image(gfx_image_size(width, height), 0);
+    image[0] = 1;
+    image[2] = 1;
+    image[4] = static_cast<uint8_t>(width);
+    image[5] = static_cast<uint8_t>(width >> 8);
+    image[6] = static_cast<uint8_t>(height);
+    image[7] = static_cast<uint8_t>(height >> 8);
+    int stride = (width + 7) / 8;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            if (gfx_pixel(x1 + c, y1 + r)) image[8 + r * stride + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+    return image;
+}
+
+void gfx_scroll_region(int direction, int distance, int fill, int x1, int y1, int x2, int y2)
+{
+    log_line("scroll %d %d %d %d %d %d %d", direction, distance, fill, x1, y1, x2, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, SCREEN_WIDTH - 1);
+    y2 = std::min(y2, SCREEN_HEIGHT - 1);
+    if (x1 > x2 || y1 > y2 || distance <= 0) return;
+    int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    std::vector<uint8_t> copy(static_cast<size_t>(w) * h);
+    for (int r = 0; r < h; ++r) std::memcpy(&copy[static_cast<size_t>(r) * w], screen.pixels + (y1 + r) * SCREEN_WIDTH + x1, static_cast<size_t>(w));
+    int dx = direction == SCROLL_LEFT ? -distance : direction == SCROLL_RIGHT ? distance : 0;
+    int dy = direction == SCROLL_UP ? -distance : direction == SCROLL_DOWN ? distance : 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int sr = r - dy, sc = c - dx;
+            bool from = sr >= 0 && sr < h && sc >= 0 && sc < w;
+            screen.pixels[(y1 + r) * SCREEN_WIDTH + x1 + c] =
+                from ? copy[static_cast<size_t>(sr) * w + sc] : static_cast<uint8_t>(fill & 1);
+        }
+}
+
+const uint8_t* gfx_framebuffer() { return screen.pixels; }
+int gfx_pixel(int x, int y) { return inside(x, y) ? screen.pixels[y * SCREEN_WIDTH + x] : 0; }
+
+void gfx_log_enable(bool on) { screen.logging = on; }
+const std::vector<std::string>& gfx_log() { return screen.log; }
+void gfx_log_clear() { screen.log.clear(); }

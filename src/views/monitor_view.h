@@ -1,0 +1,5 @@
+#pragma once
+
+// Keeps a copy of a sentence the program sent to the receiver; the Monitor
+// shows it after the next received line.
+void monitor_note_sent(const char* text);
