@@ -1,0 +1,216 @@
+// The host under the program: which backend runs, how the loop sleeps, the
+// clocks, the system clock and the memory figure for the About box.
+#include "platform/host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <sys/sysinfo.h>
+
+#include "platform/host_internal.h"
+#include "platform/keys.h"
+
+namespace {
+
+HostBackend backend = HostBackend::None;
+HostQuitHook quitHook = nullptr;
+
+// The --clock start: seconds added to the host's wall time.
+time_t clockOffset = 0;
+time_t (*injectedNow)() = nullptr;
+uint32_t (*injectedTicks)() = nullptr;
+
+bool display_available()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool fd_readable(int fd)
+{
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && p.revents != 0;
+}
+
+}  // namespace
+
+// ---- Backends ------------------------------------------------------------
+
+HostBackend host_backend() { return backend; }
+
+bool host_start(const HostOptions& options, std::string* error)
+{
+    host_stop();
+    // A bad script is refused before any window opens.
+    std::vector<KeyScriptEntry> entries;
+    if (!options.keysFile.empty() && !key_script_load(options.keysFile, &entries, error)) return false;
+
+    if (!options.headless && display_available()) {
+        std::string why;
+        if (sdl_backend_start(options.scale, &why))
+            backend = HostBackend::Window;
+        else
+            std::fprintf(stderr, "rovan: no window (%s); running headless\n", why.c_str());
+    }
+    if (backend != HostBackend::Window) backend = HostBackend::Headless;
+    // Headless, no script is an empty one: the first key read ends the run.
+    // In a window a script is optional and the window's keys come as well.
+    if (backend == HostBackend::Headless || !options.keysFile.empty()) key_script_begin(std::move(entries));
+    return true;
+}
+
+void host_stop()
+{
+    if (backend == HostBackend::Window) sdl_backend_stop();
+    key_script_stop();
+    backend = HostBackend::None;
+}
+
+bool host_is_headless() { return backend != HostBackend::Window; }
+
+void host_present()
+{
+    if (backend == HostBackend::Window) sdl_backend_present(false);
+}
+
+void host_set_quit_hook(HostQuitHook hook) { quitHook = hook; }
+
+bool host_run_quit_hook()
+{
+    if (!quitHook) return false;
+    quitHook();
+    return true;
+}
+
+void host_pump_events()
+{
+    if (backend != HostBackend::Window) return;
+    sdl_backend_pump();
+    if (sdl_backend_take_quit() && !host_run_quit_hook()) key_queue_push(KEY_ESC);
+}
+
+WaitResult host_wait(int receiverFd, int timeoutMs)
+{
+    const int64_t deadline = timeoutMs < 0 ? -1 : host_monotonic_ms() + timeoutMs;
+    for (;;) {
+        if (signal_pending()) return WaitResult::Signal;
+        if (key_ready()) return WaitResult::Key;
+        if (fd_readable(receiverFd)) return WaitResult::Receiver;
+
+        const int64_t now = host_monotonic_ms();
+        if (deadline >= 0 && now >= deadline) return WaitResult::Timeout;
+        int64_t slice = deadline < 0 ? -1 : deadline - now;
+        // A script's wait: ends on its own; wake then to hand out the next line.
+        const int64_t scriptDeadline = key_script_deadline_ms();
+        if (scriptDeadline >= 0) {
+            const int64_t untilScript = std::max<int64_t>(0, scriptDeadline - now);
+            slice = slice < 0 ? untilScript : std::min(slice, untilScript);
+        }
+        slice = std::min<int64_t>(slice, 24 * 3600 * 1000);
+
+        if (backend == HostBackend::Window) {
+            sdl_backend_present(false);
+            sdl_backend_sleep(receiverFd, static_cast<int>(slice));
+        } else {
+            pollfd fds[2] = {{receiverFd, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+            if (poll(fds, 2, static_cast<int>(slice)) > 0 && fds[1].revents) signal_drain_wake();
+        }
+    }
+}
+
+// ---- Clocks --------------------------------------------------------------
+
+time_t host_time()
+{
+    if (injectedNow) return injectedNow();
+    return time(nullptr) + clockOffset;
+}
+
+void host_local_time(time_t t, struct tm* out) { localtime_r(&t, out); }
+
+bool host_clock_start_at(const std::string& localTime)
+{
+    int year, month, day, hour, minute, second, used = 0;
+    if (std::sscanf(localTime.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                    &second, &used) != 6 ||
+        used != static_cast<int>(localTime.size()) || localTime.size() != 19)
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59 ||
+        hour < 0 || minute < 0 || second < 0)
+        return false;
+    struct tm local {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const time_t start = mktime(&local);
+    // mktime moves 31 April on to 1 May; such a date is refused.
+    if (start == static_cast<time_t>(-1) || local.tm_mday != day || local.tm_mon != month - 1) return false;
+    clockOffset = start - time(nullptr);
+    return true;
+}
+
+int64_t host_monotonic_ms()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+uint32_t host_ticks()
+{
+    if (injectedTicks) return injectedTicks();
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // 18.2 ticks a second; the count wraps as the palmtop's does.
+    const uint64_t tenthsOfMs = static_cast<uint64_t>(now.tv_sec) * 10000 + now.tv_nsec / 100000;
+    return static_cast<uint32_t>(tenthsOfMs * 182 / 100000);
+}
+
+void host_clock_inject(time_t (*now)(), uint32_t (*ticks)())
+{
+    injectedNow = now;
+    injectedTicks = ticks;
+}
+
+bool host_set_clock(const struct tm& local, std::string* error)
+{
+    struct tm wanted = local;
+    wanted.tm_isdst = -1;
+    const time_t t = mktime(&wanted);
+    if (t == static_cast<time_t>(-1)) {
+        if (error) *error = "Invalid date";
+        return false;
+    }
+    const struct timespec value {t, 0};
+    if (clock_settime(CLOCK_REALTIME, &value) != 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    // The host clock is right now; a --clock start no longer applies.
+    clockOffset = 0;
+    return true;
+}
+
+uint64_t host_free_memory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line)) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kib) == 1) return kib * 1024;
+    }
+    // Kernels before 3.14 have no MemAvailable.
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0) return static_cast<uint64_t>(info.freeram) * info.mem_unit;
+    return 0;
+}

@@ -1,0 +1,148 @@
+// Signals. Ctrl+C and a termination request are only recorded (and wake any
+// wait through a self-pipe): the orderly end then runs on the program's own
+// flow. Faults cannot wait: their hook runs in the handler, once.
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/host_internal.h"
+
+namespace {
+
+// In the order they are installed.
+constexpr int kHandledSignals[] = {SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV, SIGTERM};
+
+HostSignalHook signalHook = nullptr;
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t inFault = 0;
+bool installed = false;
+std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
+
+// A stack overflow is a segment violation too; its handler needs a stack of
+// its own to run on.
+alignas(16) char faultStack[64 * 1024];
+
+void on_signal(int signo, siginfo_t* info, void*)
+{
+    if (signo == SIGINT || signo == SIGTERM) {
+        const int savedErrno = errno;
+        pendingSignal = signo;
+        if (wakePipe[1] >= 0) {
+            const char byte = 's';
+            ssize_t ignored = write(wakePipe[1], &byte, 1);
+            (void)ignored;
+        }
+        errno = savedErrno;
+        return;
+    }
+    // A second fault while the orderly end runs: give up at once.
+    if (inFault) _exit(1);
+    inFault = 1;
+    if (signalHook) signalHook(host_signal_for(signo), host_subcode_for(signo, info ? info->si_code : 0));
+    // Returning would run the faulting instruction again.
+    _exit(1);
+}
+
+void open_wake_pipe()
+{
+    if (wakePipe[0] >= 0) return;
+    if (pipe(wakePipe) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+        return;
+    }
+    for (int fd : wakePipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+}  // namespace
+
+HostSignal host_signal_for(int signo)
+{
+    switch (signo) {
+    case SIGABRT: return HostSignal::Abort;
+    case SIGFPE: return HostSignal::FloatingPoint;
+    case SIGILL: return HostSignal::IllegalInstruction;
+    case SIGINT: return HostSignal::Interrupt;
+    case SIGSEGV: return HostSignal::SegmentViolation;
+    default: return HostSignal::Termination;
+    }
+}
+
+HostSubcode host_subcode_for(int signo, int siCode)
+{
+    // Only the arithmetic faults carry a sub-code with a meaning to report.
+    if (signo != SIGFPE) return HostSubcode::Unknown;
+    switch (siCode) {
+    case FPE_INTOVF: return HostSubcode::IntOverflow;
+    case FPE_INTDIV: return HostSubcode::IntDivideByZero;
+    case FPE_FLTINV: return HostSubcode::Invalid;
+    case FPE_FLTDIV: return HostSubcode::DivideByZero;
+    case FPE_FLTOVF: return HostSubcode::Overflow;
+    case FPE_FLTUND: return HostSubcode::Underflow;
+    default: return HostSubcode::Unknown;
+    }
+}
+
+void host_install_signals(HostSignalHook hook)
+{
+    open_wake_pipe();
+    signalHook = hook;
+    inFault = 0;
+
+    stack_t altStack{};
+    altStack.ss_sp = faultStack;
+    altStack.ss_size = sizeof faultStack;
+    sigaltstack(&altStack, nullptr);
+
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        const int signo = kHandledSignals[i];
+        struct sigaction action {};
+        action.sa_sigaction = on_signal;
+        sigemptyset(&action.sa_mask);
+        if (signo == SIGINT || signo == SIGTERM)
+            action.sa_flags = SA_SIGINFO | SA_RESTART;
+        else
+            // NODEFER lets a fault inside the hook reach the re-entry guard
+            // instead of killing the process with the signal.
+            action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+        sigaction(signo, &action, installed ? nullptr : &previousActions[i]);
+    }
+    installed = true;
+}
+
+void host_uninstall_signals()
+{
+    if (!installed) return;
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i)
+        sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+    installed = false;
+    signalHook = nullptr;
+    pendingSignal = 0;
+    signal_drain_wake();
+}
+
+int signal_wake_fd() { return wakePipe[0]; }
+
+void signal_drain_wake()
+{
+    if (wakePipe[0] < 0) return;
+    char buffer[64];
+    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool signal_pending() { return pendingSignal != 0; }
+
+void host_check_signals()
+{
+    signal_drain_wake();
+    const int signo = pendingSignal;
+    if (signo == 0) return;
+    pendingSignal = 0;
+    if (signalHook) signalHook(host_signal_for(signo), HostSubcode::Unknown);
+}

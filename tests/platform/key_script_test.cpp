@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/host.h"
+#include "platform/host_internal.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int quitCalls = 0;
+void count_quit() { ++quitCalls; }
+
+class HostKeyScript : public testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::path(testing::TempDir()) / "rovan_keys_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        host_stop();
+        key_queue_clear();
+        quitCalls = 0;
+        host_set_quit_hook(count_quit);
+    }
+    void TearDown() override
+    {
+        host_stop();
+        host_set_quit_hook(nullptr);
+        key_queue_clear();
+        fs::remove_all(dir);
+    }
+
+    std::string write_script(const std::string& text)
+    {
+        const fs::path path = dir / "keys.txt";
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    bool start(const std::string& text, std::string* error = nullptr)
+    {
+        HostOptions options;
+        options.headless = true;
+        options.keysFile = write_script(text);
+        std::string ignored;
+        return host_start(options, error ? error : &ignored);
+    }
+};
+
+TEST_F(HostKeyScript, ParsesEveryKindOfLine)
+{
+    std::vector<KeyScriptEntry> entries;
+    std::string error;
+    const std::string path = write_script(
+        "# open the menu\r\n"
+        "F2\r\n"
+        "\n"
+        "   \n"
+        "text:a B\r\n"
+        "wait:0.25\n"
+        "screenshot:" + (dir / "menu.png").string() + "\n"
+        "  Ctrl+B  \n"
+        "text: \n");
+    ASSERT_TRUE(key_script_load(path, &entries, &error)) << error;
+
+    using Kind = KeyScriptEntry::Kind;
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries[0].kind, Kind::Key);
+    EXPECT_EQ(entries[0].key, KEY_F2);
+    EXPECT_EQ(entries[1].key, 0x1E61);
+    EXPECT_EQ(entries[2].key, KEY_SPACE);   // blanks inside text: are typed
+    EXPECT_EQ(entries[3].key, 0x3042);
+    EXPECT_EQ(entries[4].kind, Kind::Wait);
+    EXPECT_EQ(entries[4].waitMs, 250);
+    EXPECT_EQ(entries[5].kind, Kind::Screenshot);
+    EXPECT_EQ(entries[5].path, (dir / "menu.png").string());
+    EXPECT_EQ(entries[6].key, KEY_CTRL_B);
+    EXPECT_EQ(entries[7].key, KEY_SPACE);
+    EXPECT_EQ(entries[7].line, 9);
+}
+
+TEST_F(HostKeyScript, BadLinesAreRefusedNamingTheLine)
+{
+    struct Case {
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"F2\nF11\n", ":2: unknown key \"F11\""},
+        {"# x\nwait:soon\n", ":2: bad wait"},
+        {"wait:-1\n", ":1: bad wait"},
+        {"screenshot:\n", ":1: screenshot needs a file name"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(start(c.script, &error)) << c.script;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("keys.txt"), std::string::npos) << error;
+    }
+    std::string error;
+    HostOptions missing;
+    missing.headless = true;
+    missing.keysFile = (dir / "none.txt").string();
+    EXPECT_FALSE(host_start(missing, &error));
+    EXPECT_NE(error.find("none.txt"), std::string::npos) << error;
+}
+
+TEST_F(HostKeyScript, KeysThenTheQuitHookAtTheEnd)
+{
+    ASSERT_TRUE(start("F2\ntext:ok\nEsc\n"));
+    EXPECT_TRUE(host_is_headless());
+    EXPECT_EQ(key_read(), KEY_F2);
+    EXPECT_EQ(key_read(), 0x186F);
+    EXPECT_EQ(key_read(), 0x256B);
+    EXPECT_EQ(key_read(), KEY_ESC);
+    EXPECT_EQ(quitCalls, 0);
+    EXPECT_FALSE(key_ready());
+    EXPECT_EQ(quitCalls, 1);   // the program ends as Quit does
+    EXPECT_EQ(key_read(), KEY_ESC);
+}
+
+TEST_F(HostKeyScript, HeadlessWithoutScriptQuitsAtTheFirstRead)
+{
+    HostOptions options;
+    options.headless = true;
+    std::string error;
+    ASSERT_TRUE(host_start(options, &error)) << error;
+    EXPECT_EQ(key_read(), KEY_ESC);
+    EXPECT_EQ(quitCalls, 1);
+}
+
+TEST_F(HostKeyScript, WaitHoldsBackTheNextKey)
+{
+    ASSERT_TRUE(start("F1\nwait:0.3\nF2\n"));
+    EXPECT_EQ(key_read(), KEY_F1);
+    const int64_t before = host_monotonic_ms();
+    EXPECT_FALSE(key_ready());
+    EXPECT_FALSE(key_ready());
+    // The loop's own sleep ends when the wait is over, not at its time-out.
+    EXPECT_EQ(host_wait(-1, 5000), WaitResult::Key);
+    EXPECT_GE(host_monotonic_ms() - before, 290);
+    EXPECT_TRUE(key_ready());
+    EXPECT_EQ(key_read(), KEY_F2);
+    EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(HostKeyScript, BlockingReadSleepsThroughAWait)
+{
+    ASSERT_TRUE(start("wait:0.2\nF3\n"));
+    const int64_t before = host_monotonic_ms();
+    EXPECT_EQ(key_read(), KEY_F3);
+    EXPECT_GE(host_monotonic_ms() - before, 190);
+}
+
+TEST_F(HostKeyScript, ScreenshotIsTakenWhenTheKeysBeforeItAreRead)
+{
+    ASSERT_TRUE(gfx_init(1));
+    const fs::path shot = dir / "shot.png";
+    ASSERT_TRUE(start("F1\nscreenshot:" + shot.string() + "\nF2\n"));
+    EXPECT_EQ(key_read(), KEY_F1);
+    EXPECT_FALSE(fs::exists(shot));   // F1 has not been handled yet
+    EXPECT_EQ(key_read(), KEY_F2);
+    ASSERT_TRUE(fs::exists(shot));
+    std::ifstream png(shot, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, sizeof magic);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    gfx_shutdown(1);
+}
+
+}  // namespace
