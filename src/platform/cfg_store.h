@@ -17,7 +17,14 @@ struct CfgEntry {
 
 struct CfgStore {
     std::vector<CfgEntry> entries;   // entries[0] is the marker holding the file name
+    bool makeFolder = false;         // create the file's folder when writing (the per-user folder)
 };
+
+// Where a program's settings file lives: beside the executable, named like it
+// with its extension replaced by "cfg" ("rovan" -> "rovan.cfg"); when that
+// folder is not writable, $XDG_CONFIG_HOME/rovan/rovan.cfg (default
+// ~/.config/rovan). *inUserFolder tells which was chosen.
+std::string cfg_path_for_program(const std::string& programPath, bool* inUserFolder);
 
 // Reads a file into the store; false when it cannot be opened (store left empty).
 bool cfg_read(CfgStore* store, const std::string& path);

@@ -1,0 +1,171 @@
+#include "shell/config.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "nav/coordinates.h"
+#include "platform/cfg_store.h"
+#include "shell/app_context.h"
+
+namespace {
+
+// Numbers and texts in the order they are saved: a key the file lacks is
+// added after the last key of its section, so this order is the order of a
+// new file. Load reads the same rows.
+struct NumberSetting {
+    const char* section;
+    const char* key;
+    int16_t Settings::*field;
+    int fallback;
+};
+const NumberSetting NumberSettings[] = {
+    {"main", "Flags", &Settings::flags, 1},
+    {"main", "TimezoneMin", &Settings::timezoneMinutes, -480},
+    {"units", "Speed", &Settings::speedUnit, 0},
+    {"units", "Distance", &Settings::distanceUnit, 0},
+    {"units", "Altitude", &Settings::altitudeUnit, 0},
+    {"misc", "LogInterval", &Settings::logInterval, 10},
+    {"misc", "TimeScale", &Settings::timeScale, 1},
+    {"misc", "NumTrails", &Settings::numTrails, 0},
+    {"misc", "ScrollDist", &Settings::scrollDist, 0},
+};
+
+struct TextSetting {
+    const char* section;
+    const char* key;
+    std::string Settings::*field;
+    const char* fallback;
+    bool inDir;   // the default is a file in the settings file's folder
+};
+const TextSetting TextSettings[] = {
+    {"misc", "WaypointFilter", &Settings::waypointFilter, "", false},
+    {"files", "MasterWaypoints", &Settings::masterWaypointsFile, "master.way", true},
+    {"files", "UserWaypoints", &Settings::userWaypointsFile, "user.way", true},
+    {"files", "Map", &Settings::mapFile, "map.pcx", true},
+    {"files", "Log", &Settings::logFile, "rovan.log", true},
+    {"files", "Init", &Settings::initFile, "rovan.ini", true},
+    {"files", "Cursor", &Settings::cursorFile, "", false},
+    {"files", "WaypointList", &Settings::waypointListFile, "list.way", true},
+};
+
+// The serial parameters are bytes: the low 8 bits of the stored number.
+struct ByteSetting {
+    const char* section;
+    const char* key;
+    uint8_t Settings::*field;
+    int fallback;
+};
+const ByteSetting CommSettings[] = {
+    {"comm", "Control", &Settings::serialControl, 10},
+    {"comm", "Interface", &Settings::serialInterface, 0},
+};
+
+// The receiver devices behind Com1 and Com2 follow Interface in [comm].
+const TextSetting DeviceSettings[] = {
+    {"comm", "Com1Device", &Settings::com1Device, "/dev/ttyUSB0", false},
+    {"comm", "Com2Device", &Settings::com2Device, "/dev/ttyACM0", false},
+};
+
+void load_texts(const CfgStore* store, const TextSetting* rows, size_t count, const std::optional<std::string>& dir,
+                Settings* s)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const TextSetting& row = rows[i];
+        s->*row.field = config_text_or_default(store, row.section, row.key, row.fallback,
+                                               row.inDir ? dir : std::nullopt);
+    }
+}
+
+void save_texts(CfgStore* store, const TextSetting* rows, size_t count, const Settings& s)
+{
+    for (size_t i = 0; i < count; ++i) cfg_set_string(store, rows[i].section, rows[i].key, s.*rows[i].field);
+}
+
+// Big enough for any float in "%.4f", so a stored number is never cut short.
+std::string printed(const char* format, double a, double b = 0, double c = 0)
+{
+    char text[192];
+    snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+std::string config_text_or_default(const CfgStore* store, const std::string& section, const std::string& key,
+                                   const std::string& fallback, const std::optional<std::string>& dir)
+{
+    if (std::optional<std::string> stored = cfg_get_string(store, section, key)) return *stored;
+    if (dir) return *dir + "/" + fallback;
+    return fallback;
+}
+
+void config_load(const std::string& programPath, const std::string& configOverride, AppContext* ctx)
+{
+    CfgStore* store = &ctx->configStore;
+    bool inUserFolder = false;
+    std::string path = configOverride.empty() ? cfg_path_for_program(programPath, &inUserFolder) : configOverride;
+    if (!cfg_read(store, path) || cfg_empty(store)) cfg_open(store, path);
+    store->makeFolder = inUserFolder;
+
+    std::string name = cfg_first_section(store);
+    std::optional<std::string> dir;
+    if (size_t slash = name.rfind('/'); slash != std::string::npos) dir = name.substr(0, slash);
+
+    Settings& s = ctx->settings;
+    // Locations are stored in the numeric form DDDMM.MMMM; a partial scan
+    // leaves 0.0 in the fields it did not reach.
+    if (std::optional<std::string> text = cfg_get_string(store, "main", "LastLoc")) {
+        float latitude = 0, longitude = 0;
+        sscanf(text->c_str(), "%f %f", &latitude, &longitude);
+        s.lastLatitude = nmea_to_minutes(latitude);
+        s.lastLongitude = nmea_to_minutes(longitude);
+    }
+    if (std::optional<std::string> text = cfg_get_string(store, "main", "WayLoc")) {
+        float latitude = 0, longitude = 0, altitude = 0;
+        sscanf(text->c_str(), "%f %f %f", &latitude, &longitude, &altitude);
+        s.gotoWaypoint.latitude = nmea_to_minutes(latitude);
+        s.gotoWaypoint.longitude = nmea_to_minutes(longitude);
+        s.gotoWaypoint.altitude = altitude;
+    }
+    s.proximity = 1609.34f;
+    if (std::optional<std::string> text = cfg_get_string(store, "main", "WayProximity")) {
+        s.proximity = 0.0f;
+        sscanf(text->c_str(), "%f", &s.proximity);
+    }
+    s.gotoWaypoint.name = cfg_get_string(store, "main", "WayName").value_or("");
+
+    for (const NumberSetting& row : NumberSettings)
+        s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    load_texts(store, TextSettings, std::size(TextSettings), dir, &s);
+    for (const ByteSetting& row : CommSettings)
+        s.*row.field = static_cast<uint8_t>(cfg_get_int(store, row.section, row.key, row.fallback) & 0xFF);
+    load_texts(store, DeviceSettings, std::size(DeviceSettings), dir, &s);
+}
+
+bool config_save(AppContext* ctx, std::string* error)
+{
+    CfgStore* store = &ctx->configStore;
+    const Settings& s = ctx->settings;
+    cfg_set_string(store, "main", "LastLoc",
+                   printed("%.4f %.4f", minutes_to_nmea(s.lastLatitude), minutes_to_nmea(s.lastLongitude)));
+    // Without a goto waypoint the file keeps whatever WayLoc and WayName it has.
+    if (!s.gotoWaypoint.name.empty()) {
+        const Waypoint& w = s.gotoWaypoint;
+        cfg_set_string(store, "main", "WayLoc",
+                       printed("%.4f %.4f %.1f", minutes_to_nmea(w.latitude), minutes_to_nmea(w.longitude),
+                               w.altitude));
+        cfg_set_string(store, "main", "WayName", w.name);
+    }
+    cfg_set_string(store, "main", "WayProximity", printed("%.4f", s.proximity));
+    for (const NumberSetting& row : NumberSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
+    save_texts(store, TextSettings, std::size(TextSettings), s);
+    for (const ByteSetting& row : CommSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
+    save_texts(store, DeviceSettings, std::size(DeviceSettings), s);
+
+    std::string path = cfg_first_section(store);
+    std::string reason;
+    bool ok = cfg_write(store, &reason);
+    cfg_free(store);
+    if (!ok && error) *error = path + ": " + reason;
+    return ok;
+}
