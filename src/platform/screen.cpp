@@ -79,6 +79,7 @@ bool gfx_init(int)
     screen.rule = RULE_REPLACE;
     screen.lineStyle = 0xFFFF;
     screen.font = FONT_SMALL;
+    gfx_cursor_reset();
     return true;
 }
 

@@ -93,12 +93,19 @@ constexpr int CURSOR_SHOW = 0xDC06;
 constexpr int CURSOR_HIDE = 0xDC07;
 void gfx_cursor_service(int code, const CursorShape* shape = nullptr, int x = 0, int y = 0);
 bool gfx_cursor_visible();
+// Back to the state after power-on: hidden, at (0, 0), no shape defined.
+// gfx_init does this, so a new graphics session never shows an old cursor.
+void gfx_cursor_reset();
 
 // The screen as shown: framebuffer with the cursor sprite composited.
 std::vector<uint8_t> gfx_composited();
 // Screenshots of the screen as shown. Both return false with a reason.
 bool gfx_write_png(const std::string& path, std::string* error = nullptr);
-bool gfx_write_pbm(const std::string& path, std::string* error = nullptr);
+bool gfx_write_pbm(const std::string& path, std::string* error = nullptr);   // binary P4
+// Reads a P1 or P4 bitmap (golden screens in tests) into one byte per pixel,
+// 1 black, row-major.
+bool gfx_read_pbm(const std::string& path, int* width, int* height, std::vector<uint8_t>* pixels,
+                  std::string* error = nullptr);
 
 // Drawing log for tests: when on, every text and primitive drawn is recorded
 // as one line, e.g. "text 0 1 8x8 c1 r8 ROVAN 1.7", "fill 0 0 639 9 c1".
