@@ -73,6 +73,7 @@ struct DialogItem {
     int selected = 0, top = 0;          // list boxes
     int cursor = 0;                     // edit fields: text cursor
     bool allSelected = false;           // edit fields: whole text selected
+    int scroll = 0;                     // edit fields: first character shown
 };
 
 struct Dialog {
@@ -84,6 +85,10 @@ struct Dialog {
     bool open = false;
     Window win;
 };
+
+// The most characters typing puts into an edit field; a text sent by the
+// program is kept whole.
+constexpr int DLG_EDIT_MAX = 1024;
 
 // Dialog results of dlg_key and dlg_run.
 constexpr int DLG_OK = -1;          // F10
