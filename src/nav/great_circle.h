@@ -1,0 +1,28 @@
+// Distance and initial bearing on a sphere on which one minute of great-circle
+// arc is one nautical mile, and from them the magnetic bearing and the time
+// en route to a waypoint.
+#pragma once
+
+#include <cstdint>
+
+#include "nav/waypoint.h"
+
+struct AppContext;
+struct GpsFix;
+
+struct NavSolution {
+    float distance = 0;            // in the chosen distance unit
+    float trueBearing = 0;         // degrees, 0..360 (due north is 360)
+    int16_t magneticBearing = 0;   // whole degrees, 0..360
+    uint16_t eteHours = 0;         // 0..99
+    uint16_t eteMinutes = 0;       // 0..59, or 99 with 99 hours
+};
+
+// Central angle in radians between two points given in radians.
+double central_angle(float lat1, float lon1, float lat2, float lon2);
+
+// Everything about the way from the fix to target, in the units of the settings.
+void compute_navigation(const AppContext* ctx, const GpsFix* fix, const Waypoint* target, NavSolution* out);
+
+// Distance from a to b in the chosen distance unit.
+float waypoint_distance(const AppContext* ctx, const Waypoint* a, const Waypoint* b);

@@ -1,0 +1,241 @@
+#include "nav/waypoint_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "nav/coordinates.h"
+#include "platform/ui.h"
+#include "shell/app_context.h"
+
+namespace {
+
+// A line is taken at most this many characters at a time.
+constexpr size_t LINE_PIECE = 199;
+// Large blocks keep a search of a big master file close to the disk's speed.
+constexpr size_t BLOCK = 1 << 20;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+const char* skip_blanks(const char* p, const char* end)
+{
+    while (p < end && is_blank(*p)) ++p;
+    return p;
+}
+const char* skip_field(const char* p, const char* end)
+{
+    while (p < end && !is_blank(*p)) ++p;
+    return p;
+}
+
+// The name follows the three numbers and any "@tag" tokens.
+const char* find_name(const char* p, const char* end)
+{
+    p = skip_blanks(p, end);
+    for (int field = 0; field < 3; ++field) p = skip_blanks(skip_field(p, end), end);
+    while (p < end && *p == '@') p = skip_blanks(skip_field(p, end), end);
+    return p;
+}
+
+// Whether text holds needle (already lower case), ignoring the case of text.
+bool contains_folded(const char* text, const char* end, const std::string& needle)
+{
+    size_t n = needle.size();
+    if (n == 0) return true;
+    if (static_cast<size_t>(end - text) < n) return false;
+    const char first = needle[0];
+    for (const char* last = end - n; text <= last; ++text) {
+        if (lower(*text) != first) continue;
+        size_t i = 1;
+        while (i < n && lower(text[i]) == needle[i]) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+// One load: where entries go and what they must contain.
+struct Loader {
+    WaypointLineList* list;
+    bool searching;
+    std::string needle;   // lower case
+
+    // One line as the program sees it: at most LINE_PIECE characters, no line end.
+    void take_piece(const char* begin, const char* end)
+    {
+        // Text after a NUL byte is not part of the line.
+        if (const void* nul = std::memchr(begin, '\0', end - begin)) end = static_cast<const char*>(nul);
+        if (begin < end && *begin == '#') return;
+        const char* name = find_name(begin, end);
+        if (searching && !contains_folded(name, end, needle)) return;
+        list->entries.push_back(WaypointLine{std::string(begin, end), static_cast<size_t>(name - begin)});
+    }
+
+    // A whole line without its LF; a CR before the line end is dropped.
+    void take_line(const char* begin, const char* end)
+    {
+        if (end > begin && end[-1] == '\r') --end;
+        do {
+            const char* pieceEnd = end - begin > static_cast<ptrdiff_t>(LINE_PIECE) ? begin + LINE_PIECE : end;
+            take_piece(begin, pieceEnd);
+            begin = pieceEnd;
+        } while (begin < end);
+    }
+
+    // Takes the lines of data[0, n) and returns where the unfinished rest
+    // begins (always the start of a line or of a line's next piece). folded is
+    // data in lower case while searching.
+    size_t take_block(const char* data, const char* folded, size_t n, bool atEnd)
+    {
+        size_t pos = 0;
+        while (pos < n) {
+            if (searching && !needle.empty()) {
+                // Only lines that hold the search text anywhere can match, so
+                // jump to the next occurrence and take just its line.
+                const void* hit = memmem(folded + pos, n - pos, needle.data(), needle.size());
+                if (!hit) return skip_unmatched(data, n, pos, atEnd);
+                size_t at = static_cast<const char*>(hit) - folded;
+                if (const void* lf = memrchr(data + pos, '\n', at - pos))
+                    pos = static_cast<const char*>(lf) - data + 1;
+            }
+            const void* found = std::memchr(data + pos, '\n', n - pos);
+            if (!found && !atEnd) {
+                // More than one piece of content without a line end: the first
+                // piece is a line whatever follows.
+                if (n - pos < LINE_PIECE + 2) return pos;
+                take_piece(data + pos, data + pos + LINE_PIECE);
+                pos += LINE_PIECE;
+                continue;
+            }
+            size_t end = found ? static_cast<const char*>(found) - data : n;
+            take_line(data + pos, data + end);
+            pos = found ? end + 1 : n;
+        }
+        return pos;
+    }
+
+    // No occurrence of the search text from pos on: everything up to the
+    // last unfinished line is done; of that line only its last pieces could
+    // still hold one once more data comes.
+    size_t skip_unmatched(const char* data, size_t n, size_t pos, bool atEnd)
+    {
+        if (atEnd) return n;
+        if (const void* lf = memrchr(data + pos, '\n', n - pos)) pos = static_cast<const char*>(lf) - data + 1;
+        while (n - pos >= LINE_PIECE + 2 + needle.size()) pos += LINE_PIECE;
+        return pos;
+    }
+};
+
+void fold_block(const char* data, char* folded, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) folded[i] = lower(data[i]);
+}
+
+}  // namespace
+
+int load_waypoint_file(WaypointLineList* list, const char* path, const char* search)
+{
+    File file(path ? std::fopen(path, "rb") : nullptr);
+    if (!file) return static_cast<int>(list->entries.size());
+
+    Loader loader{list, search != nullptr, search ? search : ""};
+    for (char& c : loader.needle) c = lower(c);
+    // No line piece is long enough to hold such a text.
+    if (loader.needle.size() > LINE_PIECE) return static_cast<int>(list->entries.size());
+
+    std::vector<char> data(BLOCK);
+    std::vector<char> folded(loader.searching ? BLOCK : 0);
+    size_t held = 0;   // unfinished rest of the previous block, at the front
+    bool atEnd = false;
+    while (!atEnd) {
+        size_t got = std::fread(data.data() + held, 1, BLOCK - held, file.get());
+        // A read error ends the file like its end does.
+        atEnd = got < BLOCK - held;
+        size_t n = held + got;
+        if (loader.searching) fold_block(data.data(), folded.data(), n);
+        size_t used = loader.take_block(data.data(), folded.data(), n, atEnd);
+        held = n - used;
+        std::memmove(data.data(), data.data() + used, held);
+    }
+    return static_cast<int>(list->entries.size());
+}
+
+void free_waypoint_list(WaypointLineList* list)
+{
+    // Give the memory back, not just the entries.
+    std::vector<WaypointLine>().swap(list->entries);
+}
+
+const char* waypoint_line_name(const WaypointLine& entry) { return entry.line.c_str() + entry.nameOffset; }
+
+const char* waypoint_list_name(const WaypointLineList* list, int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= list->entries.size()) return "";
+    return waypoint_line_name(list->entries[static_cast<size_t>(index)]);
+}
+
+void waypoint_line_parse(const char* line, Waypoint* out)
+{
+    std::string copy = line;
+    double number[3] = {0, 0, 0};
+    char* p = copy.data();
+    for (double& value : number) {
+        while (is_blank(*p)) ++p;
+        if (!*p) break;
+        char* token = p;
+        while (*p && !is_blank(*p)) ++p;
+        if (*p) *p++ = '\0';
+        value = std::strtod(token, nullptr);
+    }
+    out->latitude = nmea_to_minutes(static_cast<float>(number[0]));
+    out->longitude = nmea_to_minutes(static_cast<float>(number[1]));
+    out->altitude = static_cast<float>(number[2]);
+}
+
+void waypoint_set_from_line(const WaypointLine& entry, Waypoint* out)
+{
+    out->name = waypoint_line_name(entry);
+    waypoint_line_parse(entry.line.c_str(), out);
+}
+
+bool waypoint_file_append(AppContext* ctx, const char* path, float latitude, float longitude, float altitude,
+                          const char* name)
+{
+    int error = 0;
+    auto failed = [&error] {
+        if (!error) error = errno ? errno : EIO;
+    };
+    errno = 0;
+    File file(std::fopen(path, "a+"));
+    if (!file) {
+        failed();
+    } else {
+        FILE* f = file.get();
+        // A file whose last line has no line end would swallow the new line.
+        if (std::fseek(f, -1, SEEK_END) == 0) {
+            bool joined = std::fgetc(f) != '\n';
+            std::fseek(f, 0, SEEK_END);
+            if (joined && std::fputc('\n', f) == EOF) failed();
+        }
+        errno = 0;   // an empty file refuses the seek, which is no failure
+        if (std::fprintf(f, "%.4f %.4f %.1f %s\n", minutes_to_nmea(latitude), minutes_to_nmea(longitude), altitude,
+                         name ? name : "") < 0)
+            failed();
+        if (std::fflush(f) != 0) failed();
+        if (std::fclose(file.release()) != 0) failed();
+    }
+    if (error) {
+        std::string text = std::string("Can't save the waypoint|") + path + ": " + std::strerror(error);
+        msg_box("Error", text.c_str(), "Ok");
+        return false;
+    }
+    ctx->waypointsChanged = 1;
+    return true;
+}
