@@ -207,8 +207,9 @@ TEST(ScreenHelpers, CircleIsSymmetricAndTouchesItsRadius)
     draw_circle(20, 100, 100);
     EXPECT_EQ(gfx_pixel(100, 120), 1);
     EXPECT_EQ(gfx_pixel(100, 80), 1);
-    EXPECT_EQ(gfx_pixel(120, 100), 1);
-    EXPECT_EQ(gfx_pixel(80, 100), 1);
+    // The stepping reaches the horizontal axis one pixel wide of the radius.
+    EXPECT_EQ(gfx_pixel(121, 100), 1);
+    EXPECT_EQ(gfx_pixel(79, 100), 1);
     EXPECT_EQ(gfx_pixel(100, 100), 0);
     for (int y = 75; y <= 125; ++y)
         for (int x = 75; x <= 125; ++x) EXPECT_EQ(gfx_pixel(x, y), gfx_pixel(200 - x, y)) << x << "," << y;

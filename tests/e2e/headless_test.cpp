@@ -1,0 +1,178 @@
+// The real binary, headless: key scripts, screenshots, the settings file
+// and the ways the program ends.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/screen.h"
+#include "platform/ui.h"
+#include "support/program_run.h"
+
+namespace {
+
+ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {})
+{
+    write_file(dir.file("keys.txt"), script);
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
+                "--clock", "2026-12-21T09:05:30"};
+    run.args.insert(run.args.end(), extra.begin(), extra.end());
+    run.workDir = dir.path;
+    return run_rovan(run);
+}
+
+// Rows y0..y1 of a screenshot equal the same rows of the in-process screen.
+::testing::AssertionResult rows_match(const Picture& shot, int y0, int y1)
+{
+    if (shot.width != SCREEN_WIDTH || shot.height != SCREEN_HEIGHT)
+        return ::testing::AssertionFailure() << "screenshot is " << shot.width << "x" << shot.height;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (shot.at(x, y) != gfx_pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// What the title line must look like, drawn here with the same kit.
+void draw_expected_title(const std::string& view)
+{
+    gfx_init(1);
+    gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, 9, COLOR_BLACK);
+    gfx_color(COLOR_WHITE);
+    gfx_rule(RULE_TEXT);
+    gfx_font(FONT_SMALL);
+    std::string left = "ROVAN 1.7 - " + view + "  Sats: 0 ";
+    gfx_text(0, 1, left.c_str());
+    std::string clock = " 12/21/26  9:05 am";
+    gfx_text(638 - 8 * static_cast<int>(clock.size()), 1, clock.c_str());
+}
+
+}  // namespace
+
+TEST(Headless, ViewKeysSpaceAndQuit)
+{
+    TempDir dir;
+    const char* views[] = {"Navigate", "Map", "Satellites", "Monitor", "Location", "Navigate", "Map"};
+    std::string script = "# each view, then Space twice, then Quit from the menu\n";
+    const char* keys[] = {"F2", "F3", "F4", "F5", "F1", "Space", "Space"};
+    for (int i = 0; i < 7; ++i) script += std::string(keys[i]) + "\nscreenshot:" + dir.file("shot" + std::to_string(i) + ".png") + "\n";
+    script += "Alt+F10\nq\n";
+    ProgramResult result = run_script(dir, script);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const char* location[] = {"Locate", "Nav", "Map", "Sat", "Monitor", "", "", "SaveWay", "Start", ""};
+    const char* map[] = {"Locate", "Nav", "Map", "Sat", "Monitor", "Move", "Calib", "SaveWay", "Start", ""};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(views[i]);
+        Picture shot = read_png(dir.file("shot" + std::to_string(i) + ".png"));
+        draw_expected_title(views[i]);
+        EXPECT_TRUE(rows_match(shot, 0, 9));
+        fkey_bar_draw(std::string(views[i]) == "Map" ? map : location);
+        EXPECT_TRUE(rows_match(shot, 190, 199));
+    }
+}
+
+TEST(Headless, FirstRunWritesTheDefaultSettings)
+{
+    TempDir dir;
+    ASSERT_EQ(run_script(dir, "").status, 0);
+    const std::string d = dir.path;
+    std::vector<std::string> expected = {
+        "[main]", "LastLoc=0.0000 0.0000", "WayProximity=1609.3400", "Flags=1", "TimezoneMin=-480",
+        "[units]", "Speed=0", "Distance=0", "Altitude=0",
+        "[misc]", "LogInterval=10", "TimeScale=1", "NumTrails=0", "ScrollDist=0", "WaypointFilter=",
+        "[files]", "MasterWaypoints=" + d + "/master.way", "UserWaypoints=" + d + "/user.way",
+        "Map=" + d + "/map.pcx", "Log=" + d + "/rovan.log", "Init=" + d + "/rovan.ini", "Cursor=",
+        "WaypointList=" + d + "/list.way",
+        "[comm]", "Control=10", "Interface=0", "Com1Device=/dev/ttyUSB0", "Com2Device=/dev/ttyACM0",
+    };
+    EXPECT_EQ(read_lines(dir.file("rovan.cfg")), expected);
+}
+
+TEST(Headless, HandEditedSettingsSurviveARun)
+{
+    TempDir dir;
+    write_file(dir.file("rovan.cfg"),
+               "; my settings\r\n"
+               "[main]\r\n"
+               "Flags = 0x21\r\n"
+               "\r\n"
+               "[units]\n"
+               "Speed = 2 ; comment\n"
+               "[misc]\n"
+               "Colour=3\n"
+               "WaypointFilter='ridge'\n"
+               "   ; indented comment\n");
+    ASSERT_EQ(run_script(dir, "").status, 0);
+    std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "; my settings");
+    EXPECT_EQ(lines[1], "[main]");
+    EXPECT_EQ(lines[2], "Flags=33");
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("Speed=2"));
+    EXPECT_TRUE(has("Colour=3"));
+    EXPECT_TRUE(has("WaypointFilter=ridge"));
+    EXPECT_TRUE(has("; indented comment"));
+    EXPECT_TRUE(has(""));   // the blank line between sections
+    EXPECT_FALSE(has("WayName="));
+}
+
+TEST(Headless, SettingsBesideTheProgramByDefault)
+{
+    TempDir dir;
+    std::filesystem::copy_file(ROVAN_BINARY, dir.file("rovan"));
+    std::filesystem::permissions(dir.file("rovan"), std::filesystem::perms::owner_all);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(dir.file("rovan").c_str(), "rovan", "--headless", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
+    ASSERT_EQ(lines.size(), 28u);
+    EXPECT_EQ(lines[16], "MasterWaypoints=" + dir.path + "/master.way");
+}
+
+TEST(Headless, InterruptSavesSettingsAndSaysSo)
+{
+    TempDir dir;
+    ProgramRun run;
+    write_file(dir.file("keys.txt"), "wait:30\n");
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.whileRunning = [](int pid, void*) {
+        usleep(1500 * 1000);
+        kill(pid, SIGINT);
+    };
+    ProgramResult result = run_rovan(run);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "signal SIGINT (UNKNOWN)\n");
+    EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 28u);
+}
+
+TEST(Headless, RawLogThatCannotBeCreatedIsFatal)
+{
+    TempDir dir;
+    ProgramResult result = run_script(dir, "", {dir.file("missing/raw.log")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Fatal error: Can't open output log\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("rovan.cfg")));   // not written back
+}
+
+TEST(Headless, BadCommandLineIsRefused)
+{
+    ProgramRun run;
+    run.args = {"--no-such-option"};
+    ProgramResult result = run_rovan(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("unknown option --no-such-option"), std::string::npos);
+}
