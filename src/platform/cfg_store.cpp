@@ -267,7 +267,8 @@ bool cfg_write(const CfgStore* store, std::string* error)
     if (store->makeFolder && !make_folders(folder, error)) return false;
 
     // The old file stays whole until the new one is complete on disk.
-    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    size_t slash = path.rfind('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
     std::string temp = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -276,10 +277,9 @@ bool cfg_write(const CfgStore* store, std::string* error)
     }
     struct stat old;
     if (stat(path.c_str(), &old) == 0) {
+        // The new file takes the old one's mode and, where allowed, its owner.
         fchmod(fd, old.st_mode & 07777);
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Keeping the owner is a courtesy; the settings matter more.
-        }
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
     } else {
         mode_t mask = umask(0);
         umask(mask);
