@@ -11,18 +11,20 @@
 namespace {
 constexpr int BUTTON_HEIGHT = 25;
 constexpr int CHECK_SIZE = 15;
-constexpr int RADIO_SIZE = 11;
+constexpr int RADIO_SIZE = 9;       // rows; wider than tall, as the screen's pixels are tall
 constexpr int RADIO_LABEL_X = 16;   // from the radio's left edge to its label
-constexpr int RADIO_LABEL_DY = 0;
+// Radios stand 20 rows apart with the last one 9 rows above its group's
+// frame: the circle and the capitals sit one row above the item's y.
+constexpr int RADIO_DY = -1;
 constexpr int TEXT_HEIGHT = 11;     // rows of the large font
 constexpr int GROUP_TITLE_X = 8;
 
 // Radio circle and the dot that marks the one that is on, row by row.
 constexpr const char* RADIO_RING[RADIO_SIZE] = {
-    "...XXXXX...", "..X.....X..", ".X.......X.", "X.........X", "X.........X", "X.........X",
-    "X.........X", "X.........X", ".X.......X.", "..X.....X..", "...XXXXX...",
+    "...XXXXX...", ".XX.....XX.", "X.........X", "X.........X", "X.........X",
+    "X.........X", "X.........X", ".XX.....XX.", "...XXXXX...",
 };
-constexpr const char* RADIO_DOT[5] = {".XXX.", "XXXXX", "XXXXX", "XXXXX", ".XXX."};
+constexpr const char* RADIO_DOT[5] = {".XXXXX.", "XXXXXXX", "XXXXXXX", "XXXXXXX", ".XXXXX."};
 
 void plot_pattern(int x, int y, const char* const* rows, int count)
 {
@@ -75,8 +77,7 @@ ItemBox raw_box(const Dialog* d, int index)
         return {x, y, lx + label_width(item) + 1, y + std::max(check_h(item), TEXT_HEIGHT + 3) - 1};
     }
     case ItemKind::Radio:
-        return {x, y + RADIO_LABEL_DY - 1, x + RADIO_LABEL_X + label_width(item) + 1,
-                std::max(y + RADIO_SIZE - 1, y + RADIO_LABEL_DY + TEXT_HEIGHT)};
+        return {x, y + RADIO_DY - 1, x + RADIO_LABEL_X + label_width(item) + 1, y + RADIO_DY + TEXT_HEIGHT - 1};
     case ItemKind::GroupBox: return {x, y, x + item.spec.w - 1, y + item.spec.h - 1};
     case ItemKind::Static: {
         // Without a width the text may have been longer before: clear to the dialog's edge.
@@ -128,13 +129,13 @@ void draw_check(const Dialog* d, const DialogItem& item, bool focused)
 
 void draw_radio(const Dialog* d, const DialogItem& item, bool focused)
 {
-    int x = screen_x(d, item), y = screen_y(d, item);
+    int x = screen_x(d, item), y = screen_y(d, item) + RADIO_DY;
     plot_pattern(x, y, RADIO_RING, RADIO_SIZE);
-    if (item.on) plot_pattern(x + 3, y + 3, RADIO_DOT, 5);
+    if (item.on) plot_pattern(x + 2, y + 2, RADIO_DOT, 5);
     gfx_font(UI_FONT);
-    int lx = x + RADIO_LABEL_X, ly = y + RADIO_LABEL_DY;
-    int lw = ui_hot_text(lx, ly, item.label.c_str(), COLOR_BLACK);
-    if (focused) ui_dotted_frame(lx - 2, ly - 1, lx + lw + 1, ly + TEXT_HEIGHT, COLOR_BLACK);
+    int lx = x + RADIO_LABEL_X;
+    int lw = ui_hot_text(lx, y, item.label.c_str(), COLOR_BLACK);
+    if (focused) ui_dotted_frame(lx - 2, y - 1, lx + lw + 1, y + TEXT_HEIGHT - 2, COLOR_BLACK);
 }
 
 void draw_static(const Dialog* d, const DialogItem& item)

@@ -87,9 +87,14 @@ int msg_box(const char* title, const char* text, const char* buttons)
     Window win;
     win_open(&win, x, y, w, h, title ? title : "");
     gfx_font(UI_FONT);
+    // The lines share one left edge (callers pad them with blanks to centre
+    // them among themselves) and the block stands in the middle of the box.
+    int widest = 0;
+    for (const auto& l : lines) widest = std::max(widest, ui_text_width(l));
+    int left = x + std::max(MSG_MARGIN, (w - widest) / 2);
     for (size_t i = 0; i < lines.size(); ++i)
-        ui_text_clipped(x + MSG_MARGIN, y + UI_TITLE_HEIGHT + 10 + static_cast<int>(i) * MSG_LINE, lines[i],
-                        w - 2 * MSG_MARGIN, COLOR_BLACK);
+        ui_text_clipped(left, y + UI_TITLE_HEIGHT + 10 + static_cast<int>(i) * MSG_LINE, lines[i],
+                        x + w - MSG_MARGIN - left, COLOR_BLACK);
 
     int count = static_cast<int>(labels.size());
     int by = y + h - 8 - MSG_BUTTON_H;
