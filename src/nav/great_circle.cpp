@@ -30,9 +30,8 @@ float initial_bearing(double lat1, double lon1, double lat2, double lon2, double
 {
     double x = (std::sin(lat2) - std::sin(lat1) * std::cos(d)) / (std::sin(d) * std::cos(lat1));
     float b = static_cast<float>(std::acos(clamp_cosine(x)));
-    double fromNorth = b;
-    if (std::sin(lon2 - lon1) >= 0) fromNorth = TWO_PI - b;
-    return static_cast<float>(fromNorth * 180.0 / PI);
+    if (std::sin(lon2 - lon1) >= 0) b = static_cast<float>(TWO_PI - b);
+    return static_cast<float>(b * 180.0 / PI);
 }
 
 // Whole degrees toward zero; a garbage variation must not make the
