@@ -1,0 +1,262 @@
+// The real binary in a real window: an X server of its own (Xvfb), keys typed
+// through the X test extension, pictures of the window taken with xwd and
+// compared with the headless program's screenshots of the same screens.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/host.h"
+#include "platform/host_internal.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "support/program_run.h"
+
+namespace {
+
+bool installed(const char* path) { return access(path, X_OK) == 0; }
+
+// An X server on a free display, ended with the test.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    XServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x800x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes the display number it chose once it accepts clients.
+        pollfd ready{fds[0], POLLIN, 0};
+        char number[16] = {};
+        if (poll(&ready, 1, 15000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
+            display = ":" + std::string(number, std::strcspn(number, "\n"));
+        close(fds[0]);
+    }
+    ~XServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Runs a command on the display; its standard output, or "" on failure.
+std::string x_command(const std::string& display, const std::string& command)
+{
+    const std::string line = "DISPLAY=" + display + " timeout 15 " + command + " 2>/dev/null";
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return "";
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    return pclose(pipe) == 0 ? out : "";
+}
+
+uint32_t be32(const std::string& data, size_t at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// An xwd window dump of a true-colour screen as 0/1 pixels (1 = dark).
+Picture read_xwd(const std::string& data)
+{
+    Picture pic;
+    if (data.size() < 100) return pic;
+    const uint32_t headerSize = be32(data, 0), width = be32(data, 16), height = be32(data, 20);
+    const uint32_t byteOrder = be32(data, 28), bitsPerPixel = be32(data, 44), bytesPerLine = be32(data, 48);
+    const uint32_t redMask = be32(data, 60), greenMask = be32(data, 64), blueMask = be32(data, 68);
+    const uint32_t colours = be32(data, 76);
+    const size_t pixelsAt = headerSize + static_cast<size_t>(colours) * 12;
+    if (bitsPerPixel != 32 || data.size() < pixelsAt + static_cast<size_t>(bytesPerLine) * height) return pic;
+    auto channel = [](uint32_t value, uint32_t mask) {
+        while (mask && !(mask & 1)) value >>= 1, mask >>= 1;
+        return mask ? (value & mask) * 255 / mask : 0;
+    };
+    pic.width = static_cast<int>(width);
+    pic.height = static_cast<int>(height);
+    pic.pixels.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data.data() + pixelsAt + y * bytesPerLine + x * 4);
+            const uint32_t value = byteOrder == 0 ? uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]
+                                                  : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+            const uint32_t grey = (channel(value, redMask) + channel(value, greenMask) + channel(value, blueMask)) / 3;
+            pic.pixels[static_cast<size_t>(y) * width + x] = grey < 128 ? 1 : 0;
+        }
+    return pic;
+}
+
+// Every screen pixel below the title clock shown as a 2 x 2 block; "" when so.
+std::string scaled_difference(const Picture& window, const Picture& screen)
+{
+    if (window.width != screen.width * 2 || window.height != screen.height * 2)
+        return "window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            for (int d = 0; d < 4; ++d)
+                if (window.at(2 * x + d % 2, 2 * y + d / 2) != screen.at(x, y))
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+    return "";
+}
+
+struct WindowSession {
+    std::string display;
+    std::vector<Picture> expected;   // the screens after start, F2, F1
+    std::vector<std::string> differences;
+};
+
+// Takes pictures of the window until it shows the expected screen (the
+// program draws on its own time), giving the last difference when it never does.
+std::string wait_for_screen(const WindowSession& session, const std::string& window, const Picture& expected)
+{
+    std::string difference = "no picture of the window";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const Picture shot = read_xwd(x_command(session.display, "xwd -silent -id " + window));
+        if (shot.width > 0) difference = scaled_difference(shot, expected);
+        if (difference.empty()) return "";
+        usleep(200 * 1000);
+    }
+    return difference;
+}
+
+void drive_window(int, void* data)
+{
+    auto* session = static_cast<WindowSession*>(data);
+    std::string window = x_command(session->display, "xdotool search --sync --name '^ROVAN$'");
+    window = window.substr(0, window.find('\n'));
+    if (window.empty()) {
+        session->differences.push_back("no window titled ROVAN");
+        return;
+    }
+    x_command(session->display, "xdotool windowfocus --sync " + window);
+    const char* keys[] = {"", "F2", "F1"};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        if (*keys[i]) x_command(session->display, std::string("xdotool key ") + keys[i]);
+        session->differences.push_back(wait_for_screen(*session, window, session->expected[i]));
+    }
+    // Quit from the main menu, as a user would.
+    x_command(session->display, "xdotool key alt+F10");
+    usleep(300 * 1000);
+    x_command(session->display, "xdotool key q");
+}
+
+}  // namespace
+
+TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool") || !installed("/usr/bin/xwd"))
+        GTEST_SKIP() << "needs xvfb, xdotool and x11-apps";
+    TempDir dir;
+    const std::vector<std::string> common = {"--config", dir.file("rovan.cfg"), "--clock", "2026-12-21T09:05:00"};
+
+    // The same screens, headless, as the reference.
+    write_file(dir.file("keys.txt"), "screenshot:" + dir.file("start.png") + "\nF2\nscreenshot:" + dir.file("f2.png") +
+                                         "\nF1\nscreenshot:" + dir.file("f1.png") + "\n");
+    ProgramRun headless;
+    headless.args = {"--headless", "--keys", dir.file("keys.txt")};
+    headless.args.insert(headless.args.end(), common.begin(), common.end());
+    headless.workDir = dir.path;
+    const ProgramResult reference = run_rovan(headless);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    WindowSession session;
+    for (const char* name : {"start.png", "f2.png", "f1.png"}) {
+        session.expected.push_back(read_png(dir.file(name)));
+        ASSERT_EQ(session.expected.back().width, 640) << name;
+    }
+    // F2 changes the screen, or the test would prove nothing about keys.
+    ASSERT_NE(session.expected[0].pixels, session.expected[1].pixels);
+    // The title row is black and the function-key bar has black boxes.
+    const Picture& start = session.expected[0];
+    EXPECT_EQ(start.at(0, 0), 1);
+    EXPECT_EQ(start.at(639, 9), 1);
+    int barBlack = 0;
+    for (int x = 0; x < 640; ++x) barBlack += start.at(x, 196);
+    EXPECT_GT(barBlack, 320);
+
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    session.display = server.display;
+    ProgramRun windowed;
+    windowed.args = common;
+    windowed.workDir = dir.path;
+    // The X libraries keep allocations to the end of the process.
+    windowed.env = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"};
+    windowed.whileRunning = drive_window;
+    windowed.data = &session;
+    const ProgramResult result = run_rovan(windowed);
+
+    const char* stages[] = {"at start", "after F2", "after F1"};
+    ASSERT_EQ(session.differences.size(), std::size(stages)) << session.differences.front();
+    for (size_t i = 0; i < std::size(stages); ++i) EXPECT_EQ(session.differences[i], "") << stages[i];
+    EXPECT_EQ(result.status, 0) << result.err;   // Alt+F10, q: Quit
+}
+
+void record_signal(HostSignal, HostSubcode) {}
+
+// In a window the loop sleeps in SDL's event wait; the receiver and Ctrl+C
+// must still end that sleep. Run in a child so SDL's state stays out of the
+// test process.
+TEST(WindowE2EDeathTest, WindowSleepWakesForTheReceiverAndASignal)
+{
+    if (!installed("/usr/bin/Xvfb")) GTEST_SKIP() << "needs xvfb";
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", server.display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            gfx_init(1);
+            std::string error;
+            if (!host_start(HostOptions{}, &error) || host_is_headless()) {
+                std::fprintf(stderr, "no window: %s\n", error.c_str());
+                _exit(2);
+            }
+            int fds[2];
+            if (pipe(fds) != 0) _exit(3);
+            host_install_signals(record_signal);
+            const WaitResult idle = host_wait(fds[0], 50);
+            if (fork() == 0) {
+                usleep(200 * 1000);
+                if (write(fds[1], "$", 1) != 1) _exit(1);
+                _exit(0);
+            }
+            // No time-outs: a wake-up that never comes ends the child by alarm.
+            alarm(30);
+            const WaitResult receiver = host_wait(fds[0], -1);
+            const pid_t self = getpid();
+            if (fork() == 0) {
+                usleep(200 * 1000);
+                kill(self, SIGINT);
+                _exit(0);
+            }
+            const WaitResult signal = host_wait(-1, -1);
+            host_check_signals();
+            key_queue_push(KEY_F1);
+            const WaitResult key = host_wait(-1, -1);
+            std::fprintf(stderr, "%d %d %d %d\n", static_cast<int>(idle), static_cast<int>(receiver),
+                         static_cast<int>(signal), static_cast<int>(key));
+            _exit(0);   // without SDL's exit-time leak report
+        },
+        testing::ExitedWithCode(0), "^2 1 3 0\n$");
+}
