@@ -3,7 +3,11 @@
 set(ROVAN_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH "Folder of the PSF console fonts")
 set(ROVAN_FONT_SMALL ${ROVAN_CONSOLE_FONTS}/Uni2-VGA8.psf.gz)
 set(ROVAN_FONT_LARGE ${ROVAN_CONSOLE_FONTS}/Uni2-Fixed13.psf.gz)
-set(ROVAN_FONT_NUMBERS ${ROVAN_CONSOLE_FONTS}/Uni2-Fixed13.psf.gz)
+# The data views' numbers: VGA14 doubled in width keeps the capitals, the
+# descenders and the degree, minute and second marks inside 12 rows and reads
+# boldly at a glance; 8x13 Fixed is the one face whose capitals and
+# descenders both fit the 11 rows of the large font.
+set(ROVAN_FONT_NUMBERS ${ROVAN_CONSOLE_FONTS}/Uni2-VGA14.psf.gz)
 
 add_executable(fontconv tools/fontconv.cpp)
 target_link_libraries(fontconv PRIVATE ZLIB::ZLIB)

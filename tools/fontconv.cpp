@@ -5,7 +5,8 @@
 //
 // A source narrower than half the cell is doubled horizontally (the palmtop's
 // pixels are tall, so doubled width reads naturally); rows are cropped to the
-// ones the printable ASCII glyphs use, or padded, to fit the cell height.
+// ones the printable ASCII glyphs use, or padded, to fit the cell height; a
+// glyph that would lose ink to the crop but fits the cell is moved inside.
 #include <zlib.h>
 
 #include <algorithm>
@@ -154,6 +155,26 @@ Target parse_target(const std::string& arg)
     return t;
 }
 
+// Rows to move the crop window for one glyph whose ink lies partly outside
+// it but would fit: the degree sign, quotes and accents sit above the capitals
+// and would otherwise lose their tops (a degree sign cut to a "v"). Shades,
+// boxes and blocks are left alone: they must keep touching the cell edges.
+int glyph_nudge(const Psf& psf, int glyph, int code, int top, int height)
+{
+    if (code >= 0xB0 && code <= 0xDF) return 0;
+    int first = psf.height, last = -1;
+    for (int y = 0; y < psf.height; ++y)
+        for (int x = 0; x < psf.width; ++x)
+            if (psf.pixel(glyph, x, y)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+    if (last < 0 || last - first + 1 > height) return 0;
+    if (first < top) return first - top;
+    if (last > top + height - 1) return last - (top + height - 1);
+    return 0;
+}
+
 // The glyph rows of one converted font: height rows of 16 bits, MSB leftmost.
 std::vector<uint16_t> convert(const Target& t, const Psf& psf)
 {
@@ -186,13 +207,22 @@ std::vector<uint16_t> convert(const Target& t, const Psf& psf)
     for (int c = 0; c < 256; ++c) {
         auto it = psf.byCodePoint.find(CP437[c]);
         if (c == 0 || it == psf.byCodePoint.end()) continue;
+        int from = top + glyph_nudge(psf, it->second, c, top, t.height);
         for (int y = 0; y < t.height; ++y) {
-            int sy = y + top;
+            int sy = y + from;
             if (sy < 0 || sy >= psf.height) continue;
             uint16_t bits = 0;
             for (int x = 0; x < psf.width; ++x)
                 if (psf.pixel(it->second, x, sy))
                     for (int s = 0; s < scale; ++s) bits |= static_cast<uint16_t>(0x8000 >> (left + x * scale + s));
+            // Shades, boxes and blocks reach the sides of a cell wider than
+            // their source, so that lines and blocks join from cell to cell.
+            if (c >= 0xB0 && c <= 0xDF) {
+                if (psf.pixel(it->second, 0, sy))
+                    for (int x = 0; x < left; ++x) bits |= static_cast<uint16_t>(0x8000 >> x);
+                if (psf.pixel(it->second, psf.width - 1, sy))
+                    for (int x = left + psf.width * scale; x < t.width; ++x) bits |= static_cast<uint16_t>(0x8000 >> x);
+            }
             rows[static_cast<size_t>(c) * t.height + y] = bits;
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -32,7 +33,10 @@ bool finish_file(FILE* f, const std::string& path, bool ok, std::string* error, 
     }
     if (!ok) {
         set_error(error, !why.empty() ? why : std::strerror(savedErrno ? savedErrno : EIO));
-        std::remove(path.c_str());
+        // Only a plain file is ours to remove: never a device such as
+        // /dev/full, nor the target of a link.
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
     }
     return ok;
 }
