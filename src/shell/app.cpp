@@ -16,7 +16,11 @@
 #include "shell/main_menu.h"
 #include "shell/options.h"
 #include "shell/screen_helpers.h"
+#include "receiver/intake.h"
+#include "receiver/log_file.h"
+#include "receiver/serial_port.h"
 #include "shell/title_bar.h"
+#include "shell/tracking.h"
 #include "shell/views.h"
 #include "views/views_register.h"
 
@@ -33,7 +37,7 @@ void quit_from_host() { shutdown(&context, 1); }
 
 void key_menu(AppContext* ctx, int) { menu_main(ctx); }
 void key_save_waypoint(AppContext*, int) {}   // saving the fix as a waypoint comes with the waypoint files
-void key_start_stop(AppContext*, int) {}      // Start/Stop comes with the receiver
+void key_start_stop(AppContext* ctx, int) { tracking_toggle(ctx); }
 void key_more(AppContext* ctx, int)
 {
     if (ctx->fkeyMore) fkey_page_next(ctx);
@@ -88,12 +92,17 @@ void loop_pass(AppContext* ctx)
 
     // The loop sleeps instead of spinning: with nothing waiting it blocks
     // until a key, the receiver or the next clock second.
+    // until a key, a receiver byte or the next clock second. Playback reads
+    // on without waiting: its pacing sleeps by itself.
     bool haveKey = key_ready();
-    if (!haveKey && !ctx->running) {
-        WaitResult woke = host_wait(-1, ms_to_next_second());
-        haveKey = woke == WaitResult::Key && key_ready();
+    if (!haveKey) {
+        if (!ctx->running) host_wait(-1, ms_to_next_second());
+        else if (ctx->port && !serial_line_waiting(ctx->port, INTAKE_TERMINATORS))
+            host_wait(serial_fd(ctx->port), ms_to_next_second());
+        haveKey = key_ready();
     }
     if (haveKey) dispatch_key(ctx, key_read());
+    if (ctx->running) intake_step(ctx);
 }
 
 void start_up(AppContext* ctx, int argc, char** argv)
@@ -169,6 +178,9 @@ void shutdown(AppContext* ctx, int exitAfter)
         return;
     }
     shuttingDown = true;
+    if (ctx->running) tracking_toggle(ctx);
+    if (ctx->recordFile) recording_toggle(ctx);
+    if (ctx->rawLog) fflush(ctx->rawLog);
     std::string saveError;
     bool saved = config_save(ctx, &saveError);
     if (!finalScreenshot.empty()) {

@@ -58,4 +58,5 @@ struct AppContext {
     // the command-line choices that reach the shell.
     CfgStore configStore;
     bool printSummary = false;           // --print-summary: fix summary lines also to stdout
+    bool intakeOverflow = false;         // a receiver line overflowed: skip to its terminator
 };

@@ -6,7 +6,9 @@
 #include "platform/screen.h"
 #include "shell/app.h"
 #include "shell/app_context.h"
+#include "receiver/log_file.h"
 #include "shell/screen_helpers.h"
+#include "shell/tracking.h"
 #include "shell/views.h"
 
 namespace {
@@ -71,6 +73,9 @@ void menu_main(AppContext* ctx)
     }
     switch (command) {
     case MENU_QUIT: shutdown(ctx, 1); break;
+    case MENU_START_STOP: tracking_toggle(ctx); break;
+    case MENU_RECORDING: recording_toggle(ctx); break;
+    case MENU_PLAYBACK: playback_toggle(ctx); break;
     case MENU_ABOUT: about_box(ctx); break;
     default: break;   // a cancelled menu, or a command of a part still to come
     }

@@ -4,6 +4,7 @@
 
 #include "nav/coordinates.h"
 #include "platform/screen.h"
+#include "receiver/log_file.h"
 #include "shell/app_context.h"
 
 void display_update(AppContext* ctx)
@@ -23,6 +24,7 @@ void readouts_update(AppContext* ctx)
     snprintf(fix.timeText, sizeof fix.timeText, "%02d:%02d:%02d", fix.hour % 100, fix.minute % 100, fix.second % 100);
     format_speed_text(fix.speed, ctx->settings.speedUnit, fix.speedText, sizeof fix.speedText);
     format_altitude_text(fix.altitude, ctx->settings.altitudeUnit, fix.altitudeText, sizeof fix.altitudeText);
+    if (!ctx->port) playback_pace(ctx, &fix);
 }
 
 void status_line_draw(AppContext* ctx, const char* text)

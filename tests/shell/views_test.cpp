@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "shell/main_menu.h"
@@ -98,7 +99,16 @@ protected:
         refuse = 0;
         ctx = new AppContext();
     }
-    void TearDown() override { delete ctx; }   // views are never freed in a run; leaking them here is fine
+    void TearDown() override
+    {
+        // A run never frees its views; a test does, so the leak check stays quiet.
+        for (View* v = ctx->views; v;) {
+            View* next = v->next;
+            mem_free(v);
+            v = next;
+        }
+        delete ctx;
+    }
     AppContext* ctx = nullptr;
 };
 

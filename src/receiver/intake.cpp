@@ -1,0 +1,74 @@
+#include "receiver/intake.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "receiver/log_file.h"
+#include "receiver/sentence_table.h"
+#include "receiver/serial_port.h"
+#include "shell/app_context.h"
+#include "shell/readouts.h"
+#include "shell/tracking.h"
+
+namespace {
+// Gathers receiver bytes; true when the line in the buffer is complete.
+bool gather_from_port(AppContext* ctx)
+{
+    int room = static_cast<int>(ctx->lineEnd - ctx->lineWrite) - 1;
+    int16_t n = serial_read_line(ctx->port, ctx->lineWrite, room, INTAKE_TERMINATORS);
+    ctx->lineWrite += std::abs(n);
+    if (n >= 0) {
+        // A line that fills the buffer without a terminator is garbage: drop
+        // it and take up reading again after the next terminator.
+        if (ctx->lineWrite >= ctx->lineEnd - 1) {
+            ctx->lineWrite = ctx->lineBuffer;
+            ctx->intakeOverflow = true;
+        }
+        return false;
+    }
+    if (ctx->intakeOverflow) {
+        ctx->intakeOverflow = false;
+        ctx->lineWrite = ctx->lineBuffer;
+        return false;
+    }
+    return true;
+}
+
+bool gather_from_playback(AppContext* ctx)
+{
+    if (!fgets(ctx->lineBuffer, 256, ctx->playbackFile)) {
+        playback_toggle(ctx);
+        tracking_toggle(ctx);
+        return false;
+    }
+    ctx->lineWrite = ctx->lineBuffer + strlen(ctx->lineBuffer);
+    return true;
+}
+}  // namespace
+
+void intake_step(AppContext* ctx)
+{
+    bool complete = ctx->port ? gather_from_port(ctx) : gather_from_playback(ctx);
+    if (!complete) return;
+
+    *ctx->lineWrite = '\0';
+    while (ctx->lineWrite > ctx->lineBuffer && (ctx->lineWrite[-1] == '\n' || ctx->lineWrite[-1] == '\r'))
+        *--ctx->lineWrite = '\0';
+    char* sentence = ctx->lineBuffer;
+    while (*sentence == ' ') ++sentence;
+
+    if (ctx->rawLog) fprintf(ctx->rawLog, "%s\n", sentence);
+
+    if (sentence_checksum_ok(ctx, sentence)) {
+        GpsFix* fix = &ctx->fix;
+        fix->newData = 0;
+        if (SentenceEntry* entry = sentence_lookup(sentence)) {
+            if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix) && entry->logFlag && fix->newData &&
+                ctx->recordFile)
+                log_record_sentence(ctx, entry);
+        }
+        display_update(ctx);
+    }
+    ctx->lineWrite = ctx->lineBuffer;
+}
