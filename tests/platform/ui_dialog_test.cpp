@@ -1,5 +1,6 @@
 // The dialog kit driven by keys: what each ending key returns, how the focus
 // walks the items, radio groups, check boxes, edit fields and list boxes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ protected:
     }
     void init_units() { dlg_init(&d, 610, 162, kUnits, static_cast<int>(std::size(kUnits)), 0); }
     void init_pick_file() { dlg_init(&d, 570, 167, kPickFile, static_cast<int>(std::size(kPickFile)), 2); }
+    void init_pick_file_filled()
+    {
+        init_pick_file();
+        for (int i = 0; i < 30; ++i) list_insert_sorted(&d, 5, "track" + std::to_string(i) + ".log");
+        for (const char* dir : {"..", "maps", "logs"}) list_insert_sorted(&d, 6, dir);
+        dlg_item_send(&d, 4, "/home/user/a/rather/long/directory/name/for/the/picker");
+    }
     // The focus after each of the keys, one by one.
     std::vector<int> focus_after(std::initializer_list<int> codes)
     {
@@ -332,6 +340,44 @@ TEST_F(UiDialogTest, ClosingPutsBackWhatWasUnder)
     dlg_open(&d, 10, 10, "Last Location");
     dlg_close(&d);
     EXPECT_EQ(screen(), before);
+}
+
+TEST_F(UiDialogTest, WhatChangesIsRedrawnAsAFreshDialogWouldShowIt)
+{
+    // After each run of keys on an open dialog the screen must equal the same
+    // dialog drawn whole: no stale focus marks, selections or gaps in frames.
+    auto ch = [](char c) { return key_code_for_char(c); };
+    struct Case {
+        const char* legend;
+        std::function<void()> init;
+        std::vector<int> keys;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        {"radios and focus in group frames", [this] { init_units(); },
+         {KEY_TAB, KEY_TAB, KEY_SPACE, KEY_TAB, KEY_TAB, KEY_SPACE, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB,
+          KEY_SPACE, KEY_LEFT},
+         [] {}},
+        {"edit fields, the check box and a shorter group title", [this] { init_last_location(0); },
+         {KEY_SPACE, KEY_TAB, ch('N'), ch(' '), ch('5'), KEY_HOME, KEY_DELETE, KEY_TAB, KEY_END, KEY_BACKSPACE,
+          KEY_TAB},
+         [this] { dlg_item_set_label(&d, 3, "Home"); }},
+        {"list boxes", [this] { init_pick_file_filled(); },
+         {KEY_TAB, KEY_END, KEY_PGUP, KEY_UP, KEY_TAB, KEY_DOWN, KEY_SHIFT_TAB},
+         [this] { list_select(&d, 5, 3); }},
+    };
+    scribble();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        c.init();
+        dlg_open(&d, 12, 15, "Dialog");
+        for (int k : c.keys) dlg_key(&d, k);
+        c.after();
+        std::vector<uint8_t> stepped = screen();
+        dlg_open(&d, 12, 15, "Dialog");
+        EXPECT_EQ(stepped, screen());
+        dlg_close(&d);
+    }
 }
 
 TEST_F(UiDialogTest, TheFocusedItemIsDrawnDifferently)
