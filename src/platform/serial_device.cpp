@@ -1,0 +1,108 @@
+// Serial devices on Linux: termios raw mode, mark and space parity through
+// CMSPAR, the modem lines through TIOCMBIS/TIOCMBIC.
+#include "platform/serial_device.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct BaudRate {
+    int baud;
+    speed_t code;
+};
+const BaudRate BaudRates[] = {
+    {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+};
+
+bool speed_code(int baud, speed_t* code)
+{
+    for (const BaudRate& rate : BaudRates)
+        if (rate.baud == baud) {
+            *code = rate.code;
+            return true;
+        }
+    return false;
+}
+
+bool apply_line(int fd, const SerialLine& line)
+{
+    struct termios tio {};
+    speed_t speed = B4800;
+    if (!speed_code(line.baud, &speed)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (tcgetattr(fd, &tio) != 0) return false;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CREAD | CLOCAL | HUPCL | (line.dataBits == 7 ? CS7 : CS8);
+    switch (line.parity) {
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+    }
+    if (line.stopBits == 2) tio.c_cflag |= CSTOPB;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+}  // namespace
+
+int serial_device_open(const char* path, const SerialLine& line, std::string* reason)
+{
+    const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (reason) *reason = strerror(errno);
+        return -1;
+    }
+    // Another program that holds the device exclusively makes it busy.
+    if (ioctl(fd, TIOCEXCL) != 0 || !apply_line(fd, line)) {
+        if (reason) *reason = strerror(errno);
+        close(fd);
+        return -1;
+    }
+    tcflush(fd, TCIOFLUSH);
+    // Devices without modem lines (a pseudo-terminal) refuse this; harmless.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &lines);
+    return fd;
+}
+
+void serial_device_close(int fd)
+{
+    if (fd < 0) return;
+    tcflush(fd, TCOFLUSH);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+}
+
+size_t serial_device_read(int fd, void* buffer, size_t size)
+{
+    if (size == 0) return 0;
+    ssize_t got;
+    do got = read(fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+size_t serial_device_write(int fd, const void* bytes, size_t size)
+{
+    if (size == 0) return 0;
+    ssize_t put;
+    do put = write(fd, bytes, size);
+    while (put < 0 && errno == EINTR);
+    return put > 0 ? static_cast<size_t>(put) : 0;
+}

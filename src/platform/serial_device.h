@@ -1,0 +1,24 @@
+// The host's serial devices: a termios character device in raw mode,
+// opened non-blocking. The receiver's driver keeps its queues above this.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct SerialLine {
+    int baud = 4800;
+    int dataBits = 8;      // 7 or 8
+    char parity = 'N';     // 'N'one, 'O'dd, 'E'ven, 'M'ark, 'S'pace
+    int stopBits = 1;      // 1 or 2
+};
+
+// Opens the device for exclusive use in raw mode with the line's settings
+// and raises DTR and RTS. Returns the descriptor, or -1 with the reason.
+int serial_device_open(const char* path, const SerialLine& line, std::string* reason);
+// Drops DTR and RTS, discards output not yet on the wire, and closes.
+void serial_device_close(int fd);
+// Reads what the device has now, at most size bytes; 0 when it has nothing
+// (or fails: the driver reports no line errors).
+size_t serial_device_read(int fd, void* buffer, size_t size);
+// Writes what the device takes now, at most size bytes; 0 when it is full.
+size_t serial_device_write(int fd, const void* bytes, size_t size);

@@ -1,0 +1,65 @@
+// What the program composes for the receiver: the answer to the "ASTRAL"
+// banner and the $PRWIINIT sentence that gives such a receiver the time,
+// the date and (when wanted) the last location. Both are shown by the
+// Monitor and sent only while a port is open (never during playback).
+#include "receiver/receiver_init.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "nav/coordinates.h"
+#include "platform/host.h"
+#include "receiver/serial_port.h"
+#include "shell/app_context.h"
+#include "views/monitor_view.h"
+
+namespace {
+
+const char AstralQuery[] = "$IIGPQ,ASTRAL*73\r\n";
+
+void send_text(AppContext* ctx, const char* text)
+{
+    monitor_note_sent(text);
+    if (ctx->port) serial_write(ctx->port, text, static_cast<int>(strlen(text)));
+}
+
+}  // namespace
+
+int16_t answer_astral_banner(AppContext* ctx, char*, GpsFix*)
+{
+    send_text(ctx, AstralQuery);
+    ctx->astralSeen = 1;
+    ctx->skySetComplete = 0;
+    return 1;
+}
+
+void send_prwiinit(AppContext* ctx)
+{
+    const Settings& s = ctx->settings;
+    // The clock holds local time; the configured zone (and an hour more in
+    // summer time) takes it back to UTC.
+    const long offsetMinutes = s.timezoneMinutes + ((s.flags & FLAG_DAYLIGHT_SAVING) ? 60 : 0);
+    struct tm utc {};
+    host_local_time(host_time() - offsetMinutes * 60, &utc);
+    const int year = utc.tm_year >= 100 ? utc.tm_year - 100 : utc.tm_year;
+
+    char sentence[200];
+    int length;
+    if (s.flags & FLAG_USE_LAST_LOCATION) {
+        length = snprintf(sentence, sizeof sentence,
+                          "$PRWIINIT,V,,,%.3f,%c,%.3f,%c,100.0,0.0,M,0.0,T,%02d%02d%02d,%02d%02d%02d",
+                          minutes_to_nmea(std::fabs(s.lastLatitude)), s.lastLatitude >= 0 ? 'N' : 'S',
+                          minutes_to_nmea(std::fabs(s.lastLongitude)), s.lastLongitude >= 0 ? 'W' : 'E',
+                          utc.tm_hour, utc.tm_min, utc.tm_sec, utc.tm_mday, utc.tm_mon + 1, year);
+    } else {
+        length = snprintf(sentence, sizeof sentence,
+                          "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,%02d%02d%02d,%02d%02d%02d", utc.tm_hour, utc.tm_min,
+                          utc.tm_sec, utc.tm_mday, utc.tm_mon + 1, year);
+    }
+    unsigned checksum = 0;
+    for (int i = 1; i < length; i++) checksum ^= static_cast<unsigned char>(sentence[i]);
+    snprintf(sentence + length, sizeof sentence - static_cast<size_t>(length), "*%02X\r\n", checksum);
+    send_text(ctx, sentence);
+}

@@ -1,0 +1,16 @@
+// What the program itself says to the receiver: the answer to the
+// "ASTRAL" banner and the $PRWIINIT initialisation sentence.
+#pragma once
+
+#include <cstdint>
+
+struct AppContext;
+struct GpsFix;
+
+// Decoder of the banner line: answers with the query and marks the receiver
+// as one that must be initialised. Always accepts.
+int16_t answer_astral_banner(AppContext* ctx, char* sentence, GpsFix* fix);
+
+// Sends $PRWIINIT with the UTC time and date and, with use-last-location
+// on, the last location. Shown by the Monitor; sent only when a port is open.
+void send_prwiinit(AppContext* ctx);

@@ -1,0 +1,84 @@
+// The sentences the program understands, in the order they are searched,
+// and the two tests the intake runs around each decoder: the checksum
+// before it, the position jump filter after it.
+#include "receiver/sentence_table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "receiver/receiver_init.h"
+#include "receiver/taip_decoders.h"
+#include "shell/app_context.h"
+
+SentenceEntry SentenceTable[] = {
+    // tag        compared  decoder               log  last logged
+    {"$GPRMC",    6,        decode_gprmc,         1,   0},
+    {"$GPGGA",    6,        decode_gpgga,         1,   0},
+    {"$GPVTG",    6,        decode_gpvtg,         1,   0},
+    {"$GPGLL",    6,        decode_gpgll,         1,   0},
+    {">RLN",      4,        decode_taip_rln,      1,   0},
+    {">RPV",      4,        decode_taip_rpv,      1,   0},
+    {"$GPGSV",    6,        decode_gpgsv,         0,   0},
+    {"$GPGSA",    6,        decode_gpgsa,         0,   0},
+    {"$PRWIZCH",  8,        decode_prwizch,       0,   0},
+    {"ASTRAL",    6,        answer_astral_banner, 0,   0},
+};
+const size_t SentenceTableRows = std::size(SentenceTable);
+
+namespace {
+
+// "$GP" rows stand for every satellite system's talker: "$GNGGA" is read
+// exactly as "$GPGGA".
+bool row_matches(const SentenceEntry& row, const char* sentence)
+{
+    const size_t length = static_cast<size_t>(row.compareLength);
+    if (strncmp(row.tag, "$GP", 3) == 0)
+        return sentence[0] == '$' && nmea_talker_known(sentence + 1) &&
+               strncmp(sentence + 3, row.tag + 3, length - 3) == 0;
+    return strncmp(sentence, row.tag, length) == 0;
+}
+
+// Ten degrees in minutes of arc: a position that far from the last accepted
+// one is taken for a receiver glitch, not for movement.
+constexpr float JUMP_LIMIT = 600.0f;
+
+}  // namespace
+
+SentenceEntry* sentence_lookup(const char* sentence)
+{
+    for (SentenceEntry& row : SentenceTable)
+        if (row_matches(row, sentence)) return &row;
+    return nullptr;
+}
+
+bool sentence_checksum_ok(AppContext* ctx, char* sentence)
+{
+    const size_t length = strlen(sentence);
+    const bool carriesChecksum = sentence[0] == '$' && length >= 3 && sentence[length - 3] == '*';
+    if (!carriesChecksum) {
+        const bool required = ctx->settings.flags & FLAG_REQUIRE_CHECKSUMS;
+        return !(ctx->port && required && sentence[0] == '$');
+    }
+    char* star = sentence + length - 3;
+    *star = '\0';
+    unsigned stated = 0;
+    sscanf(star + 1, "%x", &stated);
+    unsigned computed = 0;
+    for (const char* p = sentence + 1; *p; p++) computed ^= static_cast<unsigned char>(*p);
+    return computed == stated;
+}
+
+bool position_jump_filter(GpsFix* fix)
+{
+    if (fix->acceptedLatitude == 0.0f || fix->acceptedLongitude == 0.0f ||
+        (std::fabs(fix->latitude - fix->acceptedLatitude) < JUMP_LIMIT &&
+         std::fabs(fix->longitude - fix->acceptedLongitude) < JUMP_LIMIT)) {
+        fix->acceptedLatitude = fix->latitude;
+        fix->acceptedLongitude = fix->longitude;
+        return true;
+    }
+    fix->newData = 0;
+    return false;
+}

@@ -1,0 +1,38 @@
+// Sentence dispatch: the table of the sentences the program understands,
+// the checksum test and the position jump filter that the intake runs
+// around each decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "receiver/nmea_decoders.h"
+
+struct AppContext;
+struct GpsFix;
+
+struct SentenceEntry {
+    const char* tag;
+    int16_t compareLength;    // leading characters of a line compared with the tag
+    SentenceDecoder decoder;
+    int16_t logFlag;          // 1: accepted sentences go to the recording log
+    int32_t lastLogged;       // calendar seconds of the last recording; 0 = never
+};
+
+// Searched in order; the first matching row wins even when its decoder
+// refuses. Rows whose tag begins "$GP" match any known talker.
+extern SentenceEntry SentenceTable[];
+extern const size_t SentenceTableRows;
+
+// The row for a sentence, or null when no tag matches.
+SentenceEntry* sentence_lookup(const char* sentence);
+
+// True when the line may be decoded. A line carrying a checksum is cut at
+// its '*'; a line without one fails only when it is a live NMEA line and
+// checksums are required.
+bool sentence_checksum_ok(AppContext* ctx, char* sentence);
+
+// True when the position is within 10 degrees of the last accepted one (or
+// there is none yet); then it becomes the reference. Otherwise newData is
+// withdrawn and the reference stays.
+bool position_jump_filter(GpsFix* fix);

@@ -1,0 +1,156 @@
+// The receiver's serial driver: two ring queues between the program and the
+// device. Where a palmtop's UART interrupt would move bytes, every call here
+// first moves what the device has into the receive queue and what the
+// device takes out of the transmit queue, without waiting.
+#include "receiver/serial_port.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+template <int Size>
+struct ByteRing {
+    std::array<uint8_t, Size> bytes{};
+    int read = 0, write = 0, count = 0;
+
+    int room() const { return Size - count; }
+    // The longest stretch that can be filled from write without wrapping.
+    int free_run() const { return count == Size ? 0 : (write >= read ? Size - write : read - write); }
+    // The longest stretch that can be taken from read without wrapping.
+    int used_run() const { return count == 0 ? 0 : (read < write ? write - read : Size - read); }
+    void advance_write(int n)
+    {
+        write = (write + n) % Size;
+        count += n;
+    }
+    void advance_read(int n)
+    {
+        read = (read + n) % Size;
+        count -= n;
+    }
+    uint8_t take()
+    {
+        const uint8_t byte = bytes[read];
+        advance_read(1);
+        return byte;
+    }
+};
+
+}  // namespace
+
+struct SerialPort {
+    int fd = -1;
+    ByteRing<SERIAL_TRANSMIT_SIZE> transmit;
+    ByteRing<SERIAL_RECEIVE_SIZE> receive;
+};
+
+namespace {
+
+// What arrives while the receive queue is full is lost, as on a UART whose
+// queue overflows: the queue keeps its older bytes.
+void take_from_device(SerialPort* port)
+{
+    ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    while (q.room() > 0) {
+        const int run = q.free_run();
+        const size_t got = serial_device_read(port->fd, q.bytes.data() + q.write, static_cast<size_t>(run));
+        q.advance_write(static_cast<int>(got));
+        if (static_cast<int>(got) < run) return;
+    }
+    uint8_t lost[256];
+    while (serial_device_read(port->fd, lost, sizeof lost) == sizeof lost) {
+    }
+}
+
+void give_to_device(SerialPort* port)
+{
+    ByteRing<SERIAL_TRANSMIT_SIZE>& q = port->transmit;
+    while (q.count > 0) {
+        const int run = q.used_run();
+        const size_t put = serial_device_write(port->fd, q.bytes.data() + q.read, static_cast<size_t>(run));
+        q.advance_read(static_cast<int>(put));
+        if (static_cast<int>(put) < run) return;
+    }
+}
+
+const int BaudByIndex[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+const char ParityByIndex[] = {'N', 'O', 'E', 'M', 'S'};
+
+}  // namespace
+
+SerialLine serial_line_from_control(uint8_t control)
+{
+    SerialLine line;
+    line.baud = BaudByIndex[control & 0x07];
+    line.dataBits = control & 0x08 ? 8 : 7;
+    // Only a hand-edited file holds parity 5..7; it has no line setting.
+    const unsigned parity = (control >> 4) & 0x07;
+    line.parity = parity < std::size(ParityByIndex) ? ParityByIndex[parity] : 'N';
+    line.stopBits = control & 0x80 ? 2 : 1;
+    return line;
+}
+
+SerialPort* serial_open(const char* device, const SerialLine& line, std::string* reason)
+{
+    const int fd = serial_device_open(device, line, reason);
+    if (fd < 0) return nullptr;
+    SerialPort* port = new SerialPort;
+    port->fd = fd;
+    return port;
+}
+
+void serial_close(SerialPort* port)
+{
+    if (!port) return;
+    serial_device_close(port->fd);
+    delete port;
+}
+
+int16_t serial_write(SerialPort* port, const char* bytes, int count)
+{
+    ByteRing<SERIAL_TRANSMIT_SIZE>& q = port->transmit;
+    give_to_device(port);
+    int queued = 0;
+    while (queued < count && q.room() > 0) {
+        const int n = std::min(count - queued, q.free_run());
+        memcpy(q.bytes.data() + q.write, bytes + queued, static_cast<size_t>(n));
+        q.advance_write(n);
+        queued += n;
+    }
+    give_to_device(port);
+    return static_cast<int16_t>(queued);
+}
+
+int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* terminators)
+{
+    give_to_device(port);
+    take_from_device(port);
+    ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    int16_t moved = 0;
+    while (room > 0 && q.count > 0) {
+        const char byte = static_cast<char>(q.take());
+        *dest++ = byte;
+        room--;
+        moved++;
+        // strchr would also find a received NUL at the set's end.
+        if (byte != '\0' && strchr(terminators, byte)) return static_cast<int16_t>(-moved);
+    }
+    return moved;
+}
+
+int serial_fd(const SerialPort* port) { return port->fd; }
+
+int serial_received_count(const SerialPort* port) { return port->receive.count; }
+
+bool serial_line_waiting(const SerialPort* port, const char* terminators)
+{
+    const ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    for (int i = 0; i < q.count; i++) {
+        const char byte = static_cast<char>(q.bytes[(q.read + i) % SERIAL_RECEIVE_SIZE]);
+        if (byte != '\0' && strchr(terminators, byte)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "receiver/nmea_decoders.h"
+#include "rx_support.h"
+
+namespace {
+
+constexpr int ANY = -1;   // field not checked
+
+// What a position sentence leaves in the fix, starting from a zeroed one.
+struct PositionCase {
+    const char* legend;
+    const char* sentence;
+    int16_t result;
+    int16_t newData;
+    int hour, minute, second;
+    float latitude, longitude;
+};
+
+void check_position_cases(SentenceDecoder decoder, const PositionCase* cases, size_t count, bool astral = false)
+{
+    for (size_t i = 0; i < count; i++) {
+        const PositionCase& c = cases[i];
+        auto ctx = rx_context();
+        ctx->astralSeen = astral;
+        SCOPED_TRACE(std::string(c.legend) + ": " + c.sentence);
+        EXPECT_EQ(rx_decode(decoder, ctx.get(), c.sentence), c.result);
+        EXPECT_EQ(ctx->fix.newData, c.newData);
+        if (c.hour != ANY) {
+            EXPECT_EQ(ctx->fix.hour, c.hour);
+            EXPECT_EQ(ctx->fix.minute, c.minute);
+            EXPECT_EQ(ctx->fix.second, c.second);
+        }
+        EXPECT_NEAR(ctx->fix.latitude, c.latitude, 1e-3);
+        EXPECT_NEAR(ctx->fix.longitude, c.longitude, 1e-3);
+    }
+}
+
+TEST(RxFieldHelpers, PositionField)
+{
+    struct Case {
+        float value;
+        char letter;
+        bool ok;
+        float minutes;
+    } cases[] = {
+        {4807.038f, 'N', true, 2887.038f},   {4759.9990f, 'N', true, 2879.999f},
+        {4760.0f, 'N', false, 0},             {9000.0f, 'S', true, -5400.0f},
+        {9100.0f, 'N', false, 0},             {18000.0f, 'E', true, -10800.0f},
+        {18100.0f, 'W', false, 0},            {12311.12f, 'W', true, 7391.12f},
+        {4807.038f, 'n', false, 0},           {4807.038f, ',', false, 0},
+        {NAN, 'N', false, 0},                 {INFINITY, 'E', false, 0},
+    };
+    for (const Case& c : cases) {
+        float out = 0.0f;
+        SCOPED_TRACE(std::to_string(c.value) + " " + c.letter);
+        EXPECT_EQ(nmea_position_field(c.value, c.letter, &out), c.ok);
+        EXPECT_NEAR(out, c.minutes, 1e-3);   // a refusal writes nothing
+    }
+}
+
+TEST(RxFieldHelpers, TimeAndDateStoreBeforeTheyTest)
+{
+    GpsFix fix;
+    EXPECT_FALSE(nmea_time_field(&fix, 235960));
+    EXPECT_EQ(fix.hour, 23);
+    EXPECT_EQ(fix.minute, 59);
+    EXPECT_EQ(fix.second, 60);
+    EXPECT_TRUE(nmea_time_field(&fix, 0));
+    // An hour that wraps in eight bits is still out of range.
+    EXPECT_FALSE(nmea_time_field(&fix, 2600000));
+
+    struct DateCase {
+        uint32_t ddmmyy;
+        bool ok;
+        int day, month, year;
+    } dates[] = {
+        {230394, true, 23, 3, 1994}, {10150, true, 1, 1, 1950},   {311249, true, 31, 12, 2049},
+        {11349, false, 1, 13, 49},   {3299, false, 0, 32, 99},    {320199, false, 32, 1, 99},
+    };
+    for (const DateCase& d : dates) {
+        SCOPED_TRACE(d.ddmmyy);
+        EXPECT_EQ(nmea_date_field(&fix, d.ddmmyy), d.ok);
+        EXPECT_EQ(fix.day, d.day);
+        EXPECT_EQ(fix.month, d.month);
+        EXPECT_EQ(fix.year, d.year);
+    }
+}
+
+TEST(RxFieldHelpers, TimeFieldIsSixChars)
+{
+    EXPECT_TRUE(time_field_is_six_chars("$GPRMC,123519,A"));
+    EXPECT_FALSE(time_field_is_six_chars("$GPRMC,123519.00,A"));
+    EXPECT_FALSE(time_field_is_six_chars("$GPRMC,,A"));
+    EXPECT_FALSE(time_field_is_six_chars("$GPRMC,123519"));
+    EXPECT_FALSE(time_field_is_six_chars("no commas"));
+}
+
+TEST(RxRmc, Table)
+{
+    const PositionCase cases[] = {
+        {"complete", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1, 1, 12, 35, 19,
+         2887.038f, -691.0f},
+        {"other talker", "$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1, 1, 12, 35, 19,
+         2887.038f, -691.0f},
+        {"mode field after the variation", "$GPRMC,123519.00,A,4807.038,S,01131.000,W,0.0,0.0,230394,3.1,W,A", 1,
+         1, 12, 35, 19, -2887.038f, 691.0f},
+        {"void: accepted without data", "$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1,
+         0, 0, 0, 0, 0, 0},
+        {"no variation: 9 fields", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", 0, 0, 0, 0,
+         0, 0, 0},
+        {"empty void sentence", "$GPRMC,,V,,,,,,,,,", 0, 0, 0, 0, 0, 0, 0},
+        {"bad date: nothing further", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,231394,003.1,W", 0, 0,
+         0, 0, 0, 0, 0},
+        {"second 60: time left behind", "$GPRMC,235960,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 0, 0,
+         23, 59, 60, 0, 0},
+        {"bad longitude: latitude left behind",
+         "$GPRMC,123519,A,4807.038,N,18100.000,E,022.4,084.4,230394,003.1,W", 0, 0, 12, 35, 19, 2887.038f, 0},
+        {"course 360: position left behind", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,360.0,230394,003.1,W",
+         0, 0, 12, 35, 19, 2887.038f, -691.0f},
+        {"variation letter neither E nor W",
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,A", 0, 0, 12, 35, 19, 2887.038f,
+         -691.0f},
+        {"tag followed by a further letter", "$GPRMCX,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W",
+         0, 0, 0, 0, 0, 0, 0},
+    };
+    check_position_cases(decode_gprmc, cases, std::size(cases));
+}
+
+TEST(RxRmc, CourseSpeedVariationAndDate)
+{
+    auto ctx = rx_context();
+    ctx->settings.speedUnit = 0;   // MPH
+    ASSERT_EQ(rx_decode(decode_gprmc, ctx.get(), "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+              1);
+    EXPECT_EQ(ctx->fix.trueCourse, 84);
+    EXPECT_EQ(ctx->fix.magneticCourse, 87);   // 84.4 + 3.1 west, truncated
+    EXPECT_FLOAT_EQ(ctx->fix.magneticVariation, 3.1f);
+    EXPECT_NEAR(ctx->fix.speed, 22.4 * 1.151, 1e-4);
+    EXPECT_EQ(ctx->fix.day, 23);
+    EXPECT_EQ(ctx->fix.month, 3);
+    EXPECT_EQ(ctx->fix.year, 1994);
+
+    ASSERT_EQ(rx_decode(decode_gprmc, ctx.get(), "$GPRMC,123519,A,4807.038,N,01131.000,E,0,10.9,010150,003.5,E"),
+              1);
+    EXPECT_FLOAT_EQ(ctx->fix.magneticVariation, -3.5f);
+    EXPECT_EQ(ctx->fix.magneticCourse, 7);
+    EXPECT_EQ(ctx->fix.year, 1950);
+}
+
+TEST(RxRmc, DoubleDotVariationIsRepaired)
+{
+    auto ctx = rx_context();
+    char line[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,..,E";
+    EXPECT_EQ(decode_gprmc(ctx.get(), line, &ctx->fix), 1);
+    EXPECT_STREQ(line, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,.0,E");
+    EXPECT_EQ(ctx->fix.magneticVariation, 0.0f);
+    EXPECT_EQ(ctx->fix.magneticCourse, 84);
+    EXPECT_EQ(ctx->fix.newData, 1);
+}
+
+TEST(RxRmc, AstralReceiverNeedsSixCharacterTime)
+{
+    const PositionCase cases[] = {
+        {"six characters", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1, 1, 12, 35, 19,
+         2887.038f, -691.0f},
+        {"decimals: refused after the position",
+         "$GPRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 0, 0, 12, 35, 19, 2887.038f,
+         -691.0f},
+    };
+    check_position_cases(decode_gprmc, cases, std::size(cases), true);
+}
+
+TEST(RxGga, Table)
+{
+    const PositionCase cases[] = {
+        {"complete", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 1, 1, 12, 35, 19, 2887.038f,
+         -691.0f},
+        {"other talker", "$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 1, 1, 12, 35, 19,
+         2887.038f, -691.0f},
+        {"quality 6", "$GPGGA,123519,4807.038,N,01131.000,E,6,08,0.9,545.4,M,46.9,M,,", 1, 1, 12, 35, 19,
+         2887.038f, -691.0f},
+        {"quality 0", "$GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,", 0, 0, 0, 0, 0, 0, 0},
+        {"five fields", "$GPGGA,123519,4807.038,N,01131.000,E", 0, 0, 0, 0, 0, 0, 0},
+        {"bad latitude: time left behind", "$GPGGA,123519,4760.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 0, 0,
+         12, 35, 19, 0, 0},
+        {"bad longitude letter: latitude left behind",
+         "$GPGGA,123519,4807.038,N,01131.000,X,1,08,0.9,545.4,M,46.9,M,,", 0, 0, 12, 35, 19, 2887.038f, 0},
+        {"bad time", "$GPGGA,126019,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 0, 0, 12, 60, 19, 0, 0},
+    };
+    check_position_cases(decode_gpgga, cases, std::size(cases));
+}
+
+TEST(RxGga, SatellitesAndAltitudeOnlyWhenPresent)
+{
+    struct Case {
+        const char* sentence;
+        int satellites;
+        float altitude;
+    } cases[] = {
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 8, 545.4f},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08", 8, -1.0f},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9", 8, -1.0f},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1", 5, -1.0f},
+        // "%c" takes the comma of an empty quality field; the scan ends there.
+        {"$GPGGA,123519,4807.038,N,01131.000,E,,08,0.9,545.4,M,46.9,M,,", 5, -1.0f},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        ctx->fix.satellitesUsed = 5;
+        ctx->fix.altitude = -1.0f;
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(rx_decode(decode_gpgga, ctx.get(), c.sentence), 1);
+        EXPECT_EQ(ctx->fix.satellitesUsed, c.satellites);
+        EXPECT_FLOAT_EQ(ctx->fix.altitude, c.altitude);
+        EXPECT_NEAR(ctx->fix.latitude, 2887.038f, 1e-3);
+    }
+}
+
+TEST(RxGga, AstralReceiverNeedsSixCharacterTime)
+{
+    auto ctx = rx_context();
+    ctx->astralSeen = 1;
+    EXPECT_EQ(rx_decode(decode_gpgga, ctx.get(), "$GPGGA,123519.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"), 0);
+    EXPECT_EQ(ctx->fix.satellitesUsed, 8);   // stored before the test
+    EXPECT_EQ(ctx->fix.newData, 0);
+}
+
+TEST(RxVtg, Table)
+{
+    struct Case {
+        const char* sentence;
+        int16_t result;
+        int trueCourse, magneticCourse;
+        float variation, speed;
+    } cases[] = {
+        {"$GPVTG,350.0,T,10.0,M,5.5,N,10.2,K", 1, 350, 10, 20.0f, 5.5f},
+        {"$GPVTG,10.0,T,350.0,M,5.5,N,10.2,K", 1, 10, 350, -20.0f, 5.5f},
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,A", 1, 54, 34, -20.3f, 5.5f},
+        {"$GNVTG,054.7,T,034.4,M,005.5,N,010.2,K", 1, 54, 34, -20.3f, 5.5f},
+        {"$GPVTG,054.7,T,,M,005.5,N,010.2,K", 0, 0, 0, 0, 0},
+        {"$GPVTG,054.7,T,034.4,M,005.5,N", 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        ctx->fix.hour = 7;
+        ctx->fix.latitude = 100.0f;
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(rx_decode(decode_gpvtg, ctx.get(), c.sentence), c.result);
+        EXPECT_EQ(ctx->fix.newData, c.result);
+        EXPECT_EQ(ctx->fix.trueCourse, c.trueCourse);
+        EXPECT_EQ(ctx->fix.magneticCourse, c.magneticCourse);
+        EXPECT_NEAR(ctx->fix.magneticVariation, c.variation, 1e-4);
+        EXPECT_FLOAT_EQ(ctx->fix.speed, c.speed);
+        EXPECT_EQ(ctx->fix.hour, 7);               // never time
+        EXPECT_EQ(ctx->fix.latitude, 100.0f);      // nor position
+    }
+}
+
+TEST(RxVtg, SpeedUnitAppliesToTheNextSentence)
+{
+    auto ctx = rx_context();
+    ASSERT_EQ(rx_decode(decode_gpvtg, ctx.get(), "$GPVTG,0,T,0,M,10.0,N,18.5,K"), 1);
+    ctx->settings.speedUnit = 2;   // KMH
+    EXPECT_FLOAT_EQ(ctx->fix.speed, 10.0f);
+    ASSERT_EQ(rx_decode(decode_gpvtg, ctx.get(), "$GPVTG,0,T,0,M,10.0,N,18.5,K"), 1);
+    EXPECT_NEAR(ctx->fix.speed, 18.52f, 1e-4);
+}
+
+TEST(RxGll, Table)
+{
+    const PositionCase cases[] = {
+        {"complete", "$GPGLL,4916.45,N,12311.12,W,225444,A", 1, 1, 22, 54, 44, 2956.45f, 7391.12f},
+        {"other talker, NMEA 2.3 mode", "$GLGLL,4916.45,N,12311.12,W,225444.00,A,A", 1, 1, 22, 54, 44, 2956.45f,
+         7391.12f},
+        {"south pole, 180 east", "$GPGLL,9000.0000,S,18000.0000,E,000000,A", 1, 1, 0, 0, 0, -5400.0f, -10800.0f},
+        {"last minute below 60", "$GPGLL,4759.9990,N,00000.0000,E,000000,A", 1, 1, 0, 0, 0, 2879.999f, 0.0f},
+        {"void: accepted without data", "$GPGLL,4916.45,N,12311.12,W,225444,V", 1, 0, 0, 0, 0, 0, 0},
+        {"old form without time and status", "$GPGLL,4916.45,N,12311.12,W", 0, 0, 0, 0, 0, 0, 0},
+        {"bad time left behind", "$GPGLL,4916.45,N,12311.12,W,245444,A", 0, 0, 24, 54, 44, 0, 0},
+        {"longitude 181: latitude left behind", "$GPGLL,4916.45,N,18100.0,W,225444,A", 0, 0, 22, 54, 44,
+         2956.45f, 0},
+    };
+    check_position_cases(decode_gpgll, cases, std::size(cases));
+}
+
+// ---- Satellites in view ----------------------------------------------------
+
+int16_t gsv(AppContext* ctx, const char* sentence) { return rx_decode(decode_gpgsv, ctx, sentence); }
+
+TEST(RxGsv, ThreeMessageSetCompletesAndSwaps)
+{
+    auto ctx = rx_context();
+    SkyTable* first = ctx->skyAssembly;
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,3,1,11,01,78,221,47,03,09,042,00,04,05,242,00,06,04,149,00"), 1);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,3,2,11,13,37,235,48,20,41,333,46,22,65,081,46,24,02,205,00"), 1);
+    EXPECT_EQ(ctx->skySetComplete, 0);
+    EXPECT_EQ(ctx->satellitesChanged, 0);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,3,3,11,25,20,108,,27,,281,00,28,17,,39"), 1);
+
+    EXPECT_EQ(ctx->skyComplete, first);
+    EXPECT_EQ(ctx->skyAssembly, &ctx->skyTables[0]);
+    EXPECT_EQ(ctx->skySetComplete, 1);
+    EXPECT_EQ(ctx->satellitesChanged, 1);
+    EXPECT_EQ(ctx->gsvNextMessage, 0);
+    EXPECT_EQ(ctx->gsvStored, 11);
+    const SkyTable& sky = *ctx->skyComplete;
+    const uint8_t order[12] = {1, 3, 4, 6, 13, 20, 22, 24, 25, 27, 28, 0};
+    EXPECT_EQ(memcmp(sky.order, order, sizeof order), 0);
+    EXPECT_EQ(sky.mask, (1u << 1) | (1u << 3) | (1u << 4) | (1u << 6) | (1u << 13) | (1u << 20) | (1u << 22) |
+                            (1u << 24) | (1u << 25) | (1u << 27) | (1u << 28));
+    EXPECT_EQ(sky.slots[1].azimuth, 221);
+    EXPECT_EQ(sky.slots[1].elevation, 78);
+    EXPECT_EQ(sky.slots[1].snr, 47);
+    // Empty SNR, elevation and azimuth read as 0.
+    EXPECT_EQ(sky.slots[25].snr, 0);
+    EXPECT_EQ(sky.slots[27].elevation, 0);
+    EXPECT_EQ(sky.slots[28].azimuth, 0);
+    EXPECT_EQ(sky.slots[28].snr, 39);
+    EXPECT_EQ(ctx->fix.newData, 0);
+}
+
+TEST(RxGsv, LostMessageKeepsTheDisplayedSet)
+{
+    auto ctx = rx_context();
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,1,1,01,07,10,100,30"), 1);
+    SkyTable* shown = ctx->skyComplete;
+    ASSERT_EQ(shown->mask, 1u << 7);
+
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,3,1,09,01,78,221,47,03,09,042,00,04,05,242,00,06,04,149,00"), 1);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,3,3,09,25,20,108,00"), 0);   // message 2 was lost
+    EXPECT_EQ(ctx->skyComplete, shown);
+    EXPECT_EQ(shown->mask, 1u << 7);
+    EXPECT_EQ(ctx->gsvNextMessage, 2);   // the set in progress is untouched
+
+    // The next first message starts over.
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,2,1,05,01,78,221,47,03,09,042,00,04,05,242,00,06,04,149,00"), 1);
+    EXPECT_EQ(ctx->gsvStored, 4);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,2,2,05,09,20,108,00"), 1);
+    EXPECT_NE(ctx->skyComplete, shown);
+    EXPECT_EQ(ctx->skyComplete->mask, (1u << 1) | (1u << 3) | (1u << 4) | (1u << 6) | (1u << 9));
+}
+
+TEST(RxGsv, BadGroupAbandonsTheSet)
+{
+    struct Case {
+        const char* legend;
+        const char* second;
+    } cases[] = {
+        {"PRN 32", "$GPGSV,2,2,06,09,20,108,00,32,10,100,30"},
+        {"PRN 0", "$GPGSV,2,2,06,09,20,108,00,00,10,100,30"},
+        {"empty PRN", "$GPGSV,2,2,06,09,20,108,00,,10,100,30"},
+        {"elevation 91", "$GPGSV,2,2,06,09,20,108,00,10,91,100,30"},
+        {"azimuth 361", "$GPGSV,2,2,06,09,20,108,00,10,10,361,30"},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        SCOPED_TRACE(c.legend);
+        ASSERT_EQ(gsv(ctx.get(), "$GPGSV,2,1,06,01,78,221,47,03,09,042,00,04,05,242,00,06,04,149,00"), 1);
+        EXPECT_EQ(gsv(ctx.get(), c.second), 0);
+        EXPECT_EQ(ctx->gsvNextMessage, 0);
+        EXPECT_EQ(ctx->skySetComplete, 0);
+        EXPECT_EQ(ctx->skyComplete, &ctx->skyTables[0]);
+        // The groups stored before the bad one stay in the assembly table.
+        EXPECT_EQ(ctx->gsvStored, 5);
+        EXPECT_TRUE(ctx->skyAssembly->mask & (1u << 9));
+    }
+}
+
+TEST(RxGsv, ThirteenthSatelliteNeverCompletes)
+{
+    auto ctx = rx_context();
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,4,1,13,01,10,010,10,02,10,010,10,03,10,010,10,04,10,010,10"), 1);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,4,2,13,05,10,010,10,06,10,010,10,07,10,010,10,08,10,010,10"), 1);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,4,3,13,09,10,010,10,10,10,010,10,11,10,010,10,12,10,010,10"), 1);
+    EXPECT_EQ(gsv(ctx.get(), "$GPGSV,4,4,13,13,10,010,10"), 0);
+    EXPECT_EQ(ctx->skySetComplete, 0);
+    EXPECT_EQ(ctx->skyComplete->mask, 0u);
+}
+
+TEST(RxGsv, OnlyAFirstMessageStartsASet)
+{
+    const char* const sentences[] = {
+        "$GPGSV,3,2,11,13,37,235,48",
+        "$GPGSV,0,0,00",   // number 0 is no continuation of "no set"
+        "$GPGSV,3,1",      // header fields missing
+        "$GPGSA,3,1,11",
+    };
+    for (const char* s : sentences) {
+        auto ctx = rx_context();
+        SCOPED_TRACE(s);
+        EXPECT_EQ(gsv(ctx.get(), s), 0);
+        EXPECT_EQ(ctx->skySetComplete, 0);
+        EXPECT_EQ(ctx->skyComplete, &ctx->skyTables[0]);
+    }
+}
+
+// ---- DOP and active satellites ---------------------------------------------
+
+TEST(RxGsa, Table)
+{
+    struct Case {
+        const char* sentence;
+        int16_t result;
+        uint32_t used;
+        float hdop;
+    } cases[] = {
+        {"$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", 1,
+         (1u << 4) | (1u << 5) | (1u << 9) | (1u << 12) | (1u << 24), 1.3f},
+        {"$GNGSA,M,2,00,31,,,,,,,,,,,2.5,10.0,2.1,1", 1, (1u << 0) | (1u << 31), 10.0f},
+        {"$GPGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,1.0,1.0,1.0", 1, 0x1FFEu, 1.0f},
+        {"$GPGSA,A,3,04,32,,,,,,,,,,,2.5,1.3,2.1", 0, 0, 0},
+        {"$GPGSA,A,3,04,05,,,,,,,,,,,2.5,10.1,2.1", 0, 0, 0},
+        {"$GPGSA,A,3,04,05,,,,,,,,,,,10.5,1.3,2.1", 0, 0, 0},
+        {"$GPGSA,A,1,,,,,,,,,,,,,,,", 0, 0, 0},
+        {"$GPGSA,X,3,04,05,,,,,,,,,,,2.5,1.3,2.1", 0, 0, 0},
+        {"$GPGSA,A,4,04,05,,,,,,,,,,,2.5,1.3,2.1", 0, 0, 0},
+        {"$GPGSA,A,3,-4,05,,,,,,,,,,,2.5,1.3,2.1", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        ctx->dopStatus.hdop = 99.0f;
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(rx_decode(decode_gpgsa, ctx.get(), c.sentence), c.result);
+        if (c.result) {
+            EXPECT_EQ(ctx->dopStatus.used, c.used);
+            EXPECT_FLOAT_EQ(ctx->dopStatus.hdop, c.hdop);
+            EXPECT_EQ(ctx->dopStatus.valid, 1);
+        } else {
+            EXPECT_EQ(ctx->dopStatus.hdop, 99.0f);   // the record is replaced only on success
+            EXPECT_EQ(ctx->dopStatus.valid, 0);
+        }
+        EXPECT_EQ(ctx->fix.newData, 0);
+    }
+    auto ctx = rx_context();
+    ASSERT_EQ(rx_decode(decode_gpgsa, ctx.get(), "$GPGSA,M,2,04,,,,,,,,,,,,2.5,1.3,2.1"), 1);
+    EXPECT_EQ(ctx->dopStatus.selectionMode, 'M');
+    EXPECT_EQ(ctx->dopStatus.fixDimension, 2);
+    EXPECT_FLOAT_EQ(ctx->dopStatus.pdop, 2.5f);
+    EXPECT_FLOAT_EQ(ctx->dopStatus.vdop, 2.1f);
+}
+
+// ---- Channel quality -------------------------------------------------------
+
+TEST(RxPrwizch, Table)
+{
+    struct Case {
+        const char* legend;
+        const char* sentence;
+        int16_t result;
+    } cases[] = {
+        {"twelve pairs, PRN 0 quality 0 valid", "$PRWIZCH,00,0,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,31,15",
+         1},
+        {"eleven pairs", "$PRWIZCH,01,8,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2", 0},
+        {"quality 16", "$PRWIZCH,01,16,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6", 0},
+        {"PRN 32", "$PRWIZCH,32,8,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6", 0},
+        {"empty pair stops early", "$PRWIZCH,01,8,,,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6", 0},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        ctx->channelQuality.quality[5] = 3;
+        SCOPED_TRACE(std::string(c.legend) + ": " + c.sentence);
+        EXPECT_EQ(rx_decode(decode_prwizch, ctx.get(), c.sentence), c.result);
+        EXPECT_EQ(ctx->satellitesChanged, c.result);
+        if (c.result) {
+            EXPECT_EQ(ctx->channelQuality.quality[5], 0);   // a new array: unreported PRNs are 0
+            EXPECT_EQ(ctx->channelQuality.quality[3], 7);
+            EXPECT_EQ(ctx->channelQuality.quality[31], 15);
+        } else {
+            EXPECT_EQ(ctx->channelQuality.quality[5], 3);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "receiver/nmea_decoders.h"
+#include "receiver/receiver_init.h"
+#include "receiver/sentence_table.h"
+#include "receiver/taip_decoders.h"
+#include "rx_support.h"
+
+namespace {
+
+TEST(RxSentenceTable, RowsInSearchOrder)
+{
+    struct Row {
+        const char* tag;
+        int length;
+        SentenceDecoder decoder;
+        int log;
+    } expected[] = {
+        {"$GPRMC", 6, decode_gprmc, 1},    {"$GPGGA", 6, decode_gpgga, 1},
+        {"$GPVTG", 6, decode_gpvtg, 1},    {"$GPGLL", 6, decode_gpgll, 1},
+        {">RLN", 4, decode_taip_rln, 1},   {">RPV", 4, decode_taip_rpv, 1},
+        {"$GPGSV", 6, decode_gpgsv, 0},    {"$GPGSA", 6, decode_gpgsa, 0},
+        {"$PRWIZCH", 8, decode_prwizch, 0}, {"ASTRAL", 6, answer_astral_banner, 0},
+    };
+    ASSERT_EQ(SentenceTableRows, std::size(expected));
+    for (size_t i = 0; i < SentenceTableRows; i++) {
+        SCOPED_TRACE(expected[i].tag);
+        EXPECT_STREQ(SentenceTable[i].tag, expected[i].tag);
+        EXPECT_EQ(SentenceTable[i].compareLength, expected[i].length);
+        EXPECT_EQ(SentenceTable[i].decoder, expected[i].decoder);
+        EXPECT_EQ(SentenceTable[i].logFlag, expected[i].log);
+        EXPECT_EQ(SentenceTable[i].lastLogged, 0);
+    }
+}
+
+TEST(RxSentenceTable, Lookup)
+{
+    struct Case {
+        const char* sentence;
+        const char* tag;   // null: no row
+    } cases[] = {
+        {"$GPRMC,123519,A", "$GPRMC"},
+        {"$GNGGA,123519", "$GPGGA"},
+        {"$GLGSV,3,1,11", "$GPGSV"},
+        {"$BDGSA,A,3", "$GPGSA"},
+        {"$GAVTG,1,T", "$GPVTG"},
+        {"$QZGSV,1,1", "$GPGSV"},
+        {"$GIGLL,1", "$GPGLL"},
+        {"$GBRMC,1", "$GPRMC"},
+        {"$GQGGA,1", "$GPGGA"},
+        {"$GPRMCX,1", "$GPRMC"},   // a name that merely begins with a tag
+        {"$INRMC,123519,A", nullptr},
+        {"$GPZDA,123519", nullptr},
+        {"$GNGNS,123519", nullptr},
+        {"$PRWIZCH,01,2", "$PRWIZCH"},
+        {"$PRWIZC", nullptr},
+        {">RPV15714+3739438-1220384601512012<", ">RPV"},
+        {">RLN15714000<", ">RLN"},
+        {"ASTRAL 1.0", "ASTRAL"},
+        {"ASTRA", nullptr},
+        {"", nullptr},
+        {"$G", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        const SentenceEntry* row = sentence_lookup(c.sentence);
+        if (!c.tag) {
+            EXPECT_EQ(row, nullptr);
+        } else {
+            ASSERT_NE(row, nullptr);
+            EXPECT_STREQ(row->tag, c.tag);
+        }
+    }
+}
+
+struct ChecksumCase {
+    const char* legend;
+    const char* line;
+    bool live;       // a port is open (not playback)
+    bool required;   // " Require NMEA checksums"
+    bool ok;
+    const char* after;   // the line as the decoder then sees it
+};
+
+TEST(RxChecksum, Rules)
+{
+    const ChecksumCase cases[] = {
+        {"correct", "$GPGLL,4916.45,N,12311.12,W,225444,A*31", true, true, true, "$GPGLL,4916.45,N,12311.12,W,225444,A"},
+        {"lower-case hex", "$GPRMC,225308,A,4527.458,S,16709.165,E,000.0,094.5,060601,024.1,E*6d", true, true, true,
+         "$GPRMC,225308,A,4527.458,S,16709.165,E,000.0,094.5,060601,024.1,E"},
+        {"wrong", "$GPGLL,4916.45,N,12311.12,W,225444,A*32", false, false, false, "$GPGLL,4916.45,N,12311.12,W,225444,A"},
+        {"not hex reads as 0", "$GPGLL,4916.45,N,12311.12,W,225444,A*ZZ", false, false, false,
+         "$GPGLL,4916.45,N,12311.12,W,225444,A"},
+        {"digits before a non-hex character count", "$GPGLL,1*0G", false, false, false, "$GPGLL,1"},
+        {"'*' with one character: no checksum, passes when not required", "$GPGSV,3,1,11*7", true, false, true,
+         "$GPGSV,3,1,11*7"},
+        {"'*' with one character: no checksum, live and required fails", "$GPGSV,3,1,11*7", true, true, false,
+         "$GPGSV,3,1,11*7"},
+        {"missing, not required", "$GPGGA,123519,4807.038,N", true, false, true, "$GPGGA,123519,4807.038,N"},
+        {"missing, required, live", "$GPGGA,123519,4807.038,N", true, true, false, "$GPGGA,123519,4807.038,N"},
+        {"missing, required, playback", "$GPGGA,123519,4807.038,N", false, true, true, "$GPGGA,123519,4807.038,N"},
+        {"TAIP never carries one", ">RPV15714+3739438-1220384601512012<", true, true, true,
+         ">RPV15714+3739438-1220384601512012<"},
+        {"banner", "ASTRAL", true, true, true, "ASTRAL"},
+        {"empty line", "", true, true, true, ""},
+        {"only '$' and '*'", "$*00", true, true, true, "$"},
+    };
+    for (const ChecksumCase& c : cases) {
+        auto ctx = rx_context();
+        // The checksum test only asks whether a port is open.
+        ctx->port = c.live ? reinterpret_cast<SerialPort*>(ctx.get()) : nullptr;
+        ctx->settings.flags = c.required ? FLAG_REQUIRE_CHECKSUMS : 0;
+        char line[256] = {};
+        strcpy(line, c.line);
+        SCOPED_TRACE(std::string(c.legend) + ": " + c.line);
+        EXPECT_EQ(sentence_checksum_ok(ctx.get(), line), c.ok);
+        EXPECT_STREQ(line, c.after);
+    }
+}
+
+TEST(RxJumpFilter, TenDegreesFromTheReference)
+{
+    struct Case {
+        const char* legend;
+        float referenceLat, referenceLon, lat, lon;
+        bool ok;
+    } cases[] = {
+        {"no reference yet", 0.0f, 0.0f, 3000.0f, 7000.0f, true},
+        {"reference on the equator counts as none", 0.0f, 7000.0f, 3000.0f, -7000.0f, true},
+        {"reference on Greenwich counts as none", 3000.0f, 0.0f, -3000.0f, 7000.0f, true},
+        {"small move", 3000.0f, 7000.0f, 3001.0f, 6999.0f, true},
+        {"just under 600", 3000.0f, 7000.0f, 3599.9f, 6400.1f, true},
+        {"exactly 600 latitude", 3000.0f, 7000.0f, 3600.0f, 7000.0f, false},
+        {"exactly 600 longitude", 3000.0f, 7000.0f, 3000.0f, 6400.0f, false},
+        {"far jump", 3000.0f, 7000.0f, -3000.0f, 7000.0f, false},
+    };
+    for (const Case& c : cases) {
+        GpsFix fix;
+        fix.acceptedLatitude = c.referenceLat;
+        fix.acceptedLongitude = c.referenceLon;
+        fix.latitude = c.lat;
+        fix.longitude = c.lon;
+        fix.newData = 1;
+        SCOPED_TRACE(c.legend);
+        EXPECT_EQ(position_jump_filter(&fix), c.ok);
+        EXPECT_EQ(fix.newData, c.ok ? 1 : 0);
+        EXPECT_EQ(fix.acceptedLatitude, c.ok ? c.lat : c.referenceLat);
+        EXPECT_EQ(fix.acceptedLongitude, c.ok ? c.lon : c.referenceLon);
+        EXPECT_EQ(fix.latitude, c.lat);   // nothing is rolled back
+    }
+}
+
+TEST(RxJumpFilter, RefusedJumpHoldsUntilBackInRange)
+{
+    GpsFix fix;
+    fix.latitude = 3000.0f;
+    fix.longitude = 7000.0f;
+    ASSERT_TRUE(position_jump_filter(&fix));
+    fix.latitude = 4000.0f;
+    EXPECT_FALSE(position_jump_filter(&fix));
+    // A sentence without a position compares the unchanged one again.
+    EXPECT_FALSE(position_jump_filter(&fix));
+    fix.latitude = 3100.0f;
+    EXPECT_TRUE(position_jump_filter(&fix));
+    EXPECT_EQ(fix.acceptedLatitude, 3100.0f);
+}
+
+}  // namespace
