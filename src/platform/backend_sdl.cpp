@@ -42,6 +42,7 @@ struct Window {
     SDL_Texture* texture = nullptr;
     std::vector<uint8_t> shown;   // the screen as last presented
     bool mustPresent = true;      // exposed or resized since
+    int64_t lastPresentMs = 0;    // when the screen was last compared or shown
     bool quitRequested = false;
     uint32_t wakeEvent = 0;
     Waker waker;
@@ -207,6 +208,7 @@ void sdl_backend_stop() { destroy_window(); }
 void sdl_backend_present(bool force)
 {
     if (!win) return;
+    win->lastPresentMs = host_monotonic_ms();
     std::vector<uint8_t> screen = gfx_composited();
     if (!force && !win->mustPresent && screen == win->shown) return;
     void* pixels = nullptr;
@@ -234,7 +236,9 @@ void sdl_backend_pump()
     if (!win) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_event(event);
-    if (win->mustPresent) sdl_backend_present(true);
+    // A loop that polls for keys without ever sleeping still shows its
+    // drawing, some twenty times a second.
+    if (win->mustPresent || host_monotonic_ms() - win->lastPresentMs >= 50) sdl_backend_present(false);
 }
 
 bool sdl_backend_take_quit()
