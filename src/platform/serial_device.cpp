@@ -30,34 +30,32 @@ bool speed_code(int baud, speed_t* code)
     return false;
 }
 
-bool apply_line(int fd, const SerialLine& line)
+}  // namespace
+
+bool serial_line_termios(const SerialLine& line, struct termios* tio)
 {
-    struct termios tio {};
     speed_t speed = B4800;
     if (!speed_code(line.baud, &speed)) {
         errno = EINVAL;
         return false;
     }
-    if (tcgetattr(fd, &tio) != 0) return false;
-    cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CREAD | CLOCAL | HUPCL | (line.dataBits == 7 ? CS7 : CS8);
+    cfmakeraw(tio);
+    tio->c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio->c_cflag |= CREAD | CLOCAL | HUPCL | (line.dataBits == 7 ? CS7 : CS8);
     switch (line.parity) {
-    case 'O': tio.c_cflag |= PARENB | PARODD; break;
-    case 'E': tio.c_cflag |= PARENB; break;
-    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
+    case 'O': tio->c_cflag |= PARENB | PARODD; break;
+    case 'E': tio->c_cflag |= PARENB; break;
+    case 'M': tio->c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 'S': tio->c_cflag |= PARENB | CMSPAR; break;
     default: break;
     }
-    if (line.stopBits == 2) tio.c_cflag |= CSTOPB;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
-    return tcsetattr(fd, TCSANOW, &tio) == 0;
+    if (line.stopBits == 2) tio->c_cflag |= CSTOPB;
+    tio->c_cc[VMIN] = 0;
+    tio->c_cc[VTIME] = 0;
+    cfsetispeed(tio, speed);
+    cfsetospeed(tio, speed);
+    return true;
 }
-
-}  // namespace
 
 int serial_device_open(const char* path, const SerialLine& line, std::string* reason)
 {
@@ -67,7 +65,9 @@ int serial_device_open(const char* path, const SerialLine& line, std::string* re
         return -1;
     }
     // Another program that holds the device exclusively makes it busy.
-    if (ioctl(fd, TIOCEXCL) != 0 || !apply_line(fd, line)) {
+    struct termios tio {};
+    if (ioctl(fd, TIOCEXCL) != 0 || tcgetattr(fd, &tio) != 0 || !serial_line_termios(line, &tio) ||
+        tcsetattr(fd, TCSANOW, &tio) != 0) {
         if (reason) *reason = strerror(errno);
         close(fd);
         return -1;

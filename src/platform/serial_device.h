@@ -2,6 +2,8 @@
 // opened non-blocking. The receiver's driver keeps its queues above this.
 #pragma once
 
+#include <termios.h>
+
 #include <cstddef>
 #include <string>
 
@@ -11,6 +13,10 @@ struct SerialLine {
     char parity = 'N';     // 'N'one, 'O'dd, 'E'ven, 'M'ark, 'S'pace
     int stopBits = 1;      // 1 or 2
 };
+
+// The raw-mode settings of a line, applied over the device's current ones.
+// False (errno EINVAL) for a speed the device layer does not know.
+bool serial_line_termios(const SerialLine& line, struct termios* tio);
 
 // Opens the device for exclusive use in raw mode with the line's settings
 // and raises DTR and RTS. Returns the descriptor, or -1 with the reason.

@@ -59,14 +59,14 @@ struct RxPty {
             done += static_cast<size_t>(n);
         }
     }
-    // What the program sent, collected until want bytes or a quiet second.
+    // What the program sent, collected until want bytes or a quiet moment.
     std::string receive(size_t want) const
     {
         std::string got;
         char buffer[512];
         while (got.size() < want) {
             pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) break;
+            if (poll(&p, 1, 300) <= 0) break;
             ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;
             got.append(buffer, static_cast<size_t>(n));

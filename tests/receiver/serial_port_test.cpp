@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <termios.h>
+
+#include <string>
+
+#include "receiver/serial_port.h"
+#include "rx_support.h"
+
+namespace {
+
+TEST(RxSerialControl, DecodesTheSettingByte)
+{
+    struct Case {
+        uint8_t control;
+        int baud, dataBits;
+        char parity;
+        int stopBits;
+    } cases[] = {
+        {10, 4800, 8, 'N', 1},           {0x00, 1200, 7, 'N', 1},        {0x07, 115200, 7, 'N', 1},
+        {0x1B, 9600, 8, 'O', 1},         {0x2C, 19200, 8, 'E', 1},       {0x3D, 38400, 8, 'M', 1},
+        {0x4E, 57600, 8, 'S', 1},        {0x8A, 4800, 8, 'N', 2},
+        // Parity 5..7 exists only in a hand-edited file and counts as none.
+        {0x5A, 4800, 8, 'N', 1},         {0x7A, 4800, 8, 'N', 1},        {0xFF, 115200, 8, 'N', 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.control));
+        const SerialLine line = serial_line_from_control(c.control);
+        EXPECT_EQ(line.baud, c.baud);
+        EXPECT_EQ(line.dataBits, c.dataBits);
+        EXPECT_EQ(line.parity, c.parity);
+        EXPECT_EQ(line.stopBits, c.stopBits);
+    }
+}
+
+TEST(RxSerialOpen, DeviceThatCannotBeOpenedGivesAReason)
+{
+    std::string reason;
+    EXPECT_EQ(serial_open("/nonexistent/ttyUSB9", serial_line_from_control(10), &reason), nullptr);
+    EXPECT_EQ(reason, "No such file or directory");
+
+    // A file that is no terminal cannot take line settings.
+    char path[] = "/tmp/rx_not_a_tty_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    reason.clear();
+    EXPECT_EQ(serial_open(path, serial_line_from_control(10), &reason), nullptr);
+    EXPECT_EQ(reason, "Inappropriate ioctl for device");
+    unlink(path);
+}
+
+TEST(RxSerialOpen, LineSettingsInRawMode)
+{
+    struct Case {
+        uint8_t control;
+        speed_t speed;
+        tcflag_t size, parity;
+        bool twoStops;
+    } cases[] = {
+        {10, B4800, CS8, 0, false},
+        {0x00, B1200, CS7, 0, false},
+        {0x9F, B115200, CS8, PARENB | PARODD, true},
+        {0x2B, B9600, CS8, PARENB, false},
+        {0x3B, B9600, CS8, PARENB | PARODD | CMSPAR, false},
+        {0x4B, B9600, CS8, PARENB | CMSPAR, false},
+        {0x5B, B9600, CS8, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.control));
+        termios tio{};
+        tio.c_lflag = ECHO | ICANON;
+        tio.c_iflag = ICRNL | IXON;
+        tio.c_oflag = OPOST;
+        tio.c_cflag = CRTSCTS;
+        ASSERT_TRUE(serial_line_termios(serial_line_from_control(c.control), &tio));
+        EXPECT_EQ(cfgetispeed(&tio), c.speed);
+        EXPECT_EQ(cfgetospeed(&tio), c.speed);
+        EXPECT_EQ(tio.c_cflag & CSIZE, c.size);
+        EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CMSPAR), c.parity);
+        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStops);
+        EXPECT_EQ(tio.c_cflag & (CREAD | CLOCAL | CRTSCTS), static_cast<tcflag_t>(CREAD | CLOCAL));
+        // Raw: no echo, no line editing, no translation of CR and LF.
+        EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), 0u);
+        EXPECT_EQ(tio.c_iflag & (ICRNL | IXON), 0u);
+        EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+        EXPECT_EQ(tio.c_cc[VMIN], 0);
+    }
+    termios tio{};
+    EXPECT_FALSE(serial_line_termios(SerialLine{300, 8, 'N', 1}, &tio));
+}
+
+TEST(RxSerialOpen, SettingsReachTheDevice)
+{
+    // A pseudo-terminal always carries eight data bits and no parity; speed,
+    // stop bits and raw mode show.
+    RxPty pty;
+    ASSERT_FALSE(pty.path.empty());
+    std::string reason;
+    SerialPort* port = serial_open(pty.path.c_str(), serial_line_from_control(0x8F), &reason);
+    ASSERT_NE(port, nullptr) << reason;
+    termios tio{};
+    ASSERT_EQ(tcgetattr(serial_fd(port), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), B115200);
+    EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), 0u);
+    serial_close(port);
+}
+
+struct RxSerialPort : ::testing::Test {
+    RxPty pty;
+    SerialPort* port = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(pty.path.empty());
+        std::string reason;
+        port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
+        ASSERT_NE(port, nullptr) << reason;
+    }
+    void TearDown() override { serial_close(port); }
+
+    // Bytes cross a pseudo-terminal asynchronously: wait until the driver's
+    // queue holds what was sent.
+    void wait_received(int count)
+    {
+        for (int tries = 0; tries < 200 && serial_received_count(port) < count; tries++) {
+            pollfd p{serial_fd(port), POLLIN, 0};
+            poll(&p, 1, 10);
+            char none;
+            serial_read_line(port, &none, 0, "\n<");
+        }
+        ASSERT_EQ(serial_received_count(port), count);
+    }
+    std::string read_line(int room, int16_t* result)
+    {
+        char buffer[300] = {};
+        *result = serial_read_line(port, buffer, room, "\n<");
+        return std::string(buffer, static_cast<size_t>(*result < 0 ? -*result : *result));
+    }
+};
+
+TEST_F(RxSerialPort, LineEndsAtLineFeedAndTheRestStaysQueued)
+{
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    pty.send(gga + "$GPRMC");
+    wait_received(static_cast<int>(gga.size()) + 6);
+    EXPECT_FALSE(serial_line_waiting(port, "<"));
+    EXPECT_TRUE(serial_line_waiting(port, "\n<"));
+
+    int16_t result = 0;
+    EXPECT_EQ(read_line(256, &result), gga);
+    EXPECT_EQ(result, -static_cast<int16_t>(gga.size()));
+    EXPECT_EQ(serial_received_count(port), 6);
+    EXPECT_FALSE(serial_line_waiting(port, "\n<"));
+
+    // An unfinished line comes out positive, to be continued.
+    EXPECT_EQ(read_line(256, &result), "$GPRMC");
+    EXPECT_EQ(result, 6);
+    pty.send(",1\n");
+    wait_received(3);
+    EXPECT_EQ(read_line(256, &result), ",1\n");
+    EXPECT_EQ(result, -3);
+}
+
+TEST_F(RxSerialPort, TaipMessageEndsAtItsBracket)
+{
+    pty.send(">RPV15714+3739438-1220384601512012<\r\n");
+    wait_received(37);
+    int16_t result = 0;
+    EXPECT_EQ(read_line(256, &result), ">RPV15714+3739438-1220384601512012<");
+    EXPECT_EQ(result, -35);
+    // The line end after it arrives as a line of its own.
+    EXPECT_EQ(read_line(256, &result), "\r\n");
+    EXPECT_EQ(result, -2);
+}
+
+TEST_F(RxSerialPort, RoomLimitsWhatMoves)
+{
+    pty.send("ABCDEF\n");
+    wait_received(7);
+    int16_t result = 0;
+    EXPECT_EQ(read_line(0, &result), "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_line(4, &result), "ABCD");
+    EXPECT_EQ(result, 4);
+    // The terminator as the very last byte that fits still counts.
+    EXPECT_EQ(read_line(3, &result), "EF\n");
+    EXPECT_EQ(result, -3);
+}
+
+TEST_F(RxSerialPort, ReceivedNulIsNoTerminator)
+{
+    pty.send(std::string("A\0B\n", 4));
+    wait_received(4);
+    int16_t result = 0;
+    EXPECT_EQ(read_line(256, &result), std::string("A\0B\n", 4));
+    EXPECT_EQ(result, -4);
+}
+
+TEST_F(RxSerialPort, FullReceiveQueueKeepsTheOldestBytes)
+{
+    std::string first(SERIAL_RECEIVE_SIZE, 'a');
+    for (int i = 0; i < SERIAL_RECEIVE_SIZE; i++) first[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+    pty.send(first);
+    wait_received(SERIAL_RECEIVE_SIZE);
+    pty.send(std::string(100, 'Z') + "\n");
+    pollfd p{serial_fd(port), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+
+    std::string drained;
+    int16_t result = 0;
+    for (int i = 0; i < 20; i++) drained += read_line(255, &result);
+    EXPECT_EQ(drained, first);
+    EXPECT_EQ(serial_received_count(port), 0);
+}
+
+TEST_F(RxSerialPort, WriteArrivesOnTheOtherSide)
+{
+    EXPECT_EQ(serial_write(port, "$IIGPQ,ASTRAL*73\r\n", 18), 18);
+    EXPECT_EQ(pty.receive(18), "$IIGPQ,ASTRAL*73\r\n");
+}
+
+TEST_F(RxSerialPort, WriteQueuesAtMostTheTransmitQueue)
+{
+    std::string bytes(600, 'x');
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<char>('0' + i % 10);
+    EXPECT_EQ(serial_write(port, bytes.data(), 600), SERIAL_TRANSMIT_SIZE);
+    EXPECT_EQ(pty.receive(600), bytes.substr(0, SERIAL_TRANSMIT_SIZE));
+    EXPECT_EQ(serial_write(port, bytes.data(), 0), 0);
+}
+
+TEST(RxSerialClose, BytesStillQueuedAreDropped)
+{
+    RxPty pty;
+    ASSERT_FALSE(pty.path.empty());
+    SerialPort* port = serial_open(pty.path.c_str(), serial_line_from_control(10), nullptr);
+    ASSERT_NE(port, nullptr);
+    // The receiver side reads nothing (a stuck line): write until the
+    // device takes no more, so a full queue of bytes waits in the driver.
+    const std::string block(SERIAL_TRANSMIT_SIZE, 'q');
+    size_t accepted = 0;
+    int16_t last = SERIAL_TRANSMIT_SIZE;
+    for (int i = 0; i < 10000 && last == SERIAL_TRANSMIT_SIZE; i++) {
+        last = serial_write(port, block.data(), SERIAL_TRANSMIT_SIZE);
+        accepted += static_cast<size_t>(last);
+    }
+    ASSERT_LT(last, SERIAL_TRANSMIT_SIZE);
+    serial_close(port);
+    // The queue's bytes never reach the other side.
+    EXPECT_LE(pty.receive(accepted).size(), accepted - SERIAL_TRANSMIT_SIZE);
+}
+
+}  // namespace
