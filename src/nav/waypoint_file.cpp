@@ -1,6 +1,7 @@
 #include "nav/waypoint_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,42 @@ bool contains_folded(const char* text, const char* end, const std::string& needl
     return false;
 }
 
+// Where needle (lower case, not empty) next occurs in data[from, n) in any
+// case, or n. Compares the needle's first and last characters sixteen places
+// at a time, so most of a big file is passed over without a look at its lines.
+size_t find_folded(const char* data, size_t from, size_t n, const std::string& needle)
+{
+    using Lanes = uint8_t __attribute__((vector_size(16)));
+    constexpr size_t WIDTH = sizeof(Lanes);
+    const size_t k = needle.size();
+    if (n < k) return n;
+    auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+    // Setting bit 5 makes an upper-case letter lower case; on anything else
+    // the comparison stays exact.
+    const uint8_t first = static_cast<uint8_t>(needle[0]), last = static_cast<uint8_t>(needle[k - 1]);
+    const uint8_t foldFirst = letter(needle[0]) ? 0x20 : 0, foldLast = letter(needle[k - 1]) ? 0x20 : 0;
+    auto matches_at = [&](size_t at) {
+        for (size_t i = 0; i < k; ++i)
+            if (lower(data[at + i]) != needle[i]) return false;
+        return true;
+    };
+    size_t at = from;
+    for (; at + k - 1 + WIDTH <= n; at += WIDTH) {
+        Lanes a, b;
+        std::memcpy(&a, data + at, WIDTH);
+        std::memcpy(&b, data + at + k - 1, WIDTH);
+        auto hit = ((a | foldFirst) == first) & ((b | foldLast) == last);
+        uint64_t halves[2];
+        std::memcpy(halves, &hit, sizeof halves);
+        if (!(halves[0] | halves[1])) continue;
+        for (size_t lane = 0; lane < WIDTH; ++lane)
+            if (hit[lane] && matches_at(at + lane)) return at + lane;
+    }
+    for (; at + k <= n; ++at)
+        if (matches_at(at)) return at;
+    return n;
+}
+
 // One load: where entries go and what they must contain.
 struct Loader {
     WaypointLineList* list;
@@ -90,18 +127,16 @@ struct Loader {
     }
 
     // Takes the lines of data[0, n) and returns where the unfinished rest
-    // begins (always the start of a line or of a line's next piece). folded is
-    // data in lower case while searching.
-    size_t take_block(const char* data, const char* folded, size_t n, bool atEnd)
+    // begins (always the start of a line or of a line's next piece).
+    size_t take_block(const char* data, size_t n, bool atEnd)
     {
         size_t pos = 0;
         while (pos < n) {
             if (searching && !needle.empty()) {
                 // Only lines that hold the search text anywhere can match, so
                 // jump to the next occurrence and take just its line.
-                const void* hit = memmem(folded + pos, n - pos, needle.data(), needle.size());
-                if (!hit) return skip_unmatched(data, n, pos, atEnd);
-                size_t at = static_cast<const char*>(hit) - folded;
+                size_t at = find_folded(data, pos, n, needle);
+                if (at == n) return skip_unmatched(data, n, pos, atEnd);
                 if (const void* lf = memrchr(data + pos, '\n', at - pos))
                     pos = static_cast<const char*>(lf) - data + 1;
             }
@@ -133,11 +168,6 @@ struct Loader {
     }
 };
 
-void fold_block(const char* data, char* folded, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) folded[i] = lower(data[i]);
-}
-
 }  // namespace
 
 int load_waypoint_file(WaypointLineList* list, const char* path, const char* search)
@@ -151,7 +181,6 @@ int load_waypoint_file(WaypointLineList* list, const char* path, const char* sea
     if (loader.needle.size() > LINE_PIECE) return static_cast<int>(list->entries.size());
 
     std::vector<char> data(BLOCK);
-    std::vector<char> folded(loader.searching ? BLOCK : 0);
     size_t held = 0;   // unfinished rest of the previous block, at the front
     bool atEnd = false;
     while (!atEnd) {
@@ -159,8 +188,7 @@ int load_waypoint_file(WaypointLineList* list, const char* path, const char* sea
         // A read error ends the file like its end does.
         atEnd = got < BLOCK - held;
         size_t n = held + got;
-        if (loader.searching) fold_block(data.data(), folded.data(), n);
-        size_t used = loader.take_block(data.data(), folded.data(), n, atEnd);
+        size_t used = loader.take_block(data.data(), n, atEnd);
         held = n - used;
         std::memmove(data.data(), data.data() + used, held);
     }
