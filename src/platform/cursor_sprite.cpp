@@ -93,13 +93,13 @@ std::vector<uint8_t> gfx_composited()
     std::vector<uint8_t> shown(fb, fb + SCREEN_WIDTH * SCREEN_HEIGHT);
     if (!cursor.visible) return shown;
     for (int row = 0; row < 16; ++row) {
-        int y = cursor.y + row;
+        long long y = static_cast<long long>(cursor.y) + row;   // any int position is safe
         if (y < 0 || y >= SCREEN_HEIGHT) continue;
         for (int col = 0; col < 16; ++col) {
-            int x = cursor.x + col;
+            long long x = static_cast<long long>(cursor.x) + col;
             if (x < 0 || x >= SCREEN_WIDTH) continue;
             uint16_t bit = static_cast<uint16_t>(0x8000 >> col);
-            uint8_t& p = shown[static_cast<size_t>(y) * SCREEN_WIDTH + x];
+            uint8_t& p = shown[static_cast<size_t>(y * SCREEN_WIDTH + x)];
             if (!(cursor.shape.screenMask[row] & bit)) p = 0;
             if (cursor.shape.cursorMask[row] & bit) p ^= 1;
         }

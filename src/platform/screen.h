@@ -85,7 +85,7 @@ struct CursorShape {
     uint16_t screenMask[16] = {};   // bit 15 is the leftmost pixel
     uint16_t cursorMask[16] = {};
 };
-constexpr int CURSOR_DEFINE = 0xDC00;   // takes a shape
+constexpr int CURSOR_DEFINE = 0xDC00;   // takes a shape; without one keeps the shape in force
 constexpr int CURSOR_INIT = 0xDC02;     // installs the default shape
 constexpr int CURSOR_MOVE = 0xDC03;     // takes x, y
 constexpr int CURSOR_SETUP = 0xDC04;

@@ -139,6 +139,7 @@ TEST_F(CursorSpriteTest, ClippedAtEveryEdge)
         {"off the top", 10, -16, 0},
         {"off the bottom", 10, 200, 0},
         {"far away", -100000, 100000, 0},
+        {"at the ends of the int range", 2147483647, -2147483647 - 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
