@@ -1,0 +1,282 @@
+// The real binary, headless, with a pseudo-terminal as the receiver: real
+// captures fed through the serial line, the fix summary lines, the raw
+// output log, the saved last location, recording and playback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+std::string capture_path(const std::string& name) { return std::string(ROVAN_TESTDATA_DIR) + "/nmea-real/" + name; }
+
+// The receiver's output in a capture: every line but the '#' header, as sent.
+std::vector<std::string> capture_lines(const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::string all = read_file(capture_path(name));
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t nl = all.find('\n', at);
+        std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
+        at = nl == std::string::npos ? all.size() : nl + 1;
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string trimmed(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    size_t start = line.find_first_not_of(' ');
+    return start == std::string::npos ? "" : line.substr(start);
+}
+
+bool checksum_ok(const std::string& s)
+{
+    if (s.size() < 4 || s[0] != '$' || s[s.size() - 3] != '*') return false;
+    unsigned sum = 0;
+    for (size_t i = 1; i < s.size() - 3; ++i) sum ^= static_cast<unsigned char>(s[i]);
+    return sum == std::stoul(s.substr(s.size() - 2), nullptr, 16);
+}
+
+std::vector<std::string> fields(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::string body = s.substr(0, s.find('*'));
+    size_t at = 0;
+    for (;;) {
+        size_t comma = body.find(',', at);
+        out.push_back(body.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) return out;
+        at = comma + 1;
+    }
+}
+
+// The display form of a ddmm.mmmm field, computed independently of the program.
+std::string dms(const std::string& value, const std::string& hemisphere, bool latitude)
+{
+    double v = std::stod(value);
+    int degrees = static_cast<int>(v / 100);
+    double minutes = v - degrees * 100;
+    float total = static_cast<float>(degrees * 60 + minutes);
+    double a = std::fabs(total);
+    int d = static_cast<int>(a / 60.0);
+    int m = static_cast<int>(a - d * 60);
+    int s = static_cast<int>((a - std::trunc(a)) * 60.0 + 0.5);
+    if (s == 60) s = 0, ++m;
+    if (m == 60) m = 0, ++d;
+    char letter = hemisphere[0];
+    char buf[32];
+    snprintf(buf, sizeof buf, latitude ? "%c %02d\xF8 %02d' %02d\"" : "%c %03d\xF8 %02d' %02d\"", letter, d, m, s);
+    return buf;
+}
+
+// What a sentence with a position must show on its summary line, worked out
+// here independently of the program: position and time from fix data with a
+// fix, and also speed and true course from a complete recommended-minimum
+// sentence (one that leaves the magnetic variation empty is refused).
+struct Expected {
+    std::string head;   // "lat | lon |", with " speed |" for a recommended-minimum sentence
+    std::string course, time;
+};
+
+bool all_present(const std::vector<std::string>& f, size_t first, size_t last)
+{
+    if (f.size() <= last) return false;
+    for (size_t i = first; i <= last; ++i)
+        if (f[i].empty()) return false;
+    return true;
+}
+
+std::string hhmmss(const std::string& field) { return field.substr(0, 2) + ":" + field.substr(2, 2) + ":" + field.substr(4, 2); }
+
+std::vector<Expected> expected_fixes(const std::vector<std::string>& lines)
+{
+    std::vector<Expected> out;
+    for (const std::string& raw : lines) {
+        std::string s = trimmed(raw);
+        if (s.size() < 6 || !checksum_ok(s)) continue;
+        std::vector<std::string> f = fields(s);
+        Expected e;
+        if (s.compare(3, 3, "GGA") == 0 && all_present(f, 1, 6) && f[6] != "0") {
+            e.head = dms(f[2], f[3], true) + " | " + dms(f[4], f[5], false) + " |";
+        } else if (s.compare(3, 3, "RMC") == 0 && all_present(f, 1, 11) && f[2] == "A") {
+            char speed[16], course[16];
+            snprintf(speed, sizeof speed, " %3d MPH |", static_cast<int>(std::stof(f[7]) * 1.151f));
+            snprintf(course, sizeof course, "TC %03d", static_cast<int>(std::stof(f[8])));
+            e.head = dms(f[3], f[4], true) + " | " + dms(f[5], f[6], false) + " |" + speed;
+            e.course = course;
+        } else {
+            continue;
+        }
+        e.time = hhmmss(f[1]);
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        out.push_back(text.substr(at, nl - at));
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    return out;
+}
+
+// A pseudo-terminal standing in for the receiver.
+struct FakeReceiver {
+    int master = -1, slave = -1;
+    std::string device;
+    FakeReceiver()
+    {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) device = name;
+        struct termios raw;
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+    ~FakeReceiver()
+    {
+        close(master);
+        close(slave);
+    }
+    // Sends the lines as a receiver would: a line at a time, with a pause.
+    void send(const std::vector<std::string>& lines, int pauseMs) const
+    {
+        for (const std::string& line : lines) {
+            size_t done = 0;
+            while (done < line.size()) {
+                ssize_t n = write(master, line.data() + done, line.size() - done);
+                if (n > 0) done += static_cast<size_t>(n);
+                else usleep(1000);
+            }
+            usleep(pauseMs * 1000);
+        }
+    }
+};
+
+struct FeedPlan {
+    const FakeReceiver* receiver;
+    std::vector<std::string> lines;
+};
+
+void write_config(const TempDir& dir, const std::string& device, const std::string& extraMisc = "")
+{
+    write_file(dir.file("rovan.cfg"), "[misc]\n" + extraMisc + "[comm]\nCom1Device=" + device + "\n");
+}
+
+ProgramResult run_with_receiver(const TempDir& dir, const FakeReceiver& receiver, const std::vector<std::string>& lines,
+                                const std::string& keys)
+{
+    write_file(dir.file("keys.txt"), keys);
+    ProgramRun run;
+    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
+                dir.file("raw.log")};
+    FeedPlan plan{&receiver, lines};
+    run.data = &plan;
+    run.whileRunning = [](int, void* data) {
+        auto* p = static_cast<FeedPlan*>(data);
+        usleep(700 * 1000);   // the script's F9 opens the port first
+        p->receiver->send(p->lines, 2);
+    };
+    return run_rovan(run);
+}
+
+double config_number(const std::vector<std::string>& cfg, const std::string& key, int index)
+{
+    for (const std::string& line : cfg)
+        if (line.rfind(key + "=", 0) == 0) {
+            double a = 0, b = 0;
+            sscanf(line.c_str() + key.size() + 1, "%lf %lf", &a, &b);
+            return index == 0 ? a : b;
+        }
+    return NAN;
+}
+
+void expect_capture_shown(const std::string& name)
+{
+    SCOPED_TRACE(name);
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    write_config(dir, receiver.device);
+    std::vector<std::string> lines = capture_lines(name);
+    ProgramResult result = run_with_receiver(dir, receiver, lines, "F9\nwait:4\nF9\nAlt+F10\nq\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::vector<std::string> summaries = split_lines(result.out);
+    if (getenv("ROVAN_TEST_DUMP")) fprintf(stderr, "%s", result.out.c_str());
+    std::vector<Expected> expected = expected_fixes(lines);
+    ASSERT_FALSE(expected.empty());
+    for (const Expected& e : expected) {
+        bool found = false;
+        for (const std::string& line : summaries)
+            if (line.rfind(e.head, 0) == 0 && line.find(e.course) != std::string::npos &&
+                line.size() >= 8 && line.compare(line.size() - 8, 8, e.time) == 0)
+                found = true;
+        EXPECT_TRUE(found) << "no summary line for " << e.head << " " << e.course << " " << e.time << "; "
+                           << summaries.size() << " lines, first: " << (summaries.empty() ? "" : summaries[0]);
+    }
+
+    // The raw output log holds every line, trimmed, checksum included.
+    std::vector<std::string> raw = read_lines(dir.file("raw.log"));
+    ASSERT_EQ(raw.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(raw[i], trimmed(lines[i])) << i;
+
+    // The last position shown became the last location (numeric form
+    // ddmm.mmmm, north and west positive).
+    std::vector<std::string> cfg = read_lines(dir.file("rovan.cfg"));
+    double lat = config_number(cfg, "LastLoc", 0), lon = config_number(cfg, "LastLoc", 1);
+    ASSERT_FALSE(std::isnan(lat));
+    std::string lastSummary;
+    for (const std::string& line : summaries)
+        if (!line.empty()) lastSummary = line;
+    char latText[32], lonText[32];
+    snprintf(latText, sizeof latText, "%.4f", std::fabs(lat));
+    snprintf(lonText, sizeof lonText, "%.4f", std::fabs(lon));
+    EXPECT_EQ(lastSummary.rfind(dms(latText, lat >= 0 ? "N" : "S", true) + " | " +
+                                    dms(lonText, lon >= 0 ? "W" : "E", false) + " |",
+                                0),
+              0u)
+        << lastSummary;
+}
+
+}  // namespace
+
+TEST(ReceiverE2E, LiveCaptureReachesTheFix) { expect_capture_shown("garmin48.log"); }
+
+TEST(ReceiverE2E, MultiConstellationCaptureReachesTheFix) { expect_capture_shown("beidou-bd.log"); }
+
+TEST(ReceiverE2E, MissingDeviceIsReportedAndTheProgramGoesOn)
+{
+    TempDir dir;
+    write_config(dir, dir.file("no-such-tty"));
+    write_file(dir.file("keys.txt"), "F9\nscreenshot:" + dir.file("error.png") + "\nEnter\nF1\nAlt+F10\nq\n");
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramResult result = run_rovan(run);
+    EXPECT_EQ(result.status, 0) << result.err;
+    Picture shot = read_png(dir.file("error.png"));
+    ASSERT_EQ(shot.width, 640);
+    // A message box covers the middle of the screen.
+    int black = 0;
+    for (int x = 150; x < 490; ++x) black += shot.at(x, 100);
+    EXPECT_GT(black, 0);
+}
