@@ -1,0 +1,23 @@
+// The user's operations on waypoints, and the step along a route that the
+// position readouts trigger.
+#pragma once
+
+#include <cstdint>
+
+struct AppContext;
+struct GpsFix;
+struct Waypoint;
+
+// Searches the user and master files by name and lets the user choose one
+// match; true when one was chosen into out (its old name replaced).
+bool select_waypoint_dialog(AppContext* ctx, Waypoint* out);
+// Appends the fix, with a name, to the user file; true when a line was written.
+bool waypoint_save_dialog(AppContext* ctx, const GpsFix* fix);
+bool great_circle_distance_dialog(AppContext* ctx);
+bool waypoint_list_dialog(AppContext* ctx);
+// Puts the current position at a chosen waypoint; true when it moved.
+bool goto_waypoint(AppContext* ctx);
+// Moves the goto waypoint on to the next route entry; true when it moved.
+bool advance_along_list(AppContext* ctx);
+// The arrival test run for every update with new data.
+void check_proximity(AppContext* ctx);
