@@ -3,6 +3,8 @@
 // compared with the headless program's screenshots of the same screens.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -42,11 +44,15 @@ struct XServer {
             _exit(127);
         }
         close(fds[1]);
-        // Xvfb writes the display number it chose once it accepts clients.
+        // Xvfb writes the display number it chose once it accepts clients,
+        // then a newline in a write of its own: closing the pipe before that
+        // has arrived ends the server.
+        std::string number;
         pollfd ready{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (poll(&ready, 1, 15000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
-            display = ":" + std::string(number, std::strcspn(number, "\n"));
+        char c;
+        while (number.find('\n') == std::string::npos && poll(&ready, 1, 15000) > 0 && read(fds[0], &c, 1) == 1)
+            number += c;
+        if (number.size() > 1 && number.back() == '\n') display = ":" + number.substr(0, number.size() - 1);
         close(fds[0]);
     }
     ~XServer()
@@ -145,7 +151,7 @@ void drive_window(int, void* data)
     std::string window = x_command(session->display, "xdotool search --sync --name '^ROVAN$'");
     window = window.substr(0, window.find('\n'));
     if (window.empty()) {
-        session->differences.push_back("no window titled ROVAN");
+        session->differences.push_back("no window titled ROVAN on " + session->display);
         return;
     }
     x_command(session->display, "xdotool windowfocus --sync " + window);
@@ -213,6 +219,11 @@ TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
 }
 
 void record_signal(HostSignal, HostSubcode) {}
+void quit_now()
+{
+    std::fprintf(stderr, "quit\n");
+    _exit(0);   // without SDL's exit-time leak report
+}
 
 // In a window the loop sleeps in SDL's event wait; the receiver and Ctrl+C
 // must still end that sleep. Run in a child so SDL's state stays out of the
@@ -256,7 +267,14 @@ TEST(WindowE2EDeathTest, WindowSleepWakesForTheReceiverAndASignal)
             const WaitResult key = host_wait(-1, -1);
             std::fprintf(stderr, "%d %d %d %d\n", static_cast<int>(idle), static_cast<int>(receiver),
                          static_cast<int>(signal), static_cast<int>(key));
-            _exit(0);   // without SDL's exit-time leak report
+            // Closing the window ends the program as Quit does.
+            host_set_quit_hook(quit_now);
+            key_queue_clear();
+            SDL_Event close{};
+            close.type = SDL_QUIT;
+            SDL_PushEvent(&close);
+            key_read();
+            _exit(1);
         },
-        testing::ExitedWithCode(0), "^2 1 3 0\n$");
+        testing::ExitedWithCode(0), "^2 1 3 0\nquit\n$");
 }
