@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "nav/waypoint_dialogs.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -36,7 +37,7 @@ void quit_from_host() { shutdown(&context, 1); }
 // ---- Shell keys -------------------------------------------------------------
 
 void key_menu(AppContext* ctx, int) { menu_main(ctx); }
-void key_save_waypoint(AppContext*, int) {}   // saving the fix as a waypoint comes with the waypoint files
+void key_save_waypoint(AppContext* ctx, int) { waypoint_save_dialog(ctx, &ctx->fix); }
 void key_start_stop(AppContext* ctx, int) { tracking_toggle(ctx); }
 void key_more(AppContext* ctx, int)
 {

@@ -1,15 +1,91 @@
-// Navigate view: the dial with the bearing needle to the goto waypoint.
-// Its dial comes with the waypoints; until then the view area stays empty.
-#include <cstring>
+// Navigate view: the goto waypoint's name, a dial whose needle points to the
+// waypoint relative to the direction of travel (straight up is dead ahead),
+// and magnetic course, magnetic bearing, speed, distance, altitude and time
+// en route.
+#include "views/navigate_view.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "nav/coordinates.h"
+#include "nav/great_circle.h"
+#include "platform/screen.h"
+#include "platform/ui.h"
 #include "shell/app_context.h"
+#include "shell/screen_helpers.h"
 #include "views/views_register.h"
 
 namespace {
-int16_t navigate_draw(AppContext*) { return 1; }
-void navigate_refresh(AppContext*) {}
-int16_t navigate_may_select(AppContext*) { return 1; }
+constexpr int DIAL_X = 320, DIAL_Y = 100, DIAL_RADIUS = 65;
+
+const TextGridEntry LABELS[] = {
+    {2, 1, "Mag Course"}, {26, 1, "Mag Bearing"}, {4, 4, "Speed"}, {28, 4, "Distance"},
+    {3, 7, "Altitude"},   {30, 7, "ETE"},         {0, 0, nullptr},
+};
+
+// The tip of the needle on screen, relative to the centre; (0, 0) = none.
+int needleDx = 0, needleDy = 0;
+
+bool has_goto(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
+
+int16_t navigate_may_select(AppContext* ctx) { return has_goto(ctx) ? 1 : 0; }
+
+int16_t navigate_draw(AppContext* ctx)
+{
+    if (!has_goto(ctx)) {
+        msg_box("Error", "Need to select a waypoint first", "Ok");
+        return 0;
+    }
+    draw_circle(DIAL_RADIUS, DIAL_X, DIAL_Y);
+    draw_needle(0, 0, 0, 0);
+    text_grid_list(FONT_NUMBERS, LABELS);
+    text_grid_font(FONT_LARGE);
+    const std::string& name = ctx->settings.gotoWaypoint.name;
+    int length = static_cast<int>(name.size());
+    text_grid_put(length < ctx->largeColumns ? (ctx->largeColumns - length) / 2 : 0, 0, name.c_str());
+    return 1;
+}
+
+void navigate_refresh(AppContext* ctx)
+{
+    const GpsFix& fix = ctx->fix;
+    if (!fix.newData || !has_goto(ctx)) return;
+    NavSolution nav;
+    compute_navigation(ctx, &fix, &ctx->settings.gotoWaypoint, &nav);
+    // Relative to the course over ground; the sine and cosine take any angle.
+    draw_needle(DIAL_RADIUS, DIAL_X, DIAL_Y, static_cast<int>(nav.trueBearing - static_cast<float>(fix.trueCourse)));
+
+    char course[8], bearing[8], distance[24], ete[16];
+    snprintf(course, sizeof course, "%03d\xF8", fix.magneticCourse);
+    snprintf(bearing, sizeof bearing, "%03d\xF8", nav.magneticBearing);
+    snprintf(distance, sizeof distance, "%6.1f %2s", nav.distance, distance_unit(ctx->settings.distanceUnit).label);
+    snprintf(ete, sizeof ete, "%02d:%02d", nav.eteHours, nav.eteMinutes);
+    const TextGridEntry values[] = {
+        {5, 2, course}, {30, 2, bearing}, {3, 5, fix.speedText}, {27, 5, distance},
+        {3, 8, fix.altitudeText}, {29, 8, ete}, {0, 0, nullptr},
+    };
+    text_grid_list(FONT_NUMBERS, values);
+}
 }  // namespace
+
+void draw_needle(int length, int cx, int cy, int angle)
+{
+    if (length == 0) {
+        needleDx = needleDy = 0;
+        return;
+    }
+    int savedRule = gfx_rule_set(RULE_XOR);
+    float a = static_cast<float>((angle - 90) * std::numbers::pi / 180.0);
+    int dx = static_cast<int>(std::cos(a) * length);
+    int dy = static_cast<int>(std::sin(a) * length);
+    if (needleDx != 0 || needleDy != 0) gfx_line(cx, cy, cx + needleDx, cy + needleDy);
+    gfx_line(cx, cy, cx + dx, cy + dy);
+    needleDx = dx;
+    needleDy = dy;
+    gfx_rule_set(savedRule);
+}
 
 int16_t navigate_view_register(AppContext*, View* view)
 {
