@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "nav/waypoint_dialogs.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "shell/app.h"
 #include "shell/app_context.h"
+#include "shell/readouts.h"
 #include "receiver/log_file.h"
 #include "shell/screen_helpers.h"
 #include "shell/tracking.h"
@@ -77,6 +79,19 @@ void menu_main(AppContext* ctx)
     case MENU_RECORDING: recording_toggle(ctx); break;
     case MENU_PLAYBACK: playback_toggle(ctx); break;
     case MENU_ABOUT: about_box(ctx); break;
+    case MENU_PICK_WAYPOINT:
+        // Whatever was chosen, the map looks again and route following restarts.
+        select_waypoint_dialog(ctx, &ctx->settings.gotoWaypoint);
+        ctx->gotoChanged = 1;
+        ctx->proximityArmed = 1;
+        view_redraw(ctx);
+        break;
+    case MENU_SAVE_WAYPOINT: waypoint_save_dialog(ctx, &ctx->fix); break;
+    case MENU_DISTANCE: great_circle_distance_dialog(ctx); break;
+    case MENU_LIST: waypoint_list_dialog(ctx); break;
+    case MENU_GOTO:
+        if (goto_waypoint(ctx)) display_update(ctx);
+        break;
     default: break;   // a cancelled menu, or a command of a part still to come
     }
     cursor_state_set(savedCursor);

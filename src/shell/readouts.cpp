@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "nav/coordinates.h"
+#include "nav/waypoint_dialogs.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
 #include "shell/app_context.h"
@@ -24,6 +25,7 @@ void readouts_update(AppContext* ctx)
     snprintf(fix.timeText, sizeof fix.timeText, "%02d:%02d:%02d", fix.hour % 100, fix.minute % 100, fix.second % 100);
     format_speed_text(fix.speed, ctx->settings.speedUnit, fix.speedText, sizeof fix.speedText);
     format_altitude_text(fix.altitude, ctx->settings.altitudeUnit, fix.altitudeText, sizeof fix.altitudeText);
+    check_proximity(ctx);
     if (!ctx->port) playback_pace(ctx, &fix);
 }
 
