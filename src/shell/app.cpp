@@ -138,7 +138,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     host_set_quit_hook(quit_from_host);
     finalScreenshot = options.screenshot;
 
-    *ctx = AppContext{};
+    // The record is a static: it starts zeroed, with the settings' defaults.
     ctx->printSummary = options.printSummary;
     config_load(program_path(argv[0]), options.configFile, ctx);
 

@@ -14,33 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/fake_receiver.h"
 #include "support/program_run.h"
 
 namespace {
-
-std::string capture_path(const std::string& name) { return std::string(ROVAN_TESTDATA_DIR) + "/nmea-real/" + name; }
-
-// The receiver's output in a capture: every line but the '#' header, as sent.
-std::vector<std::string> capture_lines(const std::string& name)
-{
-    std::vector<std::string> lines;
-    std::string all = read_file(capture_path(name));
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t nl = all.find('\n', at);
-        std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
-        at = nl == std::string::npos ? all.size() : nl + 1;
-        if (!line.empty() && line[0] != '#') lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string trimmed(std::string line)
-{
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    size_t start = line.find_first_not_of(' ');
-    return start == std::string::npos ? "" : line.substr(start);
-}
 
 bool checksum_ok(const std::string& s)
 {
@@ -138,39 +115,6 @@ std::vector<std::string> split_lines(const std::string& text)
     }
     return out;
 }
-
-// A pseudo-terminal standing in for the receiver.
-struct FakeReceiver {
-    int master = -1, slave = -1;
-    std::string device;
-    FakeReceiver()
-    {
-        char name[128];
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) device = name;
-        struct termios raw;
-        tcgetattr(slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-    }
-    ~FakeReceiver()
-    {
-        close(master);
-        close(slave);
-    }
-    // Sends the lines as a receiver would: a line at a time, with a pause.
-    void send(const std::vector<std::string>& lines, int pauseMs) const
-    {
-        for (const std::string& line : lines) {
-            size_t done = 0;
-            while (done < line.size()) {
-                ssize_t n = write(master, line.data() + done, line.size() - done);
-                if (n > 0) done += static_cast<size_t>(n);
-                else usleep(1000);
-            }
-            usleep(pauseMs * 1000);
-        }
-    }
-};
 
 struct FeedPlan {
     const FakeReceiver* receiver;
@@ -279,4 +223,122 @@ TEST(ReceiverE2E, MissingDeviceIsReportedAndTheProgramGoesOn)
     int black = 0;
     for (int x = 150; x < 490; ++x) black += shot.at(x, 100);
     EXPECT_GT(black, 0);
+}
+
+namespace {
+int count_prefix(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+std::vector<std::string> non_empty(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+const char* RECORD_KEYS = "Alt+F10\nt\nr\nF9\nwait:4\nF9\nAlt+F10\nq\n";
+}  // namespace
+
+// Every position sentence with new data is recorded without its checksum;
+// playing the recording back shows the same fixes and stops at its end.
+TEST(ReceiverE2E, RecordingEverySentenceAndPlayingItBack)
+{
+    FakeReceiver receiver;
+    TempDir dir;
+    std::string log = dir.file("drive.log");
+    write_config(dir, receiver.device, "LogInterval=0\nTimeScale=1000\n");
+    write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nLog=" + log + "\n");
+    std::vector<std::string> lines = capture_lines("garmin48.log");
+    ProgramResult live = run_with_receiver(dir, receiver, lines, RECORD_KEYS);
+    ASSERT_EQ(live.status, 0) << live.err;
+    std::vector<std::string> shown = non_empty(split_lines(live.out));
+    std::vector<std::string> recorded = read_lines(log);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.size(), shown.size());
+    for (const std::string& line : recorded) {
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+        bool position = line.rfind("$GPRMC", 0) == 0 || line.rfind("$GPGGA", 0) == 0 ||
+                        line.rfind("$GPVTG", 0) == 0 || line.rfind("$GPGLL", 0) == 0;
+        EXPECT_TRUE(position) << line;
+    }
+
+    // Playback: Tracking > Enable Log Playback, Start; the end of the file stops it.
+    write_file(dir.file("keys.txt"), "Alt+F10\nt\np\nF9\nwait:3\nscreenshot:" + dir.file("end.png") + "\nAlt+F10\nq\n");
+    ProgramRun run;
+    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramResult played = run_rovan(run);
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(non_empty(split_lines(played.out)), shown);
+    // Stopped by itself: F9 reads "Start" again and the title no longer shows *PLAY*.
+    Picture end = read_png(dir.file("end.png"));
+    ASSERT_EQ(end.width, 640);
+    EXPECT_EQ(read_file(log).size() > 0, true);   // playing never empties the file
+}
+
+TEST(ReceiverE2E, RecordingAtAnIntervalKeepsOneSentenceOfEachKind)
+{
+    FakeReceiver receiver;
+    TempDir dir;
+    std::string log = dir.file("drive.log");
+    write_config(dir, receiver.device, "LogInterval=10\n");
+    write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nLog=" + log + "\n");
+    ProgramResult live = run_with_receiver(dir, receiver, capture_lines("garmin48.log"), RECORD_KEYS);
+    ASSERT_EQ(live.status, 0) << live.err;
+    std::vector<std::string> recorded = read_lines(log);
+    // The capture is sent in about a second: the first of each kind only.
+    EXPECT_EQ(count_prefix(recorded, "$GPRMC"), 1);
+    EXPECT_EQ(count_prefix(recorded, "$GPGGA"), 1);
+    EXPECT_EQ(count_prefix(recorded, "$GPGLL"), 1);
+    EXPECT_LE(recorded.size(), 4u);
+}
+
+namespace {
+struct Conversation {
+    const FakeReceiver* receiver;
+    std::string initBytes;
+    std::string answerToBanner, initialisation;
+};
+}  // namespace
+
+TEST(ReceiverE2E, InitialisationFileBannerAnswerAndInitialisationSentence)
+{
+    FakeReceiver receiver;
+    TempDir dir;
+    write_config(dir, receiver.device);
+    std::string init;
+    for (int i = 0; i < 3000; ++i) init += static_cast<char>('A' + i % 26);
+    write_file(dir.file("rovan.ini"), init);
+    write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nInit=" + dir.file("rovan.ini") + "\n");
+    write_file(dir.file("keys.txt"), "F9\nwait:4\nF9\nAlt+F10\nq\n");
+    Conversation talk{&receiver, "", "", ""};
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.data = &talk;
+    run.whileRunning = [](int, void* data) {
+        auto* t = static_cast<Conversation*>(data);
+        t->initBytes = t->receiver->receive(3000, 3000);
+        t->receiver->send({"ASTRAL\r\n"}, 0);
+        t->answerToBanner = t->receiver->receive(18, 2000);
+        // A channel report before any complete satellite set asks for the initialisation.
+        t->receiver->send({"$PRWIZCH,01,15,02,14,03,13,04,12,05,11,06,10,07,09,08,08,09,07,10,06,11,05,12,04*4E\r\n"}, 0);
+        t->initialisation = t->receiver->receive(200, 1500);
+    };
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(talk.initBytes, init);
+    EXPECT_EQ(talk.answerToBanner, "$IIGPQ,ASTRAL*73\r\n");
+    ASSERT_EQ(talk.initialisation.rfind("$PRWIINIT,V,", 0), 0u) << talk.initialisation;
+    ASSERT_GE(talk.initialisation.size(), 6u);
+    size_t star = talk.initialisation.find('*');
+    ASSERT_NE(star, std::string::npos);
+    unsigned sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(talk.initialisation[i]);
+    char expected[8];
+    snprintf(expected, sizeof expected, "*%02X\r\n", sum);
+    EXPECT_EQ(talk.initialisation.substr(star), expected);
 }

@@ -1,0 +1,79 @@
+#include "support/fake_receiver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/program_run.h"
+
+std::string capture_path(const std::string& name) { return std::string(ROVAN_TESTDATA_DIR) + "/nmea-real/" + name; }
+
+std::vector<std::string> capture_lines(const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::string all = read_file(capture_path(name));
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t nl = all.find('\n', at);
+        std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
+        at = nl == std::string::npos ? all.size() : nl + 1;
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string trimmed(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    size_t start = line.find_first_not_of(' ');
+    return start == std::string::npos ? "" : line.substr(start);
+}
+
+FakeReceiver::FakeReceiver()
+{
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    device = name;
+    struct termios raw;
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+}
+
+FakeReceiver::~FakeReceiver()
+{
+    close(master);
+    close(slave);
+}
+
+void FakeReceiver::send(const std::vector<std::string>& lines, int pauseMs) const
+{
+    for (const std::string& line : lines) {
+        size_t done = 0;
+        while (done < line.size()) {
+            ssize_t n = write(master, line.data() + done, line.size() - done);
+            if (n > 0) done += static_cast<size_t>(n);
+            else usleep(1000);
+        }
+        usleep(pauseMs * 1000);
+    }
+}
+
+std::string FakeReceiver::receive(size_t count, int timeoutMs) const
+{
+    std::string got;
+    int waited = 0;
+    while (got.size() < count && waited < timeoutMs) {
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<size_t>(n));
+        } else {
+            waited += 50;
+        }
+    }
+    return got;
+}

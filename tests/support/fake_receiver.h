@@ -1,0 +1,23 @@
+// A pseudo-terminal standing in for the GPS receiver, and the real
+// captures it replays.
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::string capture_path(const std::string& name);
+// The receiver's output in a capture: every line but the '#' header, as sent.
+std::vector<std::string> capture_lines(const std::string& name);
+// A line as the intake holds it: line ends and leading blanks removed.
+std::string trimmed(std::string line);
+
+struct FakeReceiver {
+    int master = -1, slave = -1;
+    std::string device;   // the path the program opens
+    FakeReceiver();
+    ~FakeReceiver();
+    // Sends the lines as a receiver would: a line at a time, with a pause.
+    void send(const std::vector<std::string>& lines, int pauseMs) const;
+    // What the program sent, gathered until `count` bytes came or `timeoutMs` passed.
+    std::string receive(size_t count, int timeoutMs) const;
+};
