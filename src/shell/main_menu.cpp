@@ -10,6 +10,7 @@
 #include "shell/readouts.h"
 #include "receiver/log_file.h"
 #include "shell/screen_helpers.h"
+#include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
 
@@ -79,6 +80,12 @@ void menu_main(AppContext* ctx)
     case MENU_RECORDING: recording_toggle(ctx); break;
     case MENU_PLAYBACK: playback_toggle(ctx); break;
     case MENU_ABOUT: about_box(ctx); break;
+    case MENU_UNITS: units_dialog(ctx); break;
+    case MENU_LAST_LOCATION: last_location_dialog(ctx); break;
+    case MENU_FILES: files_dialog(ctx); break;
+    case MENU_MISC: misc_dialog(ctx); break;
+    case MENU_COMM: comm_dialog(ctx); break;
+    case MENU_MAP: map_settings_dialog(ctx); break;
     case MENU_PICK_WAYPOINT:
         // Whatever was chosen, the map looks again and route following restarts.
         select_waypoint_dialog(ctx, &ctx->settings.gotoWaypoint);

@@ -1,0 +1,78 @@
+// The Comm dialog: the receiver line's speed, port, parity, data bits and
+// stop bits, packed into one settings byte.
+//
+//   bit 7      stop bits (0 one, 1 two)
+//   bits 4-6   parity (0 none, 1 odd, 2 even, 3 mark, 4 space)
+//   bit 3      data bits (0 seven, 1 eight)
+//   bits 0-2   speed, 1200 to 115200 baud
+#include <iterator>
+
+#include "platform/ui.h"
+#include "shell/app_context.h"
+#include "shell/settings_dialog_kit.h"
+#include "shell/settings_dialogs.h"
+
+namespace {
+
+enum { COMM_BAUD = 3, COMM_INTERFACE = 12, COMM_PARITY = 15, COMM_DATA = 21, COMM_STOP = 24 };
+
+const DialogItemSpec kCommItems[] = {
+    {ItemKind::Button, 325, 118, 40, 25, "Ok"},
+    {ItemKind::Button, 415, 118, 80, 25, "Cancel"},
+    {ItemKind::GroupBox, 15, 5, 178, 92, "Baud"},
+    {ItemKind::Radio, 25, 26, 0, 0, "1200", 1},
+    {ItemKind::Radio, 25, 46, 0, 0, "2400", 1},
+    {ItemKind::Radio, 25, 66, 0, 0, "4800", 1},
+    {ItemKind::Radio, 25, 86, 0, 0, "9600", 1},
+    {ItemKind::Radio, 105, 26, 0, 0, "19200", 1},
+    {ItemKind::Radio, 105, 46, 0, 0, "38400", 1},
+    {ItemKind::Radio, 105, 66, 0, 0, "57600", 1},
+    {ItemKind::Radio, 105, 86, 0, 0, "115200", 1},
+    {ItemKind::GroupBox, 15, 101, 178, 50, "Interface"},
+    {ItemKind::Radio, 25, 131, 0, 0, "Com1", 2},
+    {ItemKind::Radio, 105, 131, 0, 0, "Com2", 2},
+    {ItemKind::GroupBox, 215, 5, 170, 92, "Parity"},
+    {ItemKind::Radio, 235, 26, 0, 0, "None", 3},
+    {ItemKind::Radio, 235, 46, 0, 0, "Odd", 3},
+    {ItemKind::Radio, 235, 66, 0, 0, "Even", 3},
+    {ItemKind::Radio, 305, 26, 0, 0, "Mark", 3},
+    {ItemKind::Radio, 305, 46, 0, 0, "Space", 3},
+    {ItemKind::GroupBox, 415, 5, 130, 36, "Data Bits"},
+    {ItemKind::Radio, 435, 26, 0, 0, "7", 4},
+    {ItemKind::Radio, 485, 26, 0, 0, "8", 4},
+    {ItemKind::GroupBox, 415, 61, 130, 36, "Stop Bits"},
+    {ItemKind::Radio, 435, 82, 0, 0, "1", 5},
+    {ItemKind::Radio, 485, 82, 0, 0, "2", 5},
+};
+
+}  // namespace
+
+void comm_dialog(AppContext* ctx)
+{
+    Settings& s = ctx->settings;
+    const int speed = s.serialControl & 7;
+    const int dataBits = (s.serialControl >> 3) & 1;
+    const int parity = (s.serialControl >> 4) & 7;
+    const int stopBits = (s.serialControl >> 7) & 1;
+
+    Dialog d;
+    dlg_init(&d, 587, 167, kCommItems, static_cast<int>(std::size(kCommItems)), COMM_BAUD);
+    radio_group_set(&d, COMM_BAUD, 8, speed);
+    // A hand-edited parity of 5 to 7 is opened as none and any interface but 0
+    // as Com2: each group shows what Start would use.
+    radio_group_set(&d, COMM_INTERFACE, 2, s.serialInterface == 0 ? 0 : 1);
+    radio_group_set(&d, COMM_PARITY, 5, parity);
+    radio_group_set(&d, COMM_DATA, 2, dataBits);
+    radio_group_set(&d, COMM_STOP, 2, stopBits);
+
+    DialogSpec spec = settings_dialog_spec(&d, "Comm");
+    if (settings_accepted(dialog_run_modal(&spec))) {
+        int newSpeed = radio_group_read(&d, COMM_BAUD, 8, speed);
+        int newData = radio_group_read(&d, COMM_DATA, 2, dataBits);
+        int newParity = radio_group_read(&d, COMM_PARITY, 5, parity);
+        int newStop = radio_group_read(&d, COMM_STOP, 2, stopBits);
+        s.serialControl = static_cast<uint8_t>(newStop * 128 + newParity * 16 + newData * 8 + newSpeed);
+        s.serialInterface = static_cast<uint8_t>(radio_group_read(&d, COMM_INTERFACE, 2, s.serialInterface));
+    }
+    dlg_close(&d);
+}
