@@ -2,6 +2,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdarg>
 #include <cstdlib>
@@ -70,6 +71,37 @@ void log_line(const char* format, ...)
 }
 
 int word_at(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// A line to a point far off the screen (a course line running off the map)
+// is first cut, along the line, to a box around the screen, so that drawing
+// it walks a few thousand pixels, not millions. False when it misses the box.
+bool clip_far_line(int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2)
+{
+    const double lo[2] = {-1024.0, -1024.0}, hi[2] = {SCREEN_WIDTH + 1024.0, SCREEN_HEIGHT + 1024.0};
+    const double p0[2] = {static_cast<double>(*x1), static_cast<double>(*y1)};
+    const double d[2] = {static_cast<double>(*x2) - p0[0], static_cast<double>(*y2) - p0[1]};
+    double t0 = 0.0, t1 = 1.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0.0) {
+            if (p0[axis] < lo[axis] || p0[axis] > hi[axis]) return false;
+            continue;
+        }
+        double ta = (lo[axis] - p0[axis]) / d[axis], tb = (hi[axis] - p0[axis]) / d[axis];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    if (t1 < 1.0) {
+        *x2 = static_cast<int64_t>(std::lround(p0[0] + t1 * d[0]));
+        *y2 = static_cast<int64_t>(std::lround(p0[1] + t1 * d[1]));
+    }
+    if (t0 > 0.0) {
+        *x1 = static_cast<int64_t>(std::lround(p0[0] + t0 * d[0]));
+        *y1 = static_cast<int64_t>(std::lround(p0[1] + t0 * d[1]));
+    }
+    return true;
+}
 }  // namespace
 
 bool gfx_init(int)
@@ -133,21 +165,23 @@ void gfx_point(int x, int y)
 void gfx_line(int x1, int y1, int x2, int y2)
 {
     log_line("line %d %d %d %d c%d r%d", x1, y1, x2, y2, screen.color, screen.rule);
-    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int step = 0;
+    int64_t ax = x1, ay = y1, bx = x2, by = y2;
+    if (!clip_far_line(&ax, &ay, &bx, &by)) return;
+    int64_t dx = ax < bx ? bx - ax : ax - bx, dy = -(ay < by ? by - ay : ay - by);
+    int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    int64_t err = dx + dy;
+    unsigned step = 0;
     for (;;) {
-        if (screen.lineStyle & (0x8000 >> (step++ & 15))) plot(x1, y1);
-        if (x1 == x2 && y1 == y2) break;
-        int e2 = 2 * err;
+        if (screen.lineStyle & (0x8000 >> (step++ & 15))) plot(static_cast<int>(ax), static_cast<int>(ay));
+        if (ax == bx && ay == by) break;
+        int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
-            x1 += sx;
+            ax += sx;
         }
         if (e2 <= dx) {
             err += dx;
-            y1 += sy;
+            ay += sy;
         }
     }
 }
@@ -155,19 +189,17 @@ void gfx_line(int x1, int y1, int x2, int y2)
 void gfx_rect(int x1, int y1, int x2, int y2)
 {
     log_line("rect %d %d %d %d c%d r%d", x1, y1, x2, y2, screen.color, screen.rule);
-    bool saved = screen.logging;
-    screen.logging = false;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    for (int x = x1; x <= x2; ++x) {
+    // Only the part of each edge on the screen is walked.
+    for (int x = std::max(x1, 0); x <= std::min(x2, SCREEN_WIDTH - 1); ++x) {
         plot(x, y1);
         if (y2 != y1) plot(x, y2);
     }
-    for (int y = y1 + 1; y < y2; ++y) {
+    for (int y = std::max(y1 + 1, 0); y < std::min(y2, SCREEN_HEIGHT); ++y) {
         plot(x1, y);
         if (x2 != x1) plot(x2, y);
     }
-    screen.logging = saved;
 }
 
 void gfx_fill_rect(int x1, int y1, int x2, int y2, int color)
@@ -235,6 +267,7 @@ void gfx_scroll_region(int direction, int distance, int fill, int x1, int y1, in
     y2 = std::min(y2, SCREEN_HEIGHT - 1);
     if (x1 > x2 || y1 > y2 || distance <= 0) return;
     int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    distance = std::min(distance, std::max(w, h));
     std::vector<uint8_t> copy(static_cast<size_t>(w) * h);
     for (int r = 0; r < h; ++r) std::memcpy(&copy[static_cast<size_t>(r) * w], screen.pixels + (y1 + r) * SCREEN_WIDTH + x1, static_cast<size_t>(w));
     int dx = direction == SCROLL_LEFT ? -distance : direction == SCROLL_RIGHT ? distance : 0;

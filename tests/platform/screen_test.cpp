@@ -2,6 +2,7 @@
 // scroll, font cells and the drawing log.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -392,4 +393,22 @@ TEST_F(ScreenTest, DrawingLog)
     EXPECT_EQ(gfx_log(), expected);
     gfx_log_clear();
     EXPECT_TRUE(gfx_log().empty());
+}
+
+TEST(ScreenFarCoordinates, LinesAndOutlinesFarOffTheScreenStayCheap)
+{
+    gfx_init(1);
+    gfx_color(COLOR_BLACK);
+    gfx_rule(RULE_REPLACE);
+    gfx_line(-2000000000, 5, 100, 5);            // a course line to a point far off the map
+    gfx_line(INT_MIN, 0, INT_MAX, 0);
+    gfx_rect(-1000000000, 20, 1000000000, 30);
+    gfx_scroll_region(SCROLL_UP, INT_MAX, COLOR_WHITE, 0, 40, 10, 50);
+    EXPECT_EQ(gfx_pixel(0, 5), 1);
+    EXPECT_EQ(gfx_pixel(100, 5), 1);
+    EXPECT_EQ(gfx_pixel(101, 5), 0);
+    EXPECT_EQ(gfx_pixel(639, 0), 1);
+    EXPECT_EQ(gfx_pixel(320, 20), 1);
+    EXPECT_EQ(gfx_pixel(320, 30), 1);
+    EXPECT_EQ(gfx_pixel(320, 25), 0);
 }
