@@ -1,6 +1,7 @@
 #include "shell/config.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 
 #include "nav/coordinates.h"
@@ -104,7 +105,13 @@ void config_load(const std::string& programPath, const std::string& configOverri
     CfgStore* store = &ctx->configStore;
     bool inUserFolder = false;
     std::string path = configOverride.empty() ? cfg_path_for_program(programPath, &inUserFolder) : configOverride;
-    if (!cfg_read(store, path) || cfg_empty(store)) cfg_open(store, path);
+    if (!cfg_read(store, path) || cfg_empty(store)) {
+        // A file that is there but cannot be read must not be replaced by the
+        // defaults at the end: the user's settings would be lost.
+        std::error_code ignored;
+        ctx->configUnreadable = std::filesystem::exists(path, ignored) && !std::filesystem::is_empty(path, ignored);
+        cfg_open(store, path);
+    }
     store->makeFolder = inUserFolder;
 
     std::string name = cfg_first_section(store);
@@ -163,8 +170,8 @@ bool config_save(AppContext* ctx, std::string* error)
     save_texts(store, DeviceSettings, std::size(DeviceSettings), s);
 
     std::string path = cfg_first_section(store);
-    std::string reason;
-    bool ok = cfg_write(store, &reason);
+    std::string reason = "it could not be read at start, so it is left as it was";
+    bool ok = !ctx->configUnreadable && cfg_write(store, &reason);
     cfg_free(store);
     if (!ok && error) *error = path + ": " + reason;
     return ok;

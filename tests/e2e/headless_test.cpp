@@ -61,6 +61,8 @@ TEST(Headless, ViewKeysSpaceAndQuit)
     const char* keys[] = {"F2", "F3", "F4", "F5", "F1", "Space", "Space"};
     for (int i = 0; i < 7; ++i) script += std::string(keys[i]) + "\nscreenshot:" + dir.file("shot" + std::to_string(i) + ".png") + "\n";
     script += "Alt+F10\nq\n";
+    // With a goto waypoint the Navigate view can be shown and is in the cycle.
+    write_file(dir.file("rovan.cfg"), "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n");
     ProgramResult result = run_script(dir, script);
     ASSERT_EQ(result.status, 0) << result.err;
 
@@ -175,4 +177,17 @@ TEST(Headless, BadCommandLineIsRefused)
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("unknown option --no-such-option"), std::string::npos);
+}
+
+TEST(Headless, AnUnreadableSettingsFileIsNotOverwritten)
+{
+    TempDir dir;
+    // A folder in the file's place cannot be read as settings.
+    std::filesystem::create_directory(dir.file("rovan.cfg"));
+    write_file(dir.file("rovan.cfg/keep"), "x");
+    ProgramResult result = run_script(dir, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("rovan: can't save settings to " + dir.file("rovan.cfg") + ": "), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("rovan.cfg")));
 }
