@@ -174,6 +174,8 @@ TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
         GTEST_SKIP() << "needs xvfb, xdotool and x11-apps";
     TempDir dir;
     const std::vector<std::string> common = {"--config", dir.file("rovan.cfg"), "--clock", "2026-12-21T09:05:00"};
+    // A goto waypoint, so that F2 shows the Navigate view.
+    write_file(dir.file("rovan.cfg"), "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n");
 
     // The same screens, headless, as the reference.
     write_file(dir.file("keys.txt"), "screenshot:" + dir.file("start.png") + "\nF2\nscreenshot:" + dir.file("f2.png") +

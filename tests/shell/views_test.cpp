@@ -141,6 +141,7 @@ TEST_F(ViewList, SixViewsGiveTheBarAndTheDisplayMenu)
 TEST_F(ViewList, SpaceCyclesTheFourCycleViews)
 {
     register_six(ctx);
+    ctx->settings.gotoWaypoint.name = "Ridge";   // the Navigate view needs one
     view_select(ctx, 0);
     std::vector<std::string> seen;
     for (int i = 0; i < 5; ++i) {
