@@ -76,7 +76,9 @@ void draw_needle(int length, int cx, int cy, int angle)
         needleDx = needleDy = 0;
         return;
     }
-    int savedRule = gfx_rule_set(RULE_XOR);
+    // The rule in force, whoever set it, comes back afterwards.
+    int savedRule = gfx_get_rule();
+    gfx_rule_set(RULE_XOR);
     float a = static_cast<float>((angle - 90) * std::numbers::pi / 180.0);
     int dx = static_cast<int>(std::cos(a) * length);
     int dy = static_cast<int>(std::sin(a) * length);
