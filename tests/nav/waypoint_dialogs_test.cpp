@@ -69,6 +69,8 @@ protected:
     {
         gfx_log_enable(false);
         key_queue_clear();
+        // A redraw put this fixture's view label on the bar; it goes with the fixture.
+        fkey_labels_set(FkeyLabels{});
     }
     static void keys(std::initializer_list<int> codes)
     {
