@@ -6,6 +6,7 @@
 
 #include "platform/ui_test_support.h"
 #include "shell/app_context.h"
+#include "shell/screen_helpers.h"
 #include "shell/settings_dialogs.h"
 
 namespace {
@@ -13,6 +14,13 @@ namespace {
 class SettingsDialogs : public UiScreenTest {
 protected:
     std::unique_ptr<AppContext> ctx = std::make_unique<AppContext>();
+
+    void SetUp() override
+    {
+        UiScreenTest::SetUp();
+        // The dialogs put back the labels they found; an earlier test's may point at freed texts.
+        fkey_labels_set(FkeyLabels{});
+    }
 
     // Whether some text drawn while logging ends with this text.
     static bool drawn(const std::string& text)
@@ -56,18 +64,20 @@ TEST_F(SettingsDialogs, FilesAndMapTellTheMapOnlyWhenAccepted)
     struct Case {
         const char* legend;
         void (*dialog)(AppContext*);
-        int key;
+        std::vector<int> keys;
         int16_t waypointsChanged, proximityArmed;
     } cases[] = {
-        {"Files, F10", files_dialog, KEY_F10, 1, 1},
-        {"Files, Esc", files_dialog, KEY_ESC, 0, 0},
-        {"Map, F10", map_settings_dialog, KEY_F10, 1, 0},
-        {"Map, F9", map_settings_dialog, KEY_F9, 0, 0},
+        {"Files, F10", files_dialog, {KEY_F10}, 1, 1},
+        {"Files, Esc", files_dialog, {KEY_ESC}, 0, 0},
+        // No browser from a button: F10 still reaches the Files dialog.
+        {"Files, Control-B on Cancel", files_dialog, {KEY_SHIFT_TAB, KEY_CTRL_B, KEY_F10}, 1, 1},
+        {"Map, F10", map_settings_dialog, {KEY_F10}, 1, 0},
+        {"Map, F9", map_settings_dialog, {KEY_F9}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         ctx = std::make_unique<AppContext>();
-        keys({c.key});
+        for (int k : c.keys) key_queue_push(k);
         c.dialog(ctx.get());
         EXPECT_EQ(ctx->waypointsChanged, c.waypointsChanged);
         EXPECT_EQ(ctx->proximityArmed, c.proximityArmed);
