@@ -105,6 +105,11 @@ void config_load(const std::string& programPath, const std::string& configOverri
     CfgStore* store = &ctx->configStore;
     bool inUserFolder = false;
     std::string path = configOverride.empty() ? cfg_path_for_program(programPath, &inUserFolder) : configOverride;
+    // The file picker changes the current directory while it browses; a
+    // relative name would then save, and find the data files, elsewhere.
+    std::error_code ignored;
+    if (std::filesystem::path absolute = std::filesystem::absolute(path, ignored); !absolute.empty())
+        path = absolute.lexically_normal().string();
     if (!cfg_read(store, path) || cfg_empty(store)) {
         // A file that is there but cannot be read must not be replaced by the
         // defaults at the end: the user's settings would be lost.

@@ -191,3 +191,16 @@ TEST(Headless, AnUnreadableSettingsFileIsNotOverwritten)
         << result.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("rovan.cfg")));
 }
+
+TEST(Headless, ARelativeSettingsPathIsTakenFromTheStartingFolder)
+{
+    TempDir dir;
+    write_file(dir.file("keys.txt"), "");
+    ProgramRun run;
+    run.args = {"--headless", "--config", "rovan.cfg", "--keys", "keys.txt"};
+    run.workDir = dir.path;
+    ASSERT_EQ(run_rovan(run).status, 0);
+    std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
+    ASSERT_EQ(lines.size(), 28u);
+    EXPECT_EQ(lines[16], "MasterWaypoints=" + dir.path + "/master.way");
+}

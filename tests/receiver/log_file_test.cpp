@@ -8,6 +8,7 @@
 #include "receiver/log_file.h"
 #include "receiver/sentence_table.h"
 #include "shell/app_context.h"
+#include "shell/screen_helpers.h"
 #include "support/program_run.h"
 
 namespace {
@@ -30,6 +31,9 @@ struct LogFileFixture : ::testing::Test {
         if (ctx.recordFile) fclose(ctx.recordFile);
         if (ctx.playbackFile) fclose(ctx.playbackFile);
         host_clock_inject(nullptr, nullptr);
+        // Leave no recording times and no labels pointing into this test's view behind.
+        for (size_t i = 0; i < SentenceTableRows; ++i) SentenceTable[i].lastLogged = 0;
+        fkey_labels_set(FkeyLabels{});
     }
     bool error_shown() const
     {

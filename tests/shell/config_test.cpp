@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -243,10 +245,11 @@ TEST_F(ConfigFileTest, OverrideNamesTheFileAndItsFolder)
     save();
     EXPECT_NE(contents(dir + "/mine.cfg").find("TimeScale=4\n"), std::string::npos);
 
-    // A file name without a folder gives the data files without one.
+    // A file name without a folder is taken from the current folder, so that
+    // browsing in the file picker cannot move it or the data files.
     ctx = AppContext{};
     config_load("/usr/bin/rovan", "plain.cfg", &ctx);
-    EXPECT_EQ(ctx.settings.mapFile, "map.pcx");
+    EXPECT_EQ(ctx.settings.mapFile, std::filesystem::current_path().string() + "/map.pcx");
     cfg_free(&ctx.configStore);
 }
 
