@@ -208,8 +208,9 @@ TEST(WaypointsEndToEnd, NeedlePointsUpWhenTheWaypointIsDeadAhead)
     for (int y = 40; y < 100; ++y) EXPECT_TRUE(nav.at(320, y) || nav.at(319, y)) << "needle at y " << y;
     for (int y = 101; y < 155; ++y)
         for (int x = 300; x <= 340; ++x) EXPECT_EQ(nav.at(x, y), 0) << "nothing below the centre at " << x << "," << y;
-    for (int x = 280; x < 360; ++x)
+    for (int x = 280; x < 360; ++x) {
         if (x < 318 || x > 321) EXPECT_EQ(nav.at(x, 60), 0) << "nothing beside the needle at x " << x;
+    }
 }
 
 TEST(WaypointsEndToEnd, ArrivalsAdvanceAlongTheRouteUntilItsEnd)
