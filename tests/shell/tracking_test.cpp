@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "shell/app_context.h"
+#include "shell/screen_helpers.h"
+#include "shell/tracking.h"
+#include "support/fake_receiver.h"
+
+namespace {
+int16_t draw_nothing(AppContext*) { return 1; }
+void refresh_nothing(AppContext*) {}
+
+struct TrackingTest : ::testing::Test {
+    void SetUp() override
+    {
+        gfx_init(1);
+        key_queue_clear();
+        view.draw = draw_nothing;
+        view.refresh = refresh_nothing;
+        ctx.views = ctx.currentView = &view;
+        ctx.skyComplete = &ctx.skyTables[0];
+        ctx.skyAssembly = &ctx.skyTables[1];
+    }
+    void TearDown() override { fkey_labels_set(FkeyLabels{}); }
+    std::string bar_label(int slot) const { return fkey_labels_current()[slot] ? fkey_labels_current()[slot] : ""; }
+    AppContext ctx;
+    View view = {};
+};
+}  // namespace
+
+TEST_F(TrackingTest, AMissingDeviceIsReportedAndTrackingStaysStopped)
+{
+    ctx.settings.com1Device = "/dev/no-such-gps";
+    gfx_log_enable(true);
+    gfx_log_clear();
+    tracking_toggle(&ctx);
+    gfx_log_enable(false);
+    EXPECT_EQ(ctx.running, 0);
+    EXPECT_EQ(ctx.port, nullptr);
+    EXPECT_EQ(bar_label(8), "Start");
+    std::string all;
+    for (const std::string& line : gfx_log()) all += line + "\n";
+    EXPECT_NE(all.find("Can't open serial port"), std::string::npos);
+    EXPECT_NE(all.find("/dev/no-such-gps: No such file or directory"), std::string::npos);
+}
+
+TEST_F(TrackingTest, StartAndStopKeepTheLastPositionOnlyWithATime)
+{
+    FakeReceiver receiver;
+    ctx.settings.serialInterface = 1;   // Com2
+    ctx.settings.com2Device = receiver.device;
+    ctx.settings.initFile = "";
+    ctx.fix.acceptedLatitude = 100;
+    tracking_toggle(&ctx);
+    ASSERT_EQ(ctx.running, 1);
+    ASSERT_NE(ctx.port, nullptr);
+    EXPECT_EQ(ctx.fix.acceptedLatitude, 0.0f);   // the jump filter starts afresh
+    EXPECT_EQ(bar_label(8), "Stop");
+
+    ctx.fix.latitude = 2010.5f;
+    ctx.fix.longitude = -9072.25f;
+    ctx.astralSeen = ctx.skySetComplete = 1;
+    tracking_toggle(&ctx);   // a fix time of 00:00:00: nothing received, the last location stays
+    EXPECT_EQ(ctx.port, nullptr);
+    EXPECT_EQ(ctx.settings.lastLatitude, 0.0f);
+    EXPECT_EQ(ctx.astralSeen, 0);
+    EXPECT_EQ(ctx.skySetComplete, 0);
+
+    tracking_toggle(&ctx);
+    ctx.fix.second = 1;
+    tracking_toggle(&ctx);
+    EXPECT_EQ(ctx.settings.lastLatitude, 2010.5f);
+    EXPECT_EQ(ctx.settings.lastLongitude, -9072.25f);
+    EXPECT_EQ(bar_label(8), "Start");
+}
