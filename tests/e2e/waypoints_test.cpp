@@ -209,7 +209,8 @@ TEST(WaypointsEndToEnd, NeedlePointsUpWhenTheWaypointIsDeadAhead)
     for (int y = 101; y < 155; ++y)
         for (int x = 300; x <= 340; ++x) EXPECT_EQ(nav.at(x, y), 0) << "nothing below the centre at " << x << "," << y;
     for (int x = 280; x < 360; ++x) {
-        if (x < 318 || x > 321) EXPECT_EQ(nav.at(x, 60), 0) << "nothing beside the needle at x " << x;
+        if (x >= 318 && x <= 321) continue;
+        EXPECT_EQ(nav.at(x, 60), 0) << "nothing beside the needle at x " << x;
     }
 }
 
