@@ -37,6 +37,12 @@ bool gather_from_port(AppContext* ctx)
 
 bool gather_from_playback(AppContext* ctx)
 {
+    // Playback switched off from the menu while it fed tracking: there is
+    // no input left, so tracking stops as at the end of the file.
+    if (!ctx->playbackFile) {
+        tracking_toggle(ctx);
+        return false;
+    }
     if (!fgets(ctx->lineBuffer, 256, ctx->playbackFile)) {
         playback_toggle(ctx);
         tracking_toggle(ctx);

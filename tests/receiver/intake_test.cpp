@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "receiver/intake.h"
+#include "receiver/log_file.h"
+#include "receiver/serial_port.h"
+#include "rx_support.h"
+#include "shell/app_context.h"
+#include "shell/screen_helpers.h"
+#include "shell/tracking.h"
+#include "support/program_run.h"
+
+namespace {
+
+int refreshes = 0;
+int16_t draw_nothing(AppContext*) { return 1; }
+void count_refresh(AppContext*) { refreshes++; }
+
+// A zeroed record as start-up leaves it, a view that counts its refreshes,
+// and a raw output log in a temporary folder.
+struct RxIntake : ::testing::Test {
+    void SetUp() override
+    {
+        gfx_init(1);
+        key_queue_clear();
+        refreshes = 0;
+        view.draw = draw_nothing;
+        view.refresh = count_refresh;
+        ctx = rx_context();
+        ctx->views = ctx->currentView = &view;
+        ctx->lineWrite = ctx->lineBuffer;
+        ctx->lineEnd = ctx->lineBuffer + sizeof ctx->lineBuffer;
+        ctx->settings.initFile = "";
+        ctx->rawLog = fopen(dir.file("raw.log").c_str(), "w");
+    }
+    void TearDown() override
+    {
+        if (ctx->port) serial_close(ctx->port);
+        if (ctx->playbackFile) fclose(ctx->playbackFile);
+        if (ctx->rawLog) fclose(ctx->rawLog);
+        fkey_labels_set(FkeyLabels{});
+    }
+    void open_live()
+    {
+        std::string reason;
+        ctx->port = serial_open(receiver.path.c_str(), SerialLine{}, &reason);
+        ASSERT_NE(ctx->port, nullptr) << reason;
+        ctx->running = 1;
+    }
+    // Bytes cross a pseudo-terminal asynchronously: send, then wait until
+    // the driver's queue holds them.
+    void arrive(const std::string& bytes)
+    {
+        const int want = serial_received_count(ctx->port) + static_cast<int>(bytes.size());
+        receiver.send(bytes);
+        for (int tries = 0; tries < 200 && serial_received_count(ctx->port) < want; tries++) {
+            pollfd p{serial_fd(ctx->port), POLLIN, 0};
+            poll(&p, 1, 10);
+            char none;
+            serial_read_line(ctx->port, &none, 0, INTAKE_TERMINATORS);
+        }
+        ASSERT_EQ(serial_received_count(ctx->port), want);
+    }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; i++) intake_step(ctx.get());
+    }
+    std::vector<std::string> raw_lines()
+    {
+        fflush(ctx->rawLog);
+        return read_lines(dir.file("raw.log"));
+    }
+    TempDir dir;
+    RxPty receiver;
+    std::unique_ptr<AppContext> ctx;
+    View view = {};
+};
+
+}  // namespace
+
+TEST_F(RxIntake, LiveLinesAcrossCallsTheirChecksumAndTheRawLog)
+{
+    open_live();
+    const std::string gll = "$GPGLL,4916.45,N,12311.12,W,225444,A*31";
+    arrive(gll.substr(0, 20));
+    steps(1);
+    EXPECT_EQ(refreshes, 0);   // a partial line waits in the buffer
+    arrive(gll.substr(20) + "\r\n");
+    steps(1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(ctx->fix.hour, 22);
+    EXPECT_FLOAT_EQ(ctx->fix.latitude, 49 * 60 + 16.45f);
+
+    // A wrong checksum reaches the raw log only; a TAIP message is complete
+    // at its '<', and the line end after it is an empty sentence of its own.
+    arrive("  $GPGLL,4916.45,N,12311.12,W,225445,A*32\r\n>RPV15714+3739438-1220384601512012<\r\n");
+    steps(3);
+    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(ctx->fix.hour, 4);
+    EXPECT_EQ(raw_lines(), (std::vector<std::string>{gll, "$GPGLL,4916.45,N,12311.12,W,225445,A*32",
+                                                     ">RPV15714+3739438-1220384601512012<", ""}));
+}
+
+TEST_F(RxIntake, OverlongLineIsDroppedUpToItsLineFeed)
+{
+    open_live();
+    arrive("$GPGLL," + std::string(400, '7') + ",N\r\n$GPGLL,4916.45,N,12311.12,W,225444,A\r\n");
+    steps(4);
+    EXPECT_EQ(ctx->fix.hour, 22);
+    EXPECT_EQ(raw_lines(), (std::vector<std::string>{"$GPGLL,4916.45,N,12311.12,W,225444,A"}));
+}
+
+TEST_F(RxIntake, RequiredChecksumDropsOnlyLiveLines)
+{
+    ctx->settings.flags = FLAG_REQUIRE_CHECKSUMS;
+    open_live();
+    arrive("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n");
+    steps(1);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(ctx->fix.hour, 0);
+
+    serial_close(ctx->port);
+    ctx->port = nullptr;
+    write_file(dir.file("drive.log"), "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n");
+    ctx->playbackFile = fopen(dir.file("drive.log").c_str(), "r");
+    steps(1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(ctx->fix.hour, 12);
+}
+
+TEST_F(RxIntake, PlaybackEndsWithTrackingStopped)
+{
+    write_file(dir.file("drive.log"), "$GPGLL,4916.45,N,12311.12,W,225444,A\n");
+    ctx->settings.logFile = dir.file("drive.log");
+    playback_toggle(ctx.get());
+    tracking_toggle(ctx.get());
+    ASSERT_EQ(ctx->running, 1);
+    ASSERT_EQ(ctx->port, nullptr);
+    steps(1);
+    EXPECT_EQ(ctx->fix.hour, 22);
+    steps(1);
+    EXPECT_EQ(ctx->playbackFile, nullptr);
+    EXPECT_EQ(ctx->running, 0);
+}
+
+TEST_F(RxIntake, PlaybackSwitchedOffWhilePlayingStopsTracking)
+{
+    write_file(dir.file("drive.log"), "$GPGLL,4916.45,N,12311.12,W,225444,A\n$GPGLL,4916.45,N,12311.12,W,225445,A\n");
+    ctx->settings.logFile = dir.file("drive.log");
+    playback_toggle(ctx.get());
+    tracking_toggle(ctx.get());
+    steps(1);
+    playback_toggle(ctx.get());   // from the menu, with the file half played
+    ASSERT_EQ(ctx->playbackFile, nullptr);
+    steps(1);
+    EXPECT_EQ(ctx->running, 0);
+    EXPECT_EQ(ctx->fix.second, 44);
+}
