@@ -93,6 +93,9 @@ void compute_navigation(const AppContext* ctx, const GpsFix* fix, const Waypoint
                 bearing = 360;
             else
                 bearing = initial_bearing(lat1, lon1, lat2, lon2, d);
+            // A position that is not a number (a hand-edited waypoint file)
+            // has no way to it; the needle and the readouts need a defined angle.
+            if (std::isnan(bearing)) bearing = 0;
         }
     }
 

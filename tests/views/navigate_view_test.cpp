@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nav/coordinates.h"
+#include "nav/waypoint_file.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
@@ -232,6 +233,26 @@ TEST_F(NavigateView, RefreshValues)
     gfx_log_clear();
     view.refresh(ctx.get());
     EXPECT_TRUE(gfx_log().empty());
+}
+
+TEST_F(NavigateView, WaypointWithoutANumberedPositionStillDrawsTheNeedle)
+{
+    // A hand-edited waypoint file can give "nan" or "inf" as a latitude.
+    for (const char* line : {"nan 0 0 Broken", "inf 15112.25 0 Broken", "-3330.5 nan 0 Broken"}) {
+        SCOPED_TRACE(line);
+        Waypoint& w = ctx->settings.gotoWaypoint;
+        w.name = "Broken";
+        waypoint_line_parse(line, &w);
+        ctx->fix.trueCourse = 90;
+        ctx->fix.speed = 4;
+        ctx->fix.newData = 1;
+        view.draw(ctx.get());
+        gfx_log_clear();
+        view.refresh(ctx.get());
+        // No bearing to such a place: the needle at -course, as on the waypoint.
+        EXPECT_TRUE(logged_line("line 320 100 255 100 c1 r3"));
+        EXPECT_TRUE(logged_line("text 480 45 16x12 c1 r0 000\xF8"));
+    }
 }
 
 }  // namespace
