@@ -250,11 +250,14 @@ int16_t decode_gpgsv(AppContext* ctx, char* sentence, GpsFix*)
             fields[i] = gsv_field(sentence, &pos);
             if (i < 3 && sentence[pos] == ',') pos++;
         }
+        // Only an empty field reads as 0; a negative elevation or azimuth
+        // is out of range like any other.
         const int prn = fields[0];
-        const int elevation = fields[1] < 0 ? 0 : fields[1];
-        const int azimuth = fields[2] < 0 ? 0 : fields[2];
+        const int elevation = fields[1] == -1 ? 0 : fields[1];
+        const int azimuth = fields[2] == -1 ? 0 : fields[2];
         const int snr = fields[3] < 0 ? 0 : fields[3];
-        if (prn < 1 || prn > 31 || elevation > 90 || azimuth > 360 || ctx->gsvStored >= 12) {
+        if (prn < 1 || prn > 31 || elevation < 0 || elevation > 90 || azimuth < 0 || azimuth > 360 ||
+            ctx->gsvStored >= 12) {
             ctx->gsvNextMessage = 0;
             return 0;
         }

@@ -354,6 +354,8 @@ TEST(RxGsv, BadGroupAbandonsTheSet)
         {"empty PRN", "$GPGSV,2,2,06,09,20,108,00,,10,100,30"},
         {"elevation 91", "$GPGSV,2,2,06,09,20,108,00,10,91,100,30"},
         {"azimuth 361", "$GPGSV,2,2,06,09,20,108,00,10,10,361,30"},
+        {"elevation -5", "$GPGSV,2,2,06,09,20,108,00,10,-5,100,30"},
+        {"azimuth -5", "$GPGSV,2,2,06,09,20,108,00,10,10,-5,30"},
     };
     for (const Case& c : cases) {
         auto ctx = rx_context();
