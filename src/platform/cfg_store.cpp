@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t MAX_LINE = 255;
 constexpr const char* BLANKS = " \t\r\n\v\f";
 
 std::string trimmed(const std::string& text)
@@ -148,14 +147,12 @@ bool cfg_read(CfgStore* store, const std::string& path)
     int number = 0;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // A line longer than the store's line length is taken as several.
-        size_t at = 0;
-        do {
-            CfgEntry entry = entry_from_line(line.substr(at, MAX_LINE), section, ++number);
-            section = entry.section;
-            add_entry(store, store->entries.size(), std::move(entry), "AddConfigEntry");
-            at += MAX_LINE;
-        } while (at < line.size());
+        // A line is taken whole, however long: a long file name that the
+        // save wrote must read back as it was, not as a cut name and a
+        // stray line.
+        CfgEntry entry = entry_from_line(line, section, ++number);
+        section = entry.section;
+        add_entry(store, store->entries.size(), std::move(entry), "AddConfigEntry");
     }
     return true;
 }

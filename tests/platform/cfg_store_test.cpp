@@ -135,19 +135,17 @@ TEST_F(CfgStoreTest, ReadsSectionsKeysAndOtherLines)
               "=anonymous\n");
 }
 
-TEST_F(CfgStoreTest, LongLineIsTakenAsSeveral)
+TEST_F(CfgStoreTest, LongLinesAreReadWhole)
 {
     std::string exact(255, 'a');
     std::string keyed = "K=" + std::string(300, 'b');
     std::string path = put("long.cfg", exact + "\r\n" + keyed + "\n" + std::string(600, 'c') + "\n");
     CfgStore store;
     ASSERT_TRUE(cfg_read(&store, path));
-    ASSERT_EQ(store.entries.size(), 1u + 1 + 2 + 3);
+    ASSERT_EQ(store.entries.size(), 1u + 3);
     EXPECT_EQ(store.entries[1].value, exact);
-    EXPECT_EQ(get(store, "", "K"), std::string(253, 'b'));
-    EXPECT_EQ(store.entries[3].kind, CfgEntry::Kind::Other);
-    EXPECT_EQ(store.entries[3].value, std::string(47, 'b'));
-    EXPECT_EQ(store.entries[6].value, std::string(90, 'c'));
+    EXPECT_EQ(get(store, "", "K"), std::string(300, 'b'));
+    EXPECT_EQ(store.entries[3].value, std::string(600, 'c'));
 }
 
 TEST_F(CfgStoreTest, MissingFileLeavesTheStoreEmpty)

@@ -236,6 +236,24 @@ TEST_F(ConfigFileTest, GotoWaypointFollowsLastLoc)
     EXPECT_EQ(again.settings.gotoWaypoint.altitude, 123.0f);
 }
 
+TEST_F(ConfigFileTest, LongFileNamesReadBackAsSaved)
+{
+    // A name as long as the Files dialog takes makes a line longer than 255.
+    config_load(dir + "/rovan", "", &ctx);
+    const std::string longName = "/" + std::string(250, 'm') + "/area.pcx";
+    ctx.settings.mapFile = longName;
+    ctx.settings.waypointFilter = std::string(300, 'f');
+    save();
+
+    AppContext again;
+    config_load(dir + "/rovan", "", &again);
+    EXPECT_EQ(again.settings.mapFile, longName);
+    EXPECT_EQ(again.settings.waypointFilter, std::string(300, 'f'));
+    std::string error;
+    ASSERT_TRUE(config_save(&again, &error)) << error;
+    EXPECT_EQ(contents(dir + "/rovan.cfg").find("\n/area.pcx\n"), std::string::npos) << "no stray piece of a cut line";
+}
+
 TEST_F(ConfigFileTest, OverrideNamesTheFileAndItsFolder)
 {
     put("mine.cfg", "[misc]\nTimeScale=4\n");
