@@ -118,3 +118,42 @@ TEST_F(ViewFixture, TimeViewShowsTheReceiversLocalTime)
     EXPECT_EQ(view.key(&ctx, KEY_VIEW_BASE), 1);   // Sync is the view's own key
     EXPECT_EQ(view.key(&ctx, KEY_F1), 0);
 }
+
+TEST_F(ViewFixture, TimeViewSyncWaitsForADateAndIsConsumedDuringPlayback)
+{
+    time_view_register(&ctx, &view);
+    fixedNow = 1766341800;
+    host_clock_inject(fixed_clock, nullptr);
+    // Played back: the request is served without touching the host's clock.
+    FILE* playback = std::fopen("/dev/null", "r");
+    ASSERT_NE(playback, nullptr);
+    ctx.playbackFile = playback;
+    ctx.settings.timezoneMinutes = 0;
+    ctx.settings.flags = 0;
+    view.draw(&ctx);
+    view.idle(&ctx);   // the "System" line for this second
+
+    EXPECT_EQ(view.key(&ctx, KEY_VIEW_BASE), 1);
+    ctx.fix = GpsFix{};   // no date yet: the request waits
+    gfx_log_clear();
+    view.refresh(&ctx);
+    EXPECT_TRUE(drawn().empty());
+
+    ctx.fix.year = 2026;
+    ctx.fix.month = 12;
+    ctx.fix.day = 21;
+    ctx.fix.hour = 18;
+    gfx_log_clear();
+    view.refresh(&ctx);
+    std::vector<std::string> t = drawn();
+    ASSERT_EQ(t.size(), 2u) << "the GPS line, then the System line again";
+    EXPECT_EQ(t[0], "62 Mon Dec 21 18:00:00 2026");
+    EXPECT_EQ(t[1].substr(0, 4), "130 ");
+
+    // Served: the next sentence only brings the GPS line.
+    gfx_log_clear();
+    view.refresh(&ctx);
+    EXPECT_EQ(drawn().size(), 1u);
+    ctx.playbackFile = nullptr;
+    std::fclose(playback);
+}
