@@ -166,6 +166,14 @@ int64_t host_monotonic_ms()
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+int host_ms_to_next_second()
+{
+    if (injectedNow) return 1000;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return 1000 - static_cast<int>(now.tv_nsec / 1000000);
+}
+
 uint32_t host_ticks()
 {
     if (injectedTicks) return injectedTicks();

@@ -51,6 +51,9 @@ bool host_clock_start_at(const std::string& localTime);
 uint32_t host_ticks();
 // Milliseconds from a monotonic clock, for waits.
 int64_t host_monotonic_ms();
+// Milliseconds until the local clock's next whole second (1..1000), so that a
+// sleeping loop wakes in time to redraw the clock.
+int host_ms_to_next_second();
 
 // Tests replace the clocks: a null function restores the host's.
 void host_clock_inject(time_t (*now)(), uint32_t (*ticks)());

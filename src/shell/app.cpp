@@ -73,13 +73,6 @@ void dispatch_key(AppContext* ctx, int key)
     if (key_char(key) == ' ') key_cycle(ctx, key);
 }
 
-// Milliseconds to the next second of the clock, so the title clock stays current.
-int ms_to_next_second()
-{
-    int64_t ms = host_monotonic_ms() % 1000;
-    return static_cast<int>(1000 - ms);
-}
-
 // One pass of the main loop.
 void loop_pass(AppContext* ctx)
 {
@@ -92,14 +85,13 @@ void loop_pass(AppContext* ctx)
     if (view->idle) view->idle(ctx);
 
     // The loop sleeps instead of spinning: with nothing waiting it blocks
-    // until a key, the receiver or the next clock second.
     // until a key, a receiver byte or the next clock second. Playback reads
     // on without waiting: its pacing sleeps by itself.
     bool haveKey = key_ready();
     if (!haveKey) {
-        if (!ctx->running) host_wait(-1, ms_to_next_second());
+        if (!ctx->running) host_wait(-1, host_ms_to_next_second());
         else if (ctx->port && !serial_line_waiting(ctx->port, INTAKE_TERMINATORS))
-            host_wait(serial_fd(ctx->port), ms_to_next_second());
+            host_wait(serial_fd(ctx->port), host_ms_to_next_second());
         haveKey = key_ready();
     }
     if (haveKey) dispatch_key(ctx, key_read());
