@@ -31,6 +31,8 @@ AppContext context;
 // What the host's command line adds to the orderly end.
 std::string finalScreenshot;
 bool shuttingDown = false;
+// A fault during start-up must not write a half-read configuration back.
+bool startedUp = false;
 
 void quit_from_host() { shutdown(&context, 1); }
 
@@ -160,6 +162,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     for (ViewRegisterFn reg : registrations) register_view(ctx, reg);
     display_menu_build(ctx);
     view_select(ctx, 0);
+    startedUp = true;
 }
 }  // namespace
 
@@ -175,7 +178,7 @@ void shutdown(AppContext* ctx, int exitAfter)
     if (ctx->recordFile) recording_toggle(ctx);
     if (ctx->rawLog) fflush(ctx->rawLog);
     std::string saveError;
-    bool saved = config_save(ctx, &saveError);
+    bool saved = !startedUp || config_save(ctx, &saveError);
     if (!finalScreenshot.empty()) {
         std::string error;
         if (!gfx_write_png(finalScreenshot, &error))
