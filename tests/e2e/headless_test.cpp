@@ -204,3 +204,22 @@ TEST(Headless, ARelativeSettingsPathIsTakenFromTheStartingFolder)
     ASSERT_EQ(lines.size(), 28u);
     EXPECT_EQ(lines[16], "MasterWaypoints=" + dir.path + "/master.way");
 }
+
+TEST(Headless, MenuKeysAndAnF10WithoutMore)
+{
+    TempDir dir;
+    auto shot = [&](const char* name) { return "screenshot:" + dir.file(name) + "\n"; };
+    // F10 with no "More..." on the bar changes nothing; the Menu key and
+    // Alt+F10 open the same menu, which Esc leaves.
+    std::string script = shot("location.png") + "F10\n" + shot("f10.png") + "Menu\n" + shot("menu.png") + "Esc\n" +
+                         shot("left.png") + "Alt+F10\n" + shot("alt.png") + "Esc\n";
+    ProgramResult result = run_script(dir, script);
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto pixels = [&](const char* name) { return read_png(dir.file(name)).pixels; };
+    const auto location = pixels("location.png");
+    ASSERT_FALSE(location.empty());
+    EXPECT_EQ(pixels("f10.png"), location);
+    EXPECT_NE(pixels("menu.png"), location);
+    EXPECT_EQ(pixels("alt.png"), pixels("menu.png"));
+    EXPECT_EQ(pixels("left.png"), location);
+}
