@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,4 +106,10 @@ size_t serial_device_write(int fd, const void* bytes, size_t size)
     do put = write(fd, bytes, size);
     while (put < 0 && errno == EINTR);
     return put > 0 ? static_cast<size_t>(put) : 0;
+}
+
+bool serial_device_hung_up(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }

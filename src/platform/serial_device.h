@@ -28,3 +28,6 @@ void serial_device_close(int fd);
 size_t serial_device_read(int fd, void* buffer, size_t size);
 // Writes what the device takes now, at most size bytes; 0 when it is full.
 size_t serial_device_write(int fd, const void* bytes, size_t size);
+// True once the device has hung up (a USB receiver unplugged): it then
+// reads as readable for ever without giving a byte.
+bool serial_device_hung_up(int fd);

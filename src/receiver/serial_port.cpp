@@ -141,7 +141,7 @@ int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* ter
     return moved;
 }
 
-int serial_fd(const SerialPort* port) { return port->fd; }
+int serial_fd(const SerialPort* port) { return serial_device_hung_up(port->fd) ? -1 : port->fd; }
 
 int serial_received_count(const SerialPort* port) { return port->receive.count; }
 

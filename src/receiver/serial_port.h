@@ -33,7 +33,9 @@ int16_t serial_write(SerialPort* port, const char* bytes, int count);
 // is a terminator. dest is not NUL-terminated.
 int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* terminators);
 
-// The device's descriptor, for the main loop's poll.
+// The device's descriptor, for the main loop's poll; -1 once the device has
+// hung up, so that the loop sleeps as it does for a silent receiver instead
+// of waking at once on every pass.
 int serial_fd(const SerialPort* port);
 // Bytes waiting in the receive queue.
 int serial_received_count(const SerialPort* port);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/host.h"
 #include "receiver/serial_port.h"
 #include "rx_support.h"
 
@@ -229,6 +230,18 @@ TEST_F(RxSerialPort, WriteQueuesAtMostTheTransmitQueue)
     EXPECT_EQ(serial_write(port, bytes.data(), 600), SERIAL_TRANSMIT_SIZE);
     EXPECT_EQ(pty.receive(600), bytes.substr(0, SERIAL_TRANSMIT_SIZE));
     EXPECT_EQ(serial_write(port, bytes.data(), 0), 0);
+}
+
+TEST_F(RxSerialPort, UnpluggedDeviceLeavesNothingToWakeFor)
+{
+    pollfd p{serial_fd(port), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+    close(pty.master);   // the receiver goes away
+    pty.master = -1;
+    EXPECT_EQ(serial_fd(port), -1);
+    int16_t result = 0;
+    EXPECT_EQ(read_line(256, &result), "");
+    EXPECT_EQ(host_wait(serial_fd(port), 20), WaitResult::Timeout);
 }
 
 TEST(RxSerialClose, BytesStillQueuedAreDropped)
