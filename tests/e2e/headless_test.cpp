@@ -10,6 +10,7 @@
 
 #include "platform/screen.h"
 #include "platform/ui.h"
+#include "support/fake_receiver.h"
 #include "support/program_run.h"
 
 namespace {
@@ -159,6 +160,31 @@ TEST(Headless, InterruptSavesSettingsAndSaysSo)
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "signal SIGINT (UNKNOWN)\n");
     EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 28u);
+}
+
+TEST(Headless, InterruptWhileTrackingKeepsTheLastPosition)
+{
+    TempDir dir;
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
+    write_file(dir.file("keys.txt"), "F9\nwait:30\n");
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.data = &receiver;
+    run.whileRunning = [](int pid, void* data) {
+        usleep(700 * 1000);   // F9 opens the port first
+        const char* fix = "$GPRMC,090530,A,3330.5000,S,15112.2500,E,0.0,0.0,211226,012.5,E*61\r\n";
+        static_cast<FakeReceiver*>(data)->send({fix}, 0);
+        usleep(800 * 1000);
+        kill(pid, SIGINT);
+    };
+    ProgramResult result = run_rovan(run);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "signal SIGINT (UNKNOWN)\n");
+    std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "LastLoc=-3330.5000 -15112.2500"), lines.end())
+        << read_file(dir.file("rovan.cfg"));
 }
 
 TEST(Headless, RawLogThatCannotBeCreatedIsFatal)
