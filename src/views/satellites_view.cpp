@@ -238,7 +238,7 @@ void draw_channels(AppContext* ctx, SatViewState* state)
             cell.status = status;
         }
 
-        const uint8_t snr = ctx->skyComplete->slots[p.prn].snr;
+        const uint8_t snr = sky.slots[p.prn].snr;
         if (wasEmpty || snr != cell.snr) {
             draw_bar(x, rows, snr);
             cell.snr = snr;
