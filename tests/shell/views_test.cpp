@@ -101,9 +101,11 @@ protected:
     }
     void TearDown() override
     {
-        // A run never frees its views; a test does, so the leak check stays quiet.
+        // A run never frees its views; a test does, with the private record
+        // a view keeps, so the leak check stays quiet.
         for (View* v = ctx->views; v;) {
             View* next = v->next;
+            mem_free(v->privateData);
             mem_free(v);
             v = next;
         }
