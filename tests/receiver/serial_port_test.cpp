@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/keys.h"
 #include "receiver/serial_port.h"
 #include "rx_support.h"
 
@@ -241,6 +242,7 @@ TEST_F(RxSerialPort, UnpluggedDeviceLeavesNothingToWakeFor)
     EXPECT_EQ(serial_fd(port), -1);
     int16_t result = 0;
     EXPECT_EQ(read_line(256, &result), "");
+    key_queue_clear();   // only the receiver may end the wait
     EXPECT_EQ(host_wait(serial_fd(port), 20), WaitResult::Timeout);
 }
 
