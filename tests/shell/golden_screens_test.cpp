@@ -68,6 +68,7 @@ struct GoldenScreens : ::testing::Test {
         fkey_labels_set(FkeyLabels{});
         for (View* v = ctx->views; v;) {
             View* next = v->next;
+            mem_free(v->privateData);   // the Satellites view keeps one
             mem_free(v);
             v = next;
         }
