@@ -112,6 +112,9 @@ void host_install_signals(HostSignalHook hook)
             action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
         sigaction(signo, &action, installed ? nullptr : &previousActions[i]);
     }
+    // A reader of the fix summaries that goes away must not end the program
+    // before it has saved its settings: the write fails instead.
+    signal(SIGPIPE, SIG_IGN);
     installed = true;
 }
 

@@ -50,7 +50,6 @@ Menu menuBar{{
 }  // namespace
 
 Menu* main_menu_display_pulldown() { return &displayMenu; }
-Menu* main_menu_bar() { return &menuBar; }
 
 void menu_tracking_label_set(const char* label) { trackingMenu.items[0].label = label; }
 void menu_recording_label_set(const char* label) { trackingMenu.items[1].label = label; }

@@ -32,7 +32,6 @@ void about_box(AppContext* ctx);
 
 // The Display pull-down, filled from the view list at start-up.
 Menu* main_menu_display_pulldown();
-Menu* main_menu_bar();
 
 // The three Tracking labels that follow the states they name.
 void menu_tracking_label_set(const char* label);    // "&Start" / "&Stop"

@@ -44,14 +44,6 @@ void display_menu_build(AppContext* ctx)
     display->visible = i;
 }
 
-int view_index(const AppContext* ctx, const View* view)
-{
-    int i = 0;
-    for (const View* v = ctx->views; v; v = v->next, ++i)
-        if (v == view) return i;
-    return -1;
-}
-
 int16_t view_redraw(AppContext* ctx)
 {
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, COLOR_WHITE);

@@ -17,6 +17,3 @@ void fkey_bar_update(AppContext* ctx);
 void fkey_page_next(AppContext* ctx);
 void fkey_select_view(AppContext* ctx, int key);
 void view_cycle_next(AppContext* ctx);
-
-// Position of a view in the list (0 = head), -1 when it is not there.
-int view_index(const AppContext* ctx, const View* view);

@@ -249,3 +249,20 @@ TEST(Headless, MenuKeysAndAnF10WithoutMore)
     EXPECT_EQ(pixels("alt.png"), pixels("menu.png"));
     EXPECT_EQ(pixels("left.png"), location);
 }
+
+TEST(Headless, AReaderOfTheSummariesGoingAwayStillLetsTheSettingsBeSaved)
+{
+    TempDir dir;
+    // A played-back log gives fix summary lines to print.
+    std::string log;
+    for (int s = 10; s < 40; ++s) log += "$GPGGA,1200" + std::to_string(s) + ",3330.0000,S,15112.0000,E,1,05,1.0,10.0,M,,\n";
+    write_file(dir.file("drive.log"), log);
+    write_file(dir.file("rovan.cfg"), "[misc]\nTimeScale=1000\n[files]\nLog=" + dir.file("drive.log") + "\n");
+    write_file(dir.file("keys.txt"), "wait:0.5\nAlt+F10\nt\np\nF9\nwait:1\n");
+    std::string command = std::string(ROVAN_BINARY) + " --headless --print-summary --config " + dir.file("rovan.cfg") +
+                          " --keys " + dir.file("keys.txt") + " | true";
+    // The pipe's reader is gone before the first line: the program must still end in order.
+    EXPECT_EQ(system(command.c_str()), 0);
+    EXPECT_NE(read_file(dir.file("rovan.cfg")).find("LastLoc=-3330.0000 -15112.0000"), std::string::npos)
+        << read_file(dir.file("rovan.cfg"));
+}
