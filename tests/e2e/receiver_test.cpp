@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/screen.h"
+#include "platform/ui.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
 
@@ -274,10 +276,15 @@ TEST(ReceiverE2E, RecordingEverySentenceAndPlayingItBack)
     ProgramResult played = run_rovan(run);
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(non_empty(split_lines(played.out)), shown);
-    // Stopped by itself: F9 reads "Start" again and the title no longer shows *PLAY*.
+    // Stopped by itself: F9 reads "Start" again.
     Picture end = read_png(dir.file("end.png"));
-    ASSERT_EQ(end.width, 640);
-    EXPECT_EQ(read_file(log).size() > 0, true);   // playing never empties the file
+    ASSERT_EQ(end.width, SCREEN_WIDTH);
+    const char* stopped[] = {"Locate", "Nav", "Map", "Sat", "Monitor", "", "", "SaveWay", "Start", ""};
+    gfx_init(1);
+    fkey_bar_draw(stopped);
+    for (int y = 190; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) ASSERT_EQ(end.at(x, y), gfx_pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(read_lines(log), recorded);   // playing never changes the file
 }
 
 TEST(ReceiverE2E, RecordingAtAnIntervalKeepsOneSentenceOfEachKind)
