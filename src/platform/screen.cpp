@@ -72,6 +72,17 @@ void log_line(const char* format, ...)
 
 int word_at(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
+// Orders a rectangle's corners and cuts it to the screen; it may come out empty.
+void clip_to_screen(int* x1, int* y1, int* x2, int* y2)
+{
+    if (*x1 > *x2) std::swap(*x1, *x2);
+    if (*y1 > *y2) std::swap(*y1, *y2);
+    *x1 = std::max(*x1, 0);
+    *y1 = std::max(*y1, 0);
+    *x2 = std::min(*x2, SCREEN_WIDTH - 1);
+    *y2 = std::min(*y2, SCREEN_HEIGHT - 1);
+}
+
 // A line to a point far off the screen (a course line running off the map)
 // is first cut, along the line, to a box around the screen, so that drawing
 // it walks a few thousand pixels, not millions. False when it misses the box.
@@ -205,12 +216,7 @@ void gfx_rect(int x1, int y1, int x2, int y2)
 void gfx_fill_rect(int x1, int y1, int x2, int y2, int color)
 {
     log_line("fill %d %d %d %d c%d", x1, y1, x2, y2, color & 1);
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, SCREEN_WIDTH - 1);
-    y2 = std::min(y2, SCREEN_HEIGHT - 1);
+    clip_to_screen(&x1, &y1, &x2, &y2);
     for (int y = y1; y <= y2; ++y)
         if (x1 <= x2) std::memset(screen.pixels + y * SCREEN_WIDTH + x1, color & 1, static_cast<size_t>(x2 - x1 + 1));
     screen.color = COLOR_BLACK;
@@ -259,12 +265,7 @@ std::vector<uint8_t> gfx_get_image(int x1, int y1, int x2, int y2)
 void gfx_scroll_region(int direction, int distance, int fill, int x1, int y1, int x2, int y2)
 {
     log_line("scroll %d %d %d %d %d %d %d", direction, distance, fill, x1, y1, x2, y2);
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, SCREEN_WIDTH - 1);
-    y2 = std::min(y2, SCREEN_HEIGHT - 1);
+    clip_to_screen(&x1, &y1, &x2, &y2);
     if (x1 > x2 || y1 > y2 || distance <= 0) return;
     int w = x2 - x1 + 1, h = y2 - y1 + 1;
     distance = std::min(distance, std::max(w, h));

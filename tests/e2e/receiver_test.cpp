@@ -21,27 +21,6 @@
 
 namespace {
 
-bool checksum_ok(const std::string& s)
-{
-    if (s.size() < 4 || s[0] != '$' || s[s.size() - 3] != '*') return false;
-    unsigned sum = 0;
-    for (size_t i = 1; i < s.size() - 3; ++i) sum ^= static_cast<unsigned char>(s[i]);
-    return sum == std::stoul(s.substr(s.size() - 2), nullptr, 16);
-}
-
-std::vector<std::string> fields(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::string body = s.substr(0, s.find('*'));
-    size_t at = 0;
-    for (;;) {
-        size_t comma = body.find(',', at);
-        out.push_back(body.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) return out;
-        at = comma + 1;
-    }
-}
-
 // The display form of a ddmm.mmmm field, computed independently of the program.
 std::string dms(const std::string& value, const std::string& hemisphere, bool latitude)
 {
@@ -85,8 +64,8 @@ std::vector<Expected> expected_fixes(const std::vector<std::string>& lines)
     std::vector<Expected> out;
     for (const std::string& raw : lines) {
         std::string s = trimmed(raw);
-        if (s.size() < 6 || !checksum_ok(s)) continue;
-        std::vector<std::string> f = fields(s);
+        if (s.size() < 6 || !nmea_checksum_ok(s)) continue;
+        std::vector<std::string> f = nmea_fields(s);
         Expected e;
         if (s.compare(3, 3, "GGA") == 0 && all_present(f, 1, 6) && f[6] != "0") {
             e.head = dms(f[2], f[3], true) + " | " + dms(f[4], f[5], false) + " |";

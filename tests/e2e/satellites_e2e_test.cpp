@@ -16,27 +16,6 @@
 
 namespace {
 
-bool checksum_ok(const std::string& s)
-{
-    if (s.size() < 4 || s[0] != '$' || s[s.size() - 3] != '*') return false;
-    unsigned sum = 0;
-    for (size_t i = 1; i < s.size() - 3; ++i) sum ^= static_cast<unsigned char>(s[i]);
-    return sum == std::stoul(s.substr(s.size() - 2), nullptr, 16);
-}
-
-std::vector<std::string> fields(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::string body = s.substr(0, s.find('*'));
-    size_t at = 0;
-    for (;;) {
-        size_t comma = body.find(',', at);
-        out.push_back(body.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) return out;
-        at = comma + 1;
-    }
-}
-
 int number(const std::string& field) { return field.empty() ? 0 : std::stoi(field); }
 
 struct SkySat {
@@ -60,8 +39,8 @@ SkyPicture last_sky(const std::vector<std::string>& lines)
     unsigned used = 0;
     for (const std::string& raw : lines) {
         std::string s = trimmed(raw);
-        if (s.size() < 6 || !checksum_ok(s)) continue;
-        std::vector<std::string> f = fields(s);
+        if (s.size() < 6 || !nmea_checksum_ok(s)) continue;
+        std::vector<std::string> f = nmea_fields(s);
         if (s.compare(3, 3, "GSA") == 0 && f.size() >= 18) {
             float p = std::stof(f[15]), h = std::stof(f[16]), v = std::stof(f[17]);
             if (p > 10 || h > 10 || v > 10) continue;   // out of range: the report is refused

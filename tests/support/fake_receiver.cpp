@@ -31,6 +31,27 @@ std::string trimmed(std::string line)
     return start == std::string::npos ? "" : line.substr(start);
 }
 
+bool nmea_checksum_ok(const std::string& s)
+{
+    if (s.size() < 4 || s[0] != '$' || s[s.size() - 3] != '*') return false;
+    unsigned sum = 0;
+    for (size_t i = 1; i < s.size() - 3; ++i) sum ^= static_cast<unsigned char>(s[i]);
+    return sum == std::stoul(s.substr(s.size() - 2), nullptr, 16);
+}
+
+std::vector<std::string> nmea_fields(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::string body = s.substr(0, s.find('*'));
+    size_t at = 0;
+    for (;;) {
+        size_t comma = body.find(',', at);
+        out.push_back(body.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) return out;
+        at = comma + 1;
+    }
+}
+
 FakeReceiver::FakeReceiver()
 {
     char name[128];

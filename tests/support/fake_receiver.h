@@ -11,6 +11,11 @@ std::vector<std::string> capture_lines(const std::string& name);
 // A line as the intake holds it: line ends and leading blanks removed.
 std::string trimmed(std::string line);
 
+// The test's own reading of a sentence, independent of the program's: its
+// checksum is right, and its comma-separated fields (the checksum cut off).
+bool nmea_checksum_ok(const std::string& sentence);
+std::vector<std::string> nmea_fields(const std::string& sentence);
+
 struct FakeReceiver {
     int master = -1, slave = -1;
     std::string device;   // the path the program opens
