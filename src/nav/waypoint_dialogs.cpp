@@ -73,8 +73,8 @@ std::string ask_search_text()
 {
     Dialog d;
     dlg_init(&d, 314, 114, SEARCH_ITEMS, static_cast<int>(std::size(SEARCH_ITEMS)), SEARCH_TEXT);
-    DialogSpec spec{&d, "Select Waypoint", WAYPOINT_DIALOG_KEYS};
-    int result = dialog_run_modal(&spec);
+    DialogSpec setup{&d, "Select Waypoint", WAYPOINT_DIALOG_KEYS};
+    int result = dialog_run_modal(&setup);
     std::string text = dlg_item_query(&d, SEARCH_TEXT);
     dlg_close(&d);
     return accepted(result) ? text : std::string();
@@ -119,8 +119,8 @@ bool select_waypoint_dialog(AppContext* ctx, Waypoint* out)
     Dialog d;
     waypoint_list_dialog_init(&d, &list);
     std::string title = printed("%d matches", count);
-    DialogSpec spec{&d, title.c_str(), WAYPOINT_DIALOG_KEYS};
-    int result = dialog_run_modal(&spec);
+    DialogSpec setup{&d, title.c_str(), WAYPOINT_DIALOG_KEYS};
+    int result = dialog_run_modal(&setup);
     bool chosen = result != DLG_CANCEL;
     if (chosen) waypoint_set_from_line(list.entries[static_cast<size_t>(waypoint_list_dialog_selected(&d))], out);
     dlg_close(&d);
@@ -135,8 +135,8 @@ bool waypoint_save_dialog(AppContext* ctx, const GpsFix* fix)
     dlg_item_send(&d, SAVE_LATITUDE, format_coordinate(fix->latitude, 1));
     dlg_item_send(&d, SAVE_LONGITUDE, format_coordinate(fix->longitude, 0));
     dlg_item_send(&d, SAVE_ALTITUDE, printed("%.1f", fix->altitude));
-    DialogSpec spec{&d, "Save Waypoint", WAYPOINT_DIALOG_KEYS};
-    int result = dialog_run_modal(&spec);
+    DialogSpec setup{&d, "Save Waypoint", WAYPOINT_DIALOG_KEYS};
+    int result = dialog_run_modal(&setup);
     std::string name = dlg_item_query(&d, SAVE_NAME);
     std::string latitude = dlg_item_query(&d, SAVE_LATITUDE);
     std::string longitude = dlg_item_query(&d, SAVE_LONGITUDE);

@@ -24,9 +24,9 @@ int next_focus(const Dialog* d, int from, int step)
 void move_focus(Dialog* d, int to)
 {
     int from = d->focus;
-    if (dlg_item_valid(d, from) && d->items[from].spec.kind == ItemKind::Edit) edit_lose_focus(&d->items[from]);
+    if (dlg_item_valid(d, from) && d->items[from].layout.kind == ItemKind::Edit) edit_lose_focus(&d->items[from]);
     d->focus = to;
-    if (d->items[to].spec.kind == ItemKind::Edit) edit_gain_focus(&d->items[to]);
+    if (d->items[to].layout.kind == ItemKind::Edit) edit_gain_focus(&d->items[to]);
     if (from != to) item_redraw(d, from);
     item_redraw(d, to);
 }
@@ -41,10 +41,10 @@ int step_focus(Dialog* d, int step)
 
 void radio_switch_on(Dialog* d, int index)
 {
-    int group = d->items[index].spec.group;
+    int group = d->items[index].layout.group;
     for (int i = 0; i < item_count(d); ++i) {
         DialogItem& it = d->items[i];
-        if (it.spec.kind != ItemKind::Radio || it.spec.group != group) continue;
+        if (it.layout.kind != ItemKind::Radio || it.layout.group != group) continue;
         bool on = i == index;
         if (it.on == on) continue;
         it.on = on;
@@ -56,7 +56,7 @@ void radio_switch_on(Dialog* d, int index)
 int press_space(Dialog* d, int index)
 {
     DialogItem& it = d->items[index];
-    switch (it.spec.kind) {
+    switch (it.layout.kind) {
     case ItemKind::Button: return index;
     case ItemKind::CheckBox:
         it.on = !it.on;
@@ -76,9 +76,9 @@ void dlg_init(Dialog* d, int width, int height, const DialogItemSpec* items, int
     d->items.clear();
     for (int i = 0; i < count; ++i) {
         DialogItem it;
-        it.spec = items[i];
+        it.layout = items[i];
         it.label = items[i].label ? items[i].label : "";
-        if (it.spec.kind == ItemKind::Static) it.text = it.label;
+        if (it.layout.kind == ItemKind::Static) it.text = it.label;
         d->items.push_back(it);
     }
     d->focus = 0;
@@ -88,7 +88,7 @@ void dlg_init(Dialog* d, int width, int height, const DialogItemSpec* items, int
                     : next_focus(d, dlg_item_valid(d, firstFocus) ? firstFocus : -1, 1);
     if (first < 0) return;
     d->focus = first;
-    if (d->items[first].spec.kind == ItemKind::Edit) edit_gain_focus(&d->items[first]);
+    if (d->items[first].layout.kind == ItemKind::Edit) edit_gain_focus(&d->items[first]);
 }
 
 void dlg_item_send(Dialog* d, int item, const std::string& text)
@@ -97,7 +97,7 @@ void dlg_item_send(Dialog* d, int item, const std::string& text)
     DialogItem& it = d->items[item];
     ItemBox old = item_box(d, item);
     it.text = text;
-    if (it.spec.kind == ItemKind::Edit) {
+    if (it.layout.kind == ItemKind::Edit) {
         if (item == d->focus) {
             edit_gain_focus(&it);
         } else {
@@ -112,7 +112,7 @@ void dlg_item_send_state(Dialog* d, int item, bool on)
 {
     if (!dlg_item_valid(d, item)) return;
     DialogItem& it = d->items[item];
-    if (it.spec.kind == ItemKind::Radio && on) {
+    if (it.layout.kind == ItemKind::Radio && on) {
         radio_switch_on(d, item);
         return;
     }
@@ -126,9 +126,9 @@ void dlg_item_set_label(Dialog* d, int item, const std::string& label)
     DialogItem& it = d->items[item];
     ItemBox old = item_box(d, item);
     it.label = label;
-    if (it.spec.kind == ItemKind::Static) it.text = label;
+    if (it.layout.kind == ItemKind::Static) it.text = label;
     // A new label moves an edit field's box: keep its cursor in view.
-    if (it.spec.kind == ItemKind::Edit) edit_keep_cursor_shown(&it);
+    if (it.layout.kind == ItemKind::Edit) edit_keep_cursor_shown(&it);
     item_redraw_over(d, item, old);
 }
 
@@ -136,7 +136,7 @@ std::string dlg_item_query(const Dialog* d, int item)
 {
     if (!dlg_item_valid(d, item)) return {};
     const DialogItem& it = d->items[item];
-    switch (it.spec.kind) {
+    switch (it.layout.kind) {
     case ItemKind::Edit:
     case ItemKind::Static: return it.text;
     case ItemKind::ListBox: return list_selected_text(d, item);
@@ -177,7 +177,7 @@ int dlg_key(Dialog* d, int key)
 
     int index = d->focus;
     DialogItem& it = d->items[index];
-    ItemKind kind = it.spec.kind;
+    ItemKind kind = it.layout.kind;
     if (ui_is_enter(key)) return kind == ItemKind::Button ? index : step_focus(d, 1);
 
     if (kind == ItemKind::Edit) {

@@ -41,13 +41,13 @@ int label_width(const DialogItem& item)
     return ui_hot_width(item.label.c_str());
 }
 
-int screen_x(const Dialog* d, const DialogItem& item) { return dlg_origin_x(d) + item.spec.x; }
-int screen_y(const Dialog* d, const DialogItem& item) { return dlg_origin_y(d) + item.spec.y; }
+int screen_x(const Dialog* d, const DialogItem& item) { return dlg_origin_x(d) + item.layout.x; }
+int screen_y(const Dialog* d, const DialogItem& item) { return dlg_origin_y(d) + item.layout.y; }
 
-int button_w(const DialogItem& item) { return item.spec.w > 0 ? item.spec.w : label_width(item) + 24; }
-int button_h(const DialogItem& item) { return item.spec.h > 0 ? item.spec.h : BUTTON_HEIGHT; }
-int check_w(const DialogItem& item) { return item.spec.w > 0 ? item.spec.w : CHECK_SIZE; }
-int check_h(const DialogItem& item) { return item.spec.h > 0 ? item.spec.h : CHECK_SIZE; }
+int button_w(const DialogItem& item) { return item.layout.w > 0 ? item.layout.w : label_width(item) + 24; }
+int button_h(const DialogItem& item) { return item.layout.h > 0 ? item.layout.h : BUTTON_HEIGHT; }
+int check_w(const DialogItem& item) { return item.layout.w > 0 ? item.layout.w : CHECK_SIZE; }
+int check_h(const DialogItem& item) { return item.layout.h > 0 ? item.layout.h : CHECK_SIZE; }
 
 // The static text as it fits its width: the large font, else the small one,
 // else the end of the text (a long directory keeps its last part in view).
@@ -58,11 +58,11 @@ struct StaticFit {
 StaticFit static_fit(const DialogItem& item)
 {
     gfx_font(UI_FONT);
-    if (item.spec.w <= 0 || ui_text_width(item.text) <= item.spec.w) return {UI_FONT, item.text};
+    if (item.layout.w <= 0 || ui_text_width(item.text) <= item.layout.w) return {UI_FONT, item.text};
     gfx_font(UI_SMALL_FONT);
-    if (ui_text_width(item.text) <= item.spec.w) return {UI_SMALL_FONT, item.text};
+    if (ui_text_width(item.text) <= item.layout.w) return {UI_SMALL_FONT, item.text};
     std::string tail = item.text;
-    while (tail.size() > 1 && ui_text_width("..." + tail) > item.spec.w) tail.erase(0, 1);
+    while (tail.size() > 1 && ui_text_width("..." + tail) > item.layout.w) tail.erase(0, 1);
     return {UI_SMALL_FONT, "..." + tail};
 }
 
@@ -70,7 +70,7 @@ ItemBox raw_box(const Dialog* d, int index)
 {
     const DialogItem& item = d->items[index];
     int x = screen_x(d, item), y = screen_y(d, item);
-    switch (item.spec.kind) {
+    switch (item.layout.kind) {
     case ItemKind::Button: return {x, y, x + button_w(item) - 1, y + button_h(item) - 1};
     case ItemKind::CheckBox: {
         int lx = x + check_w(item) + 1;
@@ -78,14 +78,14 @@ ItemBox raw_box(const Dialog* d, int index)
     }
     case ItemKind::Radio:
         return {x, y + RADIO_DY - 1, x + RADIO_LABEL_X + label_width(item) + 1, y + RADIO_DY + TEXT_HEIGHT - 1};
-    case ItemKind::GroupBox: return {x, y, x + item.spec.w - 1, y + item.spec.h - 1};
+    case ItemKind::GroupBox: return {x, y, x + item.layout.w - 1, y + item.layout.h - 1};
     case ItemKind::Static: {
         // Without a width the text may have been longer before: clear to the dialog's edge.
-        int right = item.spec.w > 0 ? x + item.spec.w - 1 : d->x + d->w - 2;
-        return {x, y, right, y + std::max(item.spec.h, TEXT_HEIGHT) - 1};
+        int right = item.layout.w > 0 ? x + item.layout.w - 1 : d->x + d->w - 2;
+        return {x, y, right, y + std::max(item.layout.h, TEXT_HEIGHT) - 1};
     }
-    case ItemKind::Edit: return {x, y, x + item.spec.w - 1, y + (item.spec.h > 0 ? item.spec.h : 14) - 1};
-    case ItemKind::ListBox: return {x, y - LIST_LABEL_HEIGHT, x + item.spec.w - 1, y + item.spec.h - 1};
+    case ItemKind::Edit: return {x, y, x + item.layout.w - 1, y + (item.layout.h > 0 ? item.layout.h : 14) - 1};
+    case ItemKind::ListBox: return {x, y - LIST_LABEL_HEIGHT, x + item.layout.w - 1, y + item.layout.h - 1};
     }
     return {x, y, x, y};
 }
@@ -99,10 +99,10 @@ void draw_group(const Dialog* d, const DialogItem& item)
 {
     int x = screen_x(d, item), y = screen_y(d, item);
     int mid = y + TEXT_HEIGHT / 2;
-    ui_frame(x, mid, x + item.spec.w - 1, y + item.spec.h - 1, COLOR_BLACK);
+    ui_frame(x, mid, x + item.layout.w - 1, y + item.layout.h - 1, COLOR_BLACK);
     if (item.label.empty()) return;
     gfx_font(UI_FONT);
-    int tw = std::min(ui_hot_width(item.label.c_str()), item.spec.w - 2 * GROUP_TITLE_X);
+    int tw = std::min(ui_hot_width(item.label.c_str()), item.layout.w - 2 * GROUP_TITLE_X);
     ui_fill(x + GROUP_TITLE_X - 2, y, x + GROUP_TITLE_X + tw + 1, y + TEXT_HEIGHT - 1, COLOR_WHITE);
     ui_hot_text(x + GROUP_TITLE_X, y, item.label.c_str(), COLOR_BLACK);
 }
@@ -149,7 +149,7 @@ void draw_item(Dialog* d, int index)
 {
     const DialogItem& item = d->items[index];
     bool focused = index == d->focus;
-    switch (item.spec.kind) {
+    switch (item.layout.kind) {
     case ItemKind::Button:
         ui_button(screen_x(d, item), screen_y(d, item), button_w(item), button_h(item), item.label.c_str(),
                   focused);
@@ -173,7 +173,7 @@ bool dlg_item_valid(const Dialog* d, int item) { return item >= 0 && item < stat
 
 bool item_takes_focus(const DialogItem& item)
 {
-    return item.spec.kind != ItemKind::GroupBox && item.spec.kind != ItemKind::Static;
+    return item.layout.kind != ItemKind::GroupBox && item.layout.kind != ItemKind::Static;
 }
 
 ItemBox item_box(const Dialog* d, int item)
@@ -193,7 +193,7 @@ void item_redraw_over(Dialog* d, int item, const ItemBox& old)
     if (!d->open || !dlg_item_valid(d, item)) return;
     UiDrawState saved;
     ItemBox now = item_box(d, item);
-    if (d->items[item].spec.kind != ItemKind::GroupBox) {
+    if (d->items[item].layout.kind != ItemKind::GroupBox) {
         clear_box(old);
         clear_box(now);
     } else {
@@ -203,7 +203,7 @@ void item_redraw_over(Dialog* d, int item, const ItemBox& old)
     draw_item(d, item);
     // An item that reaches onto a group box's frame would leave a gap in it.
     for (int g = 0; g < static_cast<int>(d->items.size()); ++g) {
-        if (g == item || d->items[g].spec.kind != ItemKind::GroupBox) continue;
+        if (g == item || d->items[g].layout.kind != ItemKind::GroupBox) continue;
         ItemBox gb = item_box(d, g);
         if (overlaps(gb, old) || overlaps(gb, now)) draw_group(d, d->items[g]);
     }
@@ -222,8 +222,8 @@ void items_draw_all(Dialog* d)
     ui_fill(d->x + 1, d->y + UI_TITLE_HEIGHT, d->x + d->w - 2, d->y + d->h - 2, COLOR_WHITE);
     int n = static_cast<int>(d->items.size());
     for (int i = 0; i < n; ++i)
-        if (d->items[i].spec.kind != ItemKind::GroupBox) draw_item(d, i);
+        if (d->items[i].layout.kind != ItemKind::GroupBox) draw_item(d, i);
     // Frames last, so that a label reaching onto one leaves it whole.
     for (int i = 0; i < n; ++i)
-        if (d->items[i].spec.kind == ItemKind::GroupBox) draw_item(d, i);
+        if (d->items[i].layout.kind == ItemKind::GroupBox) draw_item(d, i);
 }

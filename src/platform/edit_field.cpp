@@ -23,11 +23,11 @@ EditGeometry geometry(const Dialog* d, const DialogItem& item)
     UiDrawState saved;
     gfx_font(UI_FONT);
     EditGeometry g{};
-    g.labelX = (d ? dlg_origin_x(d) : 0) + item.spec.x;
-    g.top = (d ? dlg_origin_y(d) : 0) + item.spec.y;
-    g.bottom = g.top + (item.spec.h > 0 ? item.spec.h : EDIT_HEIGHT) - 1;
+    g.labelX = (d ? dlg_origin_x(d) : 0) + item.layout.x;
+    g.top = (d ? dlg_origin_y(d) : 0) + item.layout.y;
+    g.bottom = g.top + (item.layout.h > 0 ? item.layout.h : EDIT_HEIGHT) - 1;
     g.boxX = g.labelX + ui_hot_width(item.label.c_str());
-    g.boxRight = std::max(g.labelX + item.spec.w - 1, g.boxX + 2 * INSET + 8);
+    g.boxRight = std::max(g.labelX + item.layout.w - 1, g.boxX + 2 * INSET + 8);
     g.textX = g.boxX + INSET;
     g.textY = g.top + (g.bottom - g.top + 1 - TEXT_HEIGHT + 1) / 2;
     g.cell = std::max(1, gfx_font_cell_width(UI_FONT));

@@ -16,7 +16,7 @@ constexpr int BAR_WIDTH = 6;   // scroll bar at the right when not all rows fit
 
 int entry_count(const DialogItem& item) { return static_cast<int>(item.entries.size()); }
 
-int visible_rows(const DialogItem& item) { return std::max(1, (item.spec.h - 2 * INSET) / ROW_HEIGHT); }
+int visible_rows(const DialogItem& item) { return std::max(1, (item.layout.h - 2 * INSET) / ROW_HEIGHT); }
 
 void keep_selection_shown(DialogItem* item)
 {
@@ -29,7 +29,7 @@ void keep_selection_shown(DialogItem* item)
 
 DialogItem* list_item(Dialog* d, int item)
 {
-    if (!dlg_item_valid(d, item) || d->items[item].spec.kind != ItemKind::ListBox) return nullptr;
+    if (!dlg_item_valid(d, item) || d->items[item].layout.kind != ItemKind::ListBox) return nullptr;
     return &d->items[item];
 }
 }  // namespace
@@ -52,8 +52,8 @@ int list_key(DialogItem* item, int key)
 
 void list_draw(const Dialog* d, const DialogItem& item, bool focused)
 {
-    int x = dlg_origin_x(d) + item.spec.x, y = dlg_origin_y(d) + item.spec.y;
-    int right = x + item.spec.w - 1, bottom = y + item.spec.h - 1;
+    int x = dlg_origin_x(d) + item.layout.x, y = dlg_origin_y(d) + item.layout.y;
+    int right = x + item.layout.w - 1, bottom = y + item.layout.h - 1;
     gfx_font(UI_SMALL_FONT);
     ui_hot_text(x, y - LIST_LABEL_HEIGHT + 1, item.label.c_str(), COLOR_BLACK);
     ui_frame(x, y, right, bottom, COLOR_BLACK);

@@ -65,7 +65,7 @@ struct DialogItemSpec {
 };
 
 struct DialogItem {
-    DialogItemSpec spec;
+    DialogItemSpec layout;
     std::string label;                  // may be replaced after init
     std::string text;                   // edit and static texts
     bool on = false;                    // check boxes and radios

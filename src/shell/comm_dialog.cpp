@@ -65,8 +65,8 @@ void comm_dialog(AppContext* ctx)
     radio_group_set(&d, COMM_DATA, 2, dataBits);
     radio_group_set(&d, COMM_STOP, 2, stopBits);
 
-    DialogSpec spec = settings_dialog_spec(&d, "Comm");
-    if (settings_accepted(dialog_run_modal(&spec))) {
+    DialogSpec setup = settings_dialog_spec(&d, "Comm");
+    if (settings_accepted(dialog_run_modal(&setup))) {
         int newSpeed = radio_group_read(&d, COMM_BAUD, 8, speed);
         int newData = radio_group_read(&d, COMM_DATA, 2, dataBits);
         int newParity = radio_group_read(&d, COMM_PARITY, 5, parity);

@@ -62,10 +62,10 @@ void files_dialog(AppContext* ctx)
     dlg_init(&d, 635, 167, kFilesItems, static_cast<int>(std::size(kFilesItems)), FILES_FIRST);
     for (int i = 0; i < FILE_COUNT; ++i) dlg_item_send(&d, FILES_FIRST + i, *file_setting(s, i));
 
-    DialogSpec spec = settings_dialog_spec(&d, "Files");
+    DialogSpec setup = settings_dialog_spec(&d, "Files");
     int key = 0;
     for (;;) {
-        int result = dialog_run_step(&spec, &key);
+        int result = dialog_run_step(&setup, &key);
         if (settings_accepted(result)) {
             for (int i = 0; i < FILE_COUNT; ++i) *file_setting(s, i) = dlg_item_query(&d, FILES_FIRST + i);
             ctx->proximityArmed = 1;
@@ -76,7 +76,7 @@ void files_dialog(AppContext* ctx)
         int field = dlg_focused(&d);
         if (key_char(key) != CTRL_B || field < FILES_FIRST || field >= FILES_FIRST + FILE_COUNT) continue;
         browse(&d, field);
-        fkey_labels_set(spec.labels);   // the dialog's own labels, whatever the browser showed
+        fkey_labels_set(setup.labels);   // the dialog's own labels, whatever the browser showed
     }
     dlg_close(&d);
 }

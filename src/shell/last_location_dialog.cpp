@@ -45,8 +45,8 @@ void last_location_dialog(AppContext* ctx)
         dlg_item_send(&d, LAST_LATITUDE, format_coordinate(w.latitude, 1));
         dlg_item_send(&d, LAST_LONGITUDE, format_coordinate(w.longitude, 0));
 
-        DialogSpec spec = settings_dialog_spec(&d, "Last Location");
-        int result = dialog_run_modal(&spec);
+        DialogSpec setup = settings_dialog_spec(&d, "Last Location");
+        int result = dialog_run_modal(&setup);
         if (settings_accepted(result)) {
             s.flags = with_flag(s.flags, FLAG_USE_LAST_LOCATION, dlg_item_query_state(&d, LAST_USE));
             s.lastLatitude = parse_coordinate_text(dlg_item_query(&d, LAST_LATITUDE).c_str());

@@ -40,8 +40,8 @@ void map_settings_dialog(AppContext* ctx)
     dlg_item_send(&d, MAP_FILTER, s.waypointFilter);
     dlg_item_send_state(&d, MAP_COURSE, s.flags & FLAG_SHOW_COURSE_LINE);
 
-    DialogSpec spec = settings_dialog_spec(&d, "Map");
-    if (settings_accepted(dialog_run_modal(&spec))) {
+    DialogSpec setup = settings_dialog_spec(&d, "Map");
+    if (settings_accepted(dialog_run_modal(&setup))) {
         s.flags = with_flag(s.flags, FLAG_INVERT_MAP, dlg_item_query_state(&d, MAP_INVERT));
         s.flags = with_flag(s.flags, FLAG_SHOW_WAYPOINTS, dlg_item_query_state(&d, MAP_WAYPOINTS));
         s.flags = with_flag(s.flags, FLAG_SHOW_COURSE_LINE, dlg_item_query_state(&d, MAP_COURSE));

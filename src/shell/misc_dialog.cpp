@@ -54,8 +54,8 @@ void misc_dialog(AppContext* ctx)
     dlg_item_send_state(&d, MISC_DST, s.flags & FLAG_DAYLIGHT_SAVING);
     dlg_item_send_state(&d, MISC_CHECKSUMS, s.flags & FLAG_REQUIRE_CHECKSUMS);
 
-    DialogSpec spec = settings_dialog_spec(&d, "Misc");
-    if (settings_accepted(dialog_run_modal(&spec))) {
+    DialogSpec setup = settings_dialog_spec(&d, "Misc");
+    if (settings_accepted(dialog_run_modal(&setup))) {
         s.flags = with_flag(s.flags, FLAG_DAYLIGHT_SAVING, dlg_item_query_state(&d, MISC_DST));
         s.flags = with_flag(s.flags, FLAG_REQUIRE_CHECKSUMS, dlg_item_query_state(&d, MISC_CHECKSUMS));
         // 0 is no interval and no speed: those keep what they had.

@@ -45,33 +45,33 @@ FkeyLabels fkey_labels_set(const FkeyLabels& labels)
 
 FkeyLabels fkey_labels_current() { return currentLabels; }
 
-static void dialog_open_centred(DialogSpec* spec)
+static void dialog_open_centred(DialogSpec* setup)
 {
-    Dialog* d = spec->dialog;
-    dlg_open(d, (SCREEN_WIDTH - d->w) / 2, (SCREEN_HEIGHT - d->h) / 2, spec->title);
+    Dialog* d = setup->dialog;
+    dlg_open(d, (SCREEN_WIDTH - d->w) / 2, (SCREEN_HEIGHT - d->h) / 2, setup->title);
 }
 
-int dialog_run_modal(DialogSpec* spec)
+int dialog_run_modal(DialogSpec* setup)
 {
     int savedCursor = cursor_state_set(CURSOR_HIDE);
-    FkeyLabels savedLabels = fkey_labels_set(spec->labels);
-    dialog_open_centred(spec);
-    int result = dlg_run(spec->dialog);
+    FkeyLabels savedLabels = fkey_labels_set(setup->labels);
+    dialog_open_centred(setup);
+    int result = dlg_run(setup->dialog);
     fkey_labels_set(savedLabels);
     cursor_state_set(savedCursor);
     return result;
 }
 
-int dialog_run_step(DialogSpec* spec, int* key)
+int dialog_run_step(DialogSpec* setup, int* key)
 {
     if (*key == 0) {
         stepState.savedCursor = cursor_state_set(CURSOR_HIDE);
-        stepState.savedLabels = fkey_labels_set(spec->labels);
-        dialog_open_centred(spec);
+        stepState.savedLabels = fkey_labels_set(setup->labels);
+        dialog_open_centred(setup);
     }
     for (;;) {
         *key = key_read();
-        int result = dlg_key(spec->dialog, *key);
+        int result = dlg_key(setup->dialog, *key);
         if (result == DLG_HANDLED) continue;
         if (result == DLG_OK || result == DLG_CANCEL || result == 0 || result == 1) {
             fkey_labels_set(stepState.savedLabels);

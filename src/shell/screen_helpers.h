@@ -30,11 +30,11 @@ struct DialogSpec {
 
 // Runs a dialog centred on the screen to its end: a button index, -1 for F10
 // and -2 for F9 or Esc.
-int dialog_run_modal(DialogSpec* spec);
+int dialog_run_modal(DialogSpec* setup);
 // Runs a dialog one key at a time so that the caller can act in the middle
 // (set *key to 0 before the first call). -1, -2, 0 and 1 end the dialog; -4
 // (a key no item took) and further button numbers return with it still open.
-int dialog_run_step(DialogSpec* spec, int* key);
+int dialog_run_step(DialogSpec* setup, int* key);
 
 void draw_circle(int r, int cx, int cy);
 

@@ -6,10 +6,10 @@
 
 DialogSpec settings_dialog_spec(Dialog* dialog, const char* title)
 {
-    DialogSpec spec{dialog, title, {}};
-    spec.labels[8] = "Cancel";
-    spec.labels[9] = "OK";
-    return spec;
+    DialogSpec setup{dialog, title, {}};
+    setup.labels[8] = "Cancel";
+    setup.labels[9] = "OK";
+    return setup;
 }
 
 std::string number_text(int value) { return std::to_string(value); }

@@ -37,8 +37,8 @@ void units_dialog(AppContext* ctx)
     radio_group_set(&d, UNITS_SPEED, 3, s.speedUnit);
     radio_group_set(&d, UNITS_ALTITUDE, 2, s.altitudeUnit);
 
-    DialogSpec spec = settings_dialog_spec(&d, "Units");
-    if (settings_accepted(dialog_run_modal(&spec))) {
+    DialogSpec setup = settings_dialog_spec(&d, "Units");
+    if (settings_accepted(dialog_run_modal(&setup))) {
         // The speed already in the fix keeps its old unit until the next sentence.
         s.distanceUnit = static_cast<int16_t>(radio_group_read(&d, UNITS_DISTANCE, 3, s.distanceUnit));
         s.speedUnit = static_cast<int16_t>(radio_group_read(&d, UNITS_SPEED, 3, s.speedUnit));
