@@ -1,0 +1,393 @@
+// The PCX map file: its header and calibration block on disk, painting a
+// window from any row, and the row index with the rules that keep a stale
+// or foreign index from painting wrong rows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "map/pcx_fixture.h"
+#include "map/pcx_map.h"
+#include "platform/screen.h"
+#include "shell/screen_helpers.h"
+#include "support/program_run.h"
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::string& path)
+{
+    std::string s = read_file(path);
+    return {s.begin(), s.end()};
+}
+
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// Black everywhere, so that a paint that clears or skips a pixel shows.
+void blacken_screen() { gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, COLOR_BLACK); }
+
+std::vector<uint8_t> screen()
+{
+    const uint8_t* fb = gfx_framebuffer();
+    return {fb, fb + SCREEN_WIDTH * SCREEN_HEIGHT};
+}
+
+// What a paint must leave: the map from (x0 & ~7, y0) inside the window,
+// white where the map does not reach, black (untouched) outside the window.
+std::vector<uint8_t> expected_screen(const PixelPattern& pixel, int width, int height, int x0, int y0,
+                                     const MapWindow& w, int invert)
+{
+    std::vector<uint8_t> s(SCREEN_WIDTH * SCREEN_HEIGHT, 1);
+    x0 &= ~7;
+    for (int j = 0; j < w.height; ++j)
+        for (int i = 0; i < w.width; ++i) {
+            int sx = w.x + i, sy = w.y + j;
+            if (sx >= SCREEN_WIDTH || sy >= SCREEN_HEIGHT) continue;
+            int mx = x0 + i, my = y0 + j;
+            bool onMap = mx < width && my < height;
+            s[sy * SCREEN_WIDTH + sx] = onMap ? (pixel(mx, my) ^ invert) : 0;
+        }
+    return s;
+}
+
+MapWindow window(int x, int y, int w, int h)
+{
+    MapWindow win;
+    win.x = static_cast<int16_t>(x);
+    win.y = static_cast<int16_t>(y);
+    win.width = static_cast<int16_t>(w);
+    win.height = static_cast<int16_t>(h);
+    return win;
+}
+
+class PcxMap : public ::testing::Test {
+protected:
+    void SetUp() override { gfx_init(0); }
+    std::string make_map(const std::string& name, int width, int height, const PixelPattern& p = map_pattern)
+    {
+        std::string path = dir.file(name);
+        write_file(path, bytes_text(pcx_file(width, height, p)));
+        return path;
+    }
+    TempDir dir;
+};
+
+TEST_F(PcxMap, ReadsTheSizeOfAnUncalibratedMapAsNotCalibrated)
+{
+    std::string path = make_map("area.pcx", 100, 30);
+    MapInfo info;
+    info.calibration = {2700.0f, 7300.0f, -20.0f, -30.0f, 1};
+    ASSERT_EQ(map_read_info(path, &info), 1);
+    EXPECT_EQ(info.width, 100);
+    EXPECT_EQ(info.height, 30);
+    EXPECT_EQ(info.calibration.columnsPerMinute, 0.0f);
+    EXPECT_EQ(info.calibration.rowsPerMinute, 0.0f);
+    EXPECT_EQ(info.calibration.flags, 0);
+    // The position stays as the record held it.
+    EXPECT_EQ(info.calibration.topLatitude, 2700.0f);
+    EXPECT_EQ(info.calibration.leftLongitude, 7300.0f);
+}
+
+TEST_F(PcxMap, SizesAreUnsignedSixteenBit)
+{
+    std::vector<uint8_t> h = pcx_header(40000, 50000, 5000);
+    write_file(dir.file("big.pcx"), bytes_text(h));
+    MapInfo info;
+    ASSERT_EQ(map_read_info(dir.file("big.pcx"), &info), 1);
+    EXPECT_EQ(info.width, 40000);
+    EXPECT_EQ(info.height, 50000);
+}
+
+TEST_F(PcxMap, AFileThatIsMissingOrShorterThanTheHeaderIsNotAMap)
+{
+    write_file(dir.file("short.pcx"), std::string(127, '\0'));
+    MapInfo info;
+    EXPECT_EQ(map_read_info(dir.file("short.pcx"), &info), 0);
+    EXPECT_EQ(map_read_info(dir.file("missing.pcx"), &info), 0);
+    EXPECT_EQ(map_write_calibration(dir.file("short.pcx"), MapCalibration{}), 0);
+    EXPECT_EQ(read_file(dir.file("short.pcx")), std::string(127, '\0'));
+    EXPECT_EQ(map_paint(dir.file("short.pcx"), 0, 0, window(0, 0, 640, 200), 0), 0);
+}
+
+TEST_F(PcxMap, WritingTheCalibrationTwiceKeepsOneBlockWithTheLatestValues)
+{
+    std::string path = make_map("area.pcx", 100, 30);
+    std::vector<uint8_t> before = file_bytes(path);
+
+    ASSERT_EQ(map_write_calibration(path, {2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_EQ(map_write_calibration(path, {2000.5f, -1500.25f, -4.0f, -6.0f, 1}), 1);
+
+    std::vector<uint8_t> after = file_bytes(path);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i < 100 || i > 121) {
+            EXPECT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    EXPECT_EQ(std::string(after.begin() + 100, after.begin() + 105), "ROVAN");
+    EXPECT_EQ(std::string(after.begin() + 105, after.end()).find("ROVAN"), std::string::npos);
+    float top;
+    uint32_t bits = u32_at(after, 105);
+    memcpy(&top, &bits, 4);
+    EXPECT_EQ(top, 2000.5f);   // little-endian IEEE float at 105
+
+    MapInfo info;
+    ASSERT_EQ(map_read_info(path, &info), 1);
+    EXPECT_EQ(info.calibration.topLatitude, 2000.5f);
+    EXPECT_EQ(info.calibration.leftLongitude, -1500.25f);
+    EXPECT_EQ(info.calibration.columnsPerMinute, -4.0f);
+    EXPECT_EQ(info.calibration.rowsPerMinute, -6.0f);
+    EXPECT_EQ(info.calibration.flags, 1);
+}
+
+TEST_F(PcxMap, ACalibrationThatCannotBeWrittenSaysWhy)
+{
+    std::filesystem::create_directory(dir.file("folder.pcx"));
+    std::string why;
+    EXPECT_EQ(map_write_calibration(dir.file("folder.pcx"), MapCalibration{}, &why), 0);
+    EXPECT_FALSE(why.empty());
+    why.clear();
+    EXPECT_EQ(map_write_calibration(dir.file("missing.pcx"), MapCalibration{}, &why), 0);
+    EXPECT_NE(why.find("No such file"), std::string::npos) << why;
+}
+
+TEST_F(PcxMap, IndexPathReplacesTheExtensionOfTheLastComponent)
+{
+    struct Case {
+        const char* map;
+        const char* index;
+    } cases[] = {
+        {"./maps/area.pcx", "./maps/area.ind"},
+        {"maps.v2/area.pcx", "maps.v2/area.ind"},
+        {"maps.v2/area", "maps.v2/area.ind"},
+        {"/data/area.tar.pcx", "/data/area.ind"},
+        {"area", "area.ind"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(map_index_path(c.map), c.index) << c.map;
+}
+
+TEST_F(PcxMap, PaintsWindowsFromAnyRowAndClearsWhatTheMapDoesNotReach)
+{
+    const int W = 800, H = 300;
+    std::string path = make_map("area.pcx", W, H);
+    struct Case {
+        const char* legend;
+        int x0, y0;
+        MapWindow win;
+        int invert;
+    } cases[] = {
+        {"top-left, full screen", 0, 0, window(0, 0, 640, 200), 0},
+        {"middle row", 160, 150, window(0, 11, 640, 167), 0},
+        {"x0 13 paints from column 8", 13, 40, window(0, 11, 640, 167), 0},
+        {"inverted", 64, 7, window(0, 11, 640, 167), 1},
+        {"right edge: strip cleared", 720, 20, window(0, 11, 640, 167), 0},
+        {"bottom: rows below cleared", 8, 250, window(0, 11, 640, 167), 0},
+        {"window off the origin", 24, 100, window(16, 30, 300, 60), 0},
+        {"last row and column", 799, 299, window(0, 11, 640, 167), 1},
+    };
+    for (const Case& c : cases) {
+        blacken_screen();
+        EXPECT_EQ(map_paint(path, c.x0, c.y0, c.win, c.invert), 1) << c.legend;
+        EXPECT_TRUE(screen() == expected_screen(map_pattern, W, H, c.x0, c.y0, c.win, c.invert)) << c.legend;
+    }
+}
+
+TEST_F(PcxMap, ANarrowMapPaintsItsWidthAndClearsTheStripBesideIt)
+{
+    std::string path = make_map("narrow.pcx", 100, 300);
+    blacken_screen();
+    MapWindow win = window(0, 11, 640, 167);
+    ASSERT_EQ(map_paint(path, 0, 0, win, 0), 1);
+    EXPECT_TRUE(screen() == expected_screen(map_pattern, 100, 300, 0, 0, win, 0));
+    for (int y = 11; y < 178; ++y)
+        for (int x = 100; x < 640; ++x) ASSERT_EQ(gfx_pixel(x, y), 0) << x << "," << y;
+}
+
+TEST_F(PcxMap, AStartOffTheMapPaintsNothing)
+{
+    std::string path = make_map("area.pcx", 96, 300);
+    struct Case {
+        const char* legend;
+        int x0, y0;
+    } cases[] = {
+        {"x0 equal to the width", 96, 0}, {"x0 past the width", 101, 0}, {"negative x0", -3, 0},
+        {"negative y0", 0, -1},            {"y0 equal to the height", 0, 300},
+        {"far off the map", 0x7FFFFFF0, 0x7FFFFFF0},
+    };
+    for (const Case& c : cases) {
+        blacken_screen();
+        EXPECT_EQ(map_paint(path, c.x0, c.y0, window(0, 11, 640, 167), 0), 0) << c.legend;
+        EXPECT_TRUE(screen() == std::vector<uint8_t>(SCREEN_WIDTH * SCREEN_HEIGHT, 1)) << c.legend;
+    }
+    EXPECT_EQ(map_paint(dir.file("missing.pcx"), 0, 0, window(0, 11, 640, 167), 0), 0);
+}
+
+TEST_F(PcxMap, PaintingGivesBackTheCursorStateAndTheRule)
+{
+    std::string path = make_map("area.pcx", 100, 30);
+    gfx_cursor_service(CURSOR_INIT);
+    cursor_state_set(CURSOR_SHOW);
+    gfx_rule_set(RULE_XOR);
+    ASSERT_EQ(map_paint(path, 0, 0, window(0, 11, 640, 167), 1), 1);
+    EXPECT_EQ(cursor_state_set(CURSOR_SHOW), CURSOR_SHOW);
+    EXPECT_EQ(gfx_rule_set(RULE_REPLACE), RULE_XOR);
+    EXPECT_EQ(gfx_get_color(), COLOR_WHITE);
+}
+
+TEST_F(PcxMap, AMapThatEndsInsideTheWindowKeepsTheRowsPaintedAndFails)
+{
+    // 40 whole rows of 8 bytes, each a literal: cut the file after row 39.
+    std::vector<uint8_t> whole = pcx_header(64, 100, 8);
+    for (int y = 0; y < 100; ++y) {
+        std::vector<uint8_t> row(8);
+        for (int x = 0; x < 64; ++x)
+            if (map_pattern(x, y)) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        pcx_encode_row(row, &whole);
+        if (y == 39) break;
+    }
+    whole.push_back(0xC5);   // a run whose value byte is missing
+    write_file(dir.file("cut.pcx"), bytes_text(whole));
+    blacken_screen();
+    MapWindow win = window(0, 11, 640, 167);
+    EXPECT_EQ(map_paint(dir.file("cut.pcx"), 0, 10, win, 0), 0);
+    std::vector<uint8_t> s = screen();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(s[(11 + y) * SCREEN_WIDTH + x], map_pattern(x, 10 + y));
+    // Neither the strip beside the map nor the rows below were cleared.
+    EXPECT_EQ(gfx_pixel(100, 20), 1);
+    EXPECT_EQ(gfx_pixel(10, 11 + 30), 1);
+    EXPECT_EQ(gfx_rule_set(RULE_REPLACE), RULE_REPLACE);
+}
+
+class PcxMapIndex : public PcxMap {
+protected:
+    static constexpr int W = 640, H = 600;
+    void SetUp() override
+    {
+        PcxMap::SetUp();
+        path = make_map("big.map.pcx", W, H);
+        indexPath = dir.file("big.ind");
+    }
+    std::vector<uint8_t> paint_at(int y0)
+    {
+        blacken_screen();
+        EXPECT_EQ(map_paint(path, 0, y0, window(0, 11, 640, 167), 0), 1);
+        return screen();
+    }
+    void age_index(int seconds)
+    {
+        auto t = std::filesystem::last_write_time(path);
+        std::filesystem::last_write_time(indexPath, t + std::chrono::seconds(seconds));
+    }
+    std::string path, indexPath;
+};
+
+TEST_F(PcxMapIndex, HoldsTheOffsetOfEveryRow)
+{
+    map_index_build(path);
+    std::vector<uint8_t> index = file_bytes(indexPath);
+    ASSERT_EQ(index.size(), 4u * H);
+    EXPECT_EQ(u32_at(index, 0), 128u);
+    // Every entry starts a row: decoding 80 bytes from it ends where the next begins.
+    std::vector<uint8_t> map = file_bytes(path);
+    for (int r = 0; r + 1 < H; ++r) {
+        size_t at = u32_at(index, 4 * r);
+        int decoded = 0;
+        while (decoded < 80) {
+            uint8_t c = map[at++];
+            decoded += (c & 0xC0) == 0xC0 ? (++at, c & 0x3F) : 1;
+        }
+        ASSERT_EQ(at, u32_at(index, 4 * (r + 1))) << "row " << r;
+    }
+}
+
+TEST_F(PcxMapIndex, PaintingLowOnTheMapGivesTheSamePictureWithAndWithoutIt)
+{
+    std::vector<uint8_t> without = paint_at(500);
+    EXPECT_TRUE(without == expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0));
+    map_index_build(path);
+    EXPECT_TRUE(paint_at(500) == without);
+    std::filesystem::remove(indexPath);
+    EXPECT_TRUE(paint_at(500) == without);
+}
+
+TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
+{
+    // A well-formed index whose entry for row 500 points at row 0: when it
+    // is used, row 0 shows at the window's top.
+    auto forged = [&] {
+        map_index_build(path);
+        std::vector<uint8_t> index = file_bytes(indexPath);
+        for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[i];
+        return index;
+    };
+    std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
+    std::vector<uint8_t> index = forged();
+    write_file(indexPath, bytes_text(index));
+    age_index(+5);
+    EXPECT_FALSE(paint_at(500) == right) << "the forged index should be used";
+
+    struct Case {
+        const char* legend;
+        int sizeChange;
+        bool firstEntryWrong;
+        int age;
+    } cases[] = {
+        {"one entry short", -4, false, +5},
+        {"one entry too many", +4, false, +5},
+        {"first entry not 128", 0, true, +5},
+        {"older than the map", 0, false, -5},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = forged();
+        b.resize(b.size() + c.sizeChange);
+        if (c.firstEntryWrong) b[0] = 129;
+        write_file(indexPath, bytes_text(b));
+        age_index(c.age);
+        EXPECT_TRUE(paint_at(500) == right) << c.legend;
+    }
+}
+
+TEST_F(PcxMapIndex, AMapThatEndsEarlyLeavesAShortIndex)
+{
+    std::vector<uint8_t> bytes = file_bytes(path);
+    bytes.resize(bytes.size() - 1000);
+    write_file(path, bytes_text(bytes));
+    map_index_build(path);
+    size_t entries = file_bytes(indexPath).size() / 4;
+    EXPECT_GT(entries, 0u);
+    EXPECT_LT(entries, static_cast<size_t>(H));
+}
+
+TEST_F(PcxMap, ARunCrossingTheRowEndEndsTheRowAlikeWithAndWithoutTheIndex)
+{
+    // 16 x 3, two bytes a row. Row 0 is a run of three 0xFF bytes: its
+    // surplus is dropped and row 1 starts with the next encoded byte.
+    std::vector<uint8_t> b = pcx_header(16, 3, 2);
+    for (uint8_t c : {0xC3, 0xFF, 0x0F, 0x3C, 0xC4, 0x81}) b.push_back(c);
+    std::string path = dir.file("cross.pcx");
+    write_file(path, bytes_text(b));
+    static const uint8_t rows[3][2] = {{0xFF, 0xFF}, {0x0F, 0x3C}, {0x81, 0x81}};
+    auto shown = [](int x, int y) { return (rows[y][x / 8] >> (7 - x % 8)) & 1; };
+
+    MapWindow win = window(0, 11, 640, 167);
+    blacken_screen();
+    ASSERT_EQ(map_paint(path, 0, 1, win, 0), 1);
+    std::vector<uint8_t> without = screen();
+    EXPECT_TRUE(without == expected_screen(shown, 16, 3, 0, 1, win, 0));
+
+    map_index_build(path);
+    std::vector<uint8_t> index = file_bytes(dir.file("cross.ind"));
+    ASSERT_EQ(index.size(), 12u);
+    EXPECT_EQ(u32_at(index, 4), 130u);
+    EXPECT_EQ(u32_at(index, 8), 132u);
+    blacken_screen();
+    ASSERT_EQ(map_paint(path, 0, 1, win, 0), 1);
+    EXPECT_TRUE(screen() == without);
+}
+
+}  // namespace
