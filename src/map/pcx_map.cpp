@@ -123,6 +123,10 @@ int map_write_calibration(const std::string& path, const MapCalibration& calibra
         if (error) *error = reason;
         return 0;
     };
+    // Only the header changes, so an index that was current stays current;
+    // without this the map's new date would make it read as stale.
+    std::string indexPath = map_index_path(path);
+    bool indexCurrent = std::filesystem::exists(indexPath) && !older_than(indexPath, path);
     File f = open_file(path, "r+b");
     if (!f) return fail(strerror(errno));
     Header h;
@@ -137,6 +141,10 @@ int map_write_calibration(const std::string& path, const MapCalibration& calibra
         return fail(strerror(errno));
     // A full disk may only show when the buffer goes out.
     if (fclose(f.release()) != 0) return fail(strerror(errno));
+    if (indexCurrent) {
+        std::error_code ignored;
+        std::filesystem::last_write_time(indexPath, std::filesystem::last_write_time(path, ignored), ignored);
+    }
     return 1;
 }
 

@@ -352,6 +352,26 @@ TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
     }
 }
 
+TEST_F(PcxMapIndex, SavingTheCalibrationKeepsACurrentIndexInUse)
+{
+    std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
+    map_index_build(path);
+    std::vector<uint8_t> index = file_bytes(indexPath);
+    for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[i];   // row 500 points at row 0: shows when used
+    write_file(indexPath, bytes_text(index));
+    // Map and index made a while ago, the index after the map.
+    auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, past);
+    std::filesystem::last_write_time(indexPath, past + std::chrono::seconds(5));
+    ASSERT_EQ(map_write_calibration(path, {2700.0f, 7300.0f, -20.0f, -30.0f, 0}), 1);
+    EXPECT_FALSE(paint_at(500) == right) << "the index should still be used";
+
+    // An index that was stale before stays stale.
+    std::filesystem::last_write_time(indexPath, past - std::chrono::hours(1));
+    ASSERT_EQ(map_write_calibration(path, {2700.0f, 7300.0f, -20.0f, -30.0f, 0}), 1);
+    EXPECT_TRUE(paint_at(500) == right);
+}
+
 TEST_F(PcxMapIndex, AMapThatEndsEarlyLeavesAShortIndex)
 {
     std::vector<uint8_t> bytes = file_bytes(path);
