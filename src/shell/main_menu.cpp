@@ -98,7 +98,7 @@ void menu_main(AppContext* ctx)
     case MENU_GOTO:
         if (goto_waypoint(ctx)) display_update(ctx);
         break;
-    default: break;   // a cancelled menu, or a command of a part still to come
+    default: break;   // the menu was left with Esc
     }
     cursor_state_set(savedCursor);
     gfx_rule_set(savedRule);
