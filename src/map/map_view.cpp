@@ -1,19 +1,444 @@
-// Map view: the position, trail, course line and waypoints over the calibrated map.
-// Its map comes with the map files; until then the view area stays empty.
+// Map view: the part of the calibrated PCX map around the position, with
+// the position marker (the graphics cursor) on it. The map is repainted
+// only when the position leaves the scroll box, the map changes or a mode
+// changes; ordinary fixes only move the marker. When the position leaves
+// the map, or on "+" and "-", another calibrated map of the same folder is
+// opened. Cursor mode frees the marker to read positions, save a waypoint
+// there, or calibrate the map from two reference points.
+#include "map/map_view.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "map/map_calibration.h"
+#include "map/pcx_map.h"
+#include "map/position_cursor.h"
+#include "nav/waypoint_dialogs.h"
+#include "platform/directory.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/ui.h"
 #include "shell/app_context.h"
+#include "shell/readouts.h"
+#include "shell/screen_helpers.h"
+#include "shell/views.h"
 #include "views/views_register.h"
 
 namespace {
 const char* const EXTRA_KEYS[] = {"Move", "Calib", nullptr};
 
-int16_t map_draw(AppContext*) { return 1; }
-void map_leave(AppContext*) {}
-void map_refresh(AppContext*) {}
-int16_t map_may_select(AppContext*) { return 1; }
-int16_t map_key(AppContext*, int) { return 0; }
+constexpr int KEY_MOVE = KEY_VIEW_BASE;
+constexpr int KEY_CALIB = KEY_VIEW_BASE + 1;
+
+constexpr int16_t AREA_FULL = 640;
+constexpr int16_t AREA_BESIDE_PANEL = 426;
+
+const FkeyLabels CURSOR_LABELS = {"SaveWay", "", "", "", "", "", "", "", "", "Done"};
+const FkeyLabels CALIBRATION_LABELS = {"Point 1", "Point 2", "", "Invert", "", "", "", "Index", "Save", "Done"};
+
+// Cursor mode keys, compared as whole codes: cursor moves and jumps to
+// percentages of the map.
+struct CursorStep {
+    int key, dx, dy;
+};
+const CursorStep CURSOR_STEPS[] = {
+    // key      dx   dy
+    {0x4B00, -10, 0}, {0x4D00, 10, 0}, {0x4800, 0, -10}, {0x5000, 0, 10},   // arrows
+    {0x4B34, -1, 0},  {0x4D36, 1, 0},  {0x4838, 0, -1},  {0x5032, 0, 1},    // keypad 4 6 8 2
+    {0x0534, -10, 0}, {0x0736, 10, 0}, {0x0938, 0, -10}, {0x0332, 0, 10},   // top-row 4 6 8 2
+    {0x273B, -1, 0},  {0x2827, 1, 0},  {0x1B5D, 0, -1},  {0x343E, 0, 1},    // ; ' ] >
+};
+struct CursorJump {
+    int key, percentX, percentY;
+};
+const CursorJump CURSOR_JUMPS[] = {
+    {0x0837, 0, 0},   {0x4700, 0, 0},     // 7, Home
+    {0x0A39, 100, 0}, {0x4900, 100, 0},   // 9, PgUp
+    {0x0433, 100, 100}, {0x5100, 100, 100},   // 3, PgDn
+    {0x0231, 0, 100}, {0x4F00, 0, 100},   // 1, End
+    {0x0635, 50, 50}, {0x4C35, 50, 50},   // 5, keypad 5
+};
+
+View* map_view_record(AppContext* ctx)
+{
+    for (View* v = ctx->views; v; v = v->next)
+        if (v->draw == map_view_activate) return v;
+    return nullptr;
+}
+
+bool goto_set(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
+bool calibrated(const MapPlacement& p) { return p.info.calibration.columnsPerMinute != 0.0f; }
+bool off_map(const MapPlacement& p) { return p.x < 0 || p.x >= p.info.width || p.y < 0 || p.y >= p.info.height; }
+const std::string& map_path(const AppContext* ctx) { return ctx->settings.mapFile; }
+
+// The title line shows the map's name: its file name up to the first '.'.
+void status_text_set(AppContext* ctx, const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    View* view = map_view_record(ctx);
+    mem_free(const_cast<char*>(view->statusText));
+    view->statusText = mem_strdup(name.c_str());
+}
+
+// The position map selection and the panel toggle reopen a map at: the fix
+// while it leads the map, else the point of the placement in use.
+MapPosition current_point(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (ctx->running && !s->cursorMode) return MapPosition{ctx->fix.latitude, ctx->fix.longitude};
+    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
+    return pixel_to_map(p.info.calibration, p.x, p.y);
+}
+
+void readout_refresh(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    cursor_readout_draw(ctx, s->cursor, s->calibrating);
+}
+
+// What follows every cursor move: scroll when needed, place the marker and
+// show where it stands.
+void cursor_follow(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    map_keep_in_view(map_path(ctx), &s->cursor, s->window, map_invert(ctx, s->cursor), 0);
+    cursor_place(s->cursor, s->window);
+    readout_refresh(ctx);
+}
+
+void cursor_mode_leave(AppContext* ctx)
+{
+    set_cursor_mode(ctx, 0);
+    fkey_bar_update(ctx);
+}
+
+void calibration_enter(AppContext* ctx)
+{
+    map_view_state(ctx)->calibrating = 1;
+    set_cursor_mode(ctx, 1);
+    fkey_labels_set(CALIBRATION_LABELS);
+}
+
+void calibration_point(AppContext* ctx, const char* title, CalibrationPoint* point)
+{
+    MapViewState* s = map_view_state(ctx);
+    edit_calibration_point(title, point, s->cursor);
+    if (s->point1.set && s->point2.set && calibrate_from_points(&s->cursor, &s->live, s->point1, s->point2))
+        readout_refresh(ctx);
+}
+
+void calibration_key(AppContext* ctx, int key)
+{
+    MapViewState* s = map_view_state(ctx);
+    switch (key) {
+    case KEY_F1: calibration_point(ctx, "Point 1", &s->point1); break;
+    case KEY_F2: calibration_point(ctx, "Point 2", &s->point2); break;
+    case KEY_F4:
+        // Repainted where it stands, so the user sees the map's new look at once.
+        s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
+        map_paint(map_path(ctx), s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor));
+        break;
+    case KEY_F8: calibration_index_build(map_path(ctx)); break;
+    case KEY_F9: calibration_save(map_path(ctx), s->cursor.info.calibration); break;
+    case KEY_F10: cursor_mode_leave(ctx); break;
+    default: break;
+    }
+}
+
+void waypoint_at_cursor(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
+    GpsFix fix;
+    fix.latitude = at.latitude;
+    fix.longitude = at.longitude;
+    fix.altitude = 0.0f;
+    waypoint_save_dialog(ctx, &fix);
+}
+
+void cursor_mode_key(AppContext* ctx, int key)
+{
+    MapViewState* s = map_view_state(ctx);
+    for (const CursorStep& step : CURSOR_STEPS)
+        if (step.key == key) return cursor_move_by(ctx, step.dx, step.dy);
+    for (const CursorJump& jump : CURSOR_JUMPS) {
+        if (jump.key != key) continue;
+        int32_t x = ((jump.percentX * 256 / 100) * (s->cursor.info.width - 1)) >> 8;
+        int32_t y = ((jump.percentY * 256 / 100) * (s->cursor.info.height - 1)) >> 8;
+        return cursor_jump_to(ctx, x, y);
+    }
+    if (key == KEY_ESC) return cursor_mode_leave(ctx);
+    if (s->calibrating) return calibration_key(ctx, key);
+    char c = static_cast<char>(key & 0xFF);
+    if (key == KEY_F1) waypoint_at_cursor(ctx);
+    else if (key == KEY_F10) cursor_mode_leave(ctx);
+    else if ((c == '+' && map_switch(ctx, -1)) || (c == '-' && map_switch(ctx, 1))) s->cursor = s->live;
+    else if (c == 'n') toggle_nav_panel(ctx);
+}
 }  // namespace
+
+MapViewState* map_view_state(AppContext* ctx) { return static_cast<MapViewState*>(map_view_record(ctx)->privateData); }
+
+MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet)
+{
+    MapWindow w;
+    int L = lineHeight;
+    w.x = 0;
+    w.y = 11;
+    w.width = areaWidth;
+    w.height = static_cast<int16_t>(SCREEN_HEIGHT - 3 * L - L / 2 - 5);
+    if (gotoSet) {
+        w.y = static_cast<int16_t>(w.y + L + 3);
+        w.height = static_cast<int16_t>(w.height - (L + 3));
+    }
+    // Unsigned 16-bit, as the setting has always been applied.
+    auto mx = static_cast<uint16_t>(static_cast<uint16_t>(w.width * scrollDist) / 100);
+    auto my = static_cast<uint16_t>(static_cast<uint16_t>(w.height * scrollDist) / 100);
+    w.scrollLeft = static_cast<int16_t>(w.x + mx);
+    w.scrollRight = static_cast<int16_t>(w.x + w.width - mx);
+    w.scrollTop = static_cast<int16_t>(w.y + my);
+    w.scrollBottom = static_cast<int16_t>(w.y + w.height - my);
+    return w;
+}
+
+int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force)
+{
+    const MapInfo& m = p->info;
+    if (p->x > m.width - 1) p->x = m.width - 1;
+    if (p->x < 0) p->x = 0;
+    if (p->y > m.height - 1) p->y = m.height - 1;
+    if (p->y < 0) p->y = 0;
+    int32_t sx = p->x - p->originX + w.x;
+    int32_t sy = p->y - p->originY + w.y;
+    // A side where the map's first or last column or row is already shown
+    // never scrolls.
+    bool inView = (sx >= w.scrollLeft || p->originX == 0) && (sx <= w.scrollRight || m.width - p->originX <= w.width) &&
+                  (sy >= w.scrollTop || p->originY == 0) && (sy <= w.scrollBottom || m.height - p->originY <= w.height);
+    if (!force && inView) return 0;
+    // Whole bytes: painting copies rows byte for byte.
+    p->originX = std::max<int32_t>(0, (p->x - w.width / 2) & ~7);
+    p->originY = std::max<int32_t>(0, p->y - w.height / 2);
+    map_paint(path, p->originX, p->originY, w, invert);
+    return 1;
+}
+
+int map_invert(AppContext* ctx, const MapPlacement& placement)
+{
+    bool own = (placement.info.calibration.flags & MAP_FLAG_INVERT) != 0;
+    bool all = (ctx->settings.flags & FLAG_INVERT_MAP) != 0;
+    return own != all ? 1 : 0;
+}
+
+int map_open_at(AppContext* ctx, float latitude, float longitude)
+{
+    MapViewState* s = map_view_state(ctx);
+    int16_t markerWasDrawn = ctx->mapMarkerDrawn;
+    ctx->mapMarkerDrawn = 0;
+    const std::string& path = map_path(ctx);
+    status_text_set(ctx, path);
+    if (!map_read_info(path, &s->live.info)) {
+        msg_box("Error", ("Problem opening map file:|" + path).c_str(), "Ok");
+        return 0;
+    }
+    s->window = map_window_layout(s->areaWidth, ctx->lineHeight, ctx->settings.scrollDist, goto_set(ctx));
+    // While tracking runs, reopening the same map keeps the position.
+    if (!(markerWasDrawn && ctx->running)) {
+        s->live.originX = s->live.originY = 0;
+        MapPixel at{0, 0};
+        if (latitude != 0.0f && longitude != 0.0f) at = map_to_pixel(s->live.info.calibration, latitude, longitude);
+        s->live.x = at.x;
+        s->live.y = at.y;
+        s->forceRecentre = 1;
+    }
+    s->lastX = s->live.x;
+    s->lastY = s->live.y;
+    map_keep_in_view(path, &s->live, s->window, map_invert(ctx, s->live), 1);
+    cursor_setup(ctx);
+    cursor_place(s->live, s->window);
+    ctx->mapMarkerDrawn = 1;
+    return 1;
+}
+
+std::vector<MapCandidate> map_candidates(AppContext* ctx, float latitude, float longitude)
+{
+    const std::string& current = map_path(ctx);
+    size_t slash = current.rfind('/');
+    std::string prefix = slash == std::string::npos ? "" : current.substr(0, slash + 1);
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
+    std::vector<std::string> names;
+    for (const DirEntry& e : dir_read(folder))
+        if (!e.isDirectory && pattern_match("*.pcx", e.name)) names.push_back(e.name);
+    // The folder's order varies from host to host; name order keeps the
+    // choice among equal maps the same everywhere.
+    std::sort(names.begin(), names.end());
+    std::vector<MapCandidate> out;
+    for (const std::string& name : names) {
+        MapInfo info;
+        std::string path = prefix + name;
+        if (!map_read_info(path, &info) || info.calibration.columnsPerMinute == 0.0f) continue;
+        MapExtent e = map_extent(info);
+        if (!map_extent_contains(e, latitude, longitude)) continue;
+        out.push_back(MapCandidate{path, e.top, e.left, e.bottom, e.right, info.calibration.columnsPerMinute});
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+int map_switch(AppContext* ctx, int direction)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (s->calibrating) return 0;
+    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
+    float scale = p.info.calibration.columnsPerMinute;
+    MapPosition at = current_point(ctx);
+    std::vector<MapCandidate> candidates = map_candidates(ctx, at.latitude, at.longitude);
+    const MapCandidate* best = nullptr;
+    float bestDiff = 99999.0f;
+    for (const MapCandidate& c : candidates) {
+        float d = std::fabs(c.columnsPerMinute - scale);
+        bool wanted = direction == 0 || (direction < 0 && c.columnsPerMinute < scale) ||
+                      (direction > 0 && c.columnsPerMinute > scale);
+        if (wanted && d < bestDiff) {
+            best = &c;
+            bestDiff = d;
+        }
+    }
+    if (!best) return 0;
+    ctx->settings.mapFile = best->path;
+    ctx->waypointsChanged = 1;
+    ctx->mapMarkerDrawn = 0;
+    map_open_at(ctx, at.latitude, at.longitude);
+    if (ctx->running) s->forceRecentre = 0;
+    return 1;
+}
+
+void set_cursor_mode(AppContext* ctx, int on)
+{
+    MapViewState* s = map_view_state(ctx);
+    MapPlacement* p = &s->live;
+    if (on) {
+        s->cursorMode = 1;
+        ctx->fixSummaryOn = 0;
+        s->cursor = s->live;
+        status_line_clear(ctx);
+        readout_refresh(ctx);
+        p = &s->cursor;
+    } else {
+        s->cursorMode = 0;
+        ctx->fixSummaryOn = 1;
+        status_line_clear(ctx);
+    }
+    map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), 1);
+    cursor_place(*p, s->window);
+}
+
+void cursor_move_by(AppContext* ctx, int dx, int dy)
+{
+    MapViewState* s = map_view_state(ctx);
+    s->cursor.x += dx;
+    s->cursor.y += dy;
+    // The new map shows the cursor at the same latitude and longitude.
+    if (off_map(s->cursor) && map_switch(ctx, 0)) {
+        s->cursor = s->live;
+        return;
+    }
+    cursor_follow(ctx);
+}
+
+void cursor_jump_to(AppContext* ctx, int32_t x, int32_t y)
+{
+    MapViewState* s = map_view_state(ctx);
+    s->cursor.x = x;
+    s->cursor.y = y;
+    cursor_follow(ctx);
+}
+
+void toggle_nav_panel(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    MapPosition at = current_point(ctx);
+    ctx->settings.flags = static_cast<int16_t>(ctx->settings.flags ^ FLAG_MAP_STATE);
+    s->areaWidth = (ctx->settings.flags & FLAG_MAP_STATE) ? AREA_BESIDE_PANEL : AREA_FULL;
+    ctx->waypointsChanged = 1;
+    ctx->mapMarkerDrawn = 0;
+    int saved = cursor_state_set(CURSOR_HIDE);
+    gfx_fill_rect(0, s->window.y, SCREEN_WIDTH - 1, s->window.y + s->window.height - 1, COLOR_WHITE);
+    cursor_state_set(saved);
+    map_open_at(ctx, at.latitude, at.longitude);
+    s->cursor = s->live;
+}
+
+int16_t map_view_activate(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    s->areaWidth = (ctx->settings.flags & FLAG_MAP_STATE) ? AREA_BESIDE_PANEL : AREA_FULL;
+    s->areaHeight = SCREEN_HEIGHT;
+    // A fresh position starts at the map's top-left pixel until the first fix.
+    if (!map_open_at(ctx, 0.0f, 0.0f)) return 0;
+    if (!calibrated(s->live)) calibration_enter(ctx);
+    return 1;
+}
+
+void map_view_leave(AppContext* ctx)
+{
+    ctx->fixSummaryOn = 1;
+    map_view_state(ctx)->cursorMode = 0;
+}
+
+void map_view_update(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (s->cursorMode || !ctx->fix.newData) return;
+    MapPixel at = map_to_pixel(s->live.info.calibration, ctx->fix.latitude, ctx->fix.longitude);
+    s->live.x = at.x;
+    s->live.y = at.y;
+    // Off the map: another map of the folder may hold the position; if none
+    // does, the marker stays clamped to this map's edge.
+    bool switched = off_map(s->live) && map_switch(ctx, 0);
+    if (!switched) map_keep_in_view(map_path(ctx), &s->live, s->window, map_invert(ctx, s->live), s->forceRecentre);
+    s->forceRecentre = 0;
+    cursor_place(s->live, s->window);
+    s->lastX = s->live.x;
+    s->lastY = s->live.y;
+}
+
+int16_t map_view_may_select(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    return map_read_info(map_path(ctx), &s->live.info) && calibrated(s->live) ? 1 : 0;
+}
+
+int16_t map_view_key(AppContext* ctx, int key)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (s->cursorMode) {
+        cursor_mode_key(ctx, key);
+        return 1;
+    }
+    if (key == KEY_MOVE) {
+        // Reading positions needs a calibration.
+        if (calibrated(s->cursor) || calibrated(s->live)) {
+            s->calibrating = 0;
+            set_cursor_mode(ctx, 1);
+            fkey_labels_set(CURSOR_LABELS);
+        }
+        return 1;
+    }
+    if (key == KEY_CALIB) {
+        calibration_enter(ctx);
+        return 1;
+    }
+    char c = static_cast<char>(key & 0xFF);
+    if (c == '+') map_switch(ctx, -1);
+    else if (c == '-') map_switch(ctx, 1);
+    else if (c == 'n') toggle_nav_panel(ctx);
+    else return 0;
+    return 1;
+}
 
 int16_t map_view_register(AppContext*, View* view)
 {
@@ -21,10 +446,11 @@ int16_t map_view_register(AppContext*, View* view)
     strcpy(view->title, "Map");
     strcpy(view->menuLabel, "&Map");
     view->extraKeys = EXTRA_KEYS;
-    view->draw = map_draw;
-    view->leave = map_leave;
-    view->refresh = map_refresh;
-    view->maySelect = map_may_select;
-    view->key = map_key;
+    view->draw = map_view_activate;
+    view->leave = map_view_leave;
+    view->refresh = map_view_update;
+    view->maySelect = map_view_may_select;
+    view->key = map_view_key;
+    view->privateData = mem_calloc(1, sizeof(MapViewState));
     return 0;
 }

@@ -1,0 +1,64 @@
+// The Map view's state and the operations behind its callbacks: where the
+// map is painted, when it scrolls, which map of the folder is shown, and
+// the free cursor used to read positions and to calibrate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/map_types.h"
+
+struct AppContext;
+
+// The view's private record, allocated zeroed at registration and kept for
+// the run.
+struct MapViewState {
+    int32_t lastX, lastY;        // live map pixel when the last update finished
+    int16_t forceRecentre;       // the next update recentres and repaints unconditionally
+    int16_t cursorMode;
+    MapPlacement live;           // the live position on the current map
+    MapPlacement cursor;         // the free cursor, a copy of live when cursor mode starts
+    MapWindow window;
+    int16_t calibrating;
+    CalibrationPoint point1, point2;
+    int16_t areaWidth;           // 640, or 426 beside the navigation panel
+    int16_t areaHeight;
+};
+
+// A calibrated map of the current map's folder that holds a position.
+struct MapCandidate {
+    std::string path;
+    float top, left, bottom, right;
+    float columnsPerMinute;
+};
+
+MapViewState* map_view_state(AppContext* ctx);
+
+int16_t map_view_activate(AppContext* ctx);
+void map_view_leave(AppContext* ctx);
+void map_view_update(AppContext* ctx);
+int16_t map_view_may_select(AppContext* ctx);
+int16_t map_view_key(AppContext* ctx, int key);
+
+// The map window and its scroll limits for the view's area, the small
+// font's line height and the ScrollDist percentage; the info line above the
+// map, shown while a goto waypoint is set, takes its top.
+MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet);
+
+// Clamps the point to the map, then recentres and repaints when the point
+// has left the scroll box on a side where the map can still scroll (always
+// when force is set). 1 when it repainted.
+int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force);
+
+int map_open_at(AppContext* ctx, float latitude, float longitude);
+// direction -1 more detail, +1 less detail, 0 any map holding the position.
+int map_switch(AppContext* ctx, int direction);
+// Newest first: the folder's files in reverse name order.
+std::vector<MapCandidate> map_candidates(AppContext* ctx, float latitude, float longitude);
+int map_invert(AppContext* ctx, const MapPlacement& placement);
+
+void set_cursor_mode(AppContext* ctx, int on);
+void cursor_move_by(AppContext* ctx, int dx, int dy);
+void cursor_jump_to(AppContext* ctx, int32_t x, int32_t y);
+void toggle_nav_panel(AppContext* ctx);
