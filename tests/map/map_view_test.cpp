@@ -228,4 +228,244 @@ TEST_F(MapView, FixWestOfTheOnlyMapKeepsTheMarkerOnColumnZero)
     EXPECT_EQ(ctx->settings.mapFile, dir.file("area.pcx"));
 }
 
+TEST_F(MapView, CursorModeKeysMoveAndJumpTheCursor)
+{
+    open(write_map("area.pcx", 1280, 400, &AREA));
+    gfx_log_enable(true);
+    EXPECT_EQ(view.key(ctx.get(), KEY_VIEW_BASE), 1);   // Move
+    EXPECT_EQ(s->cursorMode, 1);
+    EXPECT_EQ(ctx->fixSummaryOn, 0);
+    EXPECT_TRUE(logged_text("Moving... N 45 31.6667  W 122 45.0000"));
+    EXPECT_TRUE(logged_text("SaveWay"));
+    EXPECT_TRUE(logged_text("Done"));
+    struct Case {
+        const char* legend;
+        int key, wantX, wantY;   // from (400, 200)
+    } cases[] = {
+        {"arrow right", KEY_RIGHT, 410, 200},     {"arrow up", KEY_UP, 400, 190},
+        {"keypad 4", 0x4B34, 399, 200},           {"keypad 2", 0x5032, 400, 201},
+        {"top-row 6", 0x0736, 410, 200},          {"top-row 8", 0x0938, 400, 190},
+        {"semicolon", 0x273B, 399, 200},          {"greater-than", 0x343E, 400, 201},
+        {"Home", KEY_HOME, 0, 0},                 {"9", 0x0A39, 1279, 0},
+        {"PgDn", KEY_PGDN, 1279, 399},            {"1", 0x0231, 0, 399},
+        {"keypad 5", 0x4C35, 639, 199},           {"F6 does nothing here", KEY_F6, 400, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        s->cursor.x = 400, s->cursor.y = 200;
+        EXPECT_EQ(view.key(ctx.get(), c.key), 1);
+        EXPECT_EQ(s->cursor.x, c.wantX);
+        EXPECT_EQ(s->cursor.y, c.wantY);
+    }
+    // The cursor follows itself, not the fix, and stays on the map.
+    s->cursor.x = 1279, s->cursor.y = 200;
+    view.key(ctx.get(), KEY_RIGHT);
+    EXPECT_EQ(s->cursor.x, 1279);
+    EXPECT_GE(s->cursor.originX, 1279 - 640);
+    fix_at(2725.0f, 7345.0f);
+    EXPECT_EQ(s->live.x, 0);
+    EXPECT_EQ(view.key(ctx.get(), KEY_ESC), 1);
+    EXPECT_EQ(s->cursorMode, 0);
+    EXPECT_EQ(ctx->fixSummaryOn, 1);
+    EXPECT_EQ(view.key(ctx.get(), KEY_SPACE), 0);   // normal mode passes other keys on
+}
+
+TEST_F(MapView, SaveWayStoresTheCursorsPosition)
+{
+    ctx->settings.userWaypointsFile = dir.file("user.way");
+    open(write_map("area.pcx", 1280, 400, &AREA));
+    view.key(ctx.get(), KEY_VIEW_BASE);
+    s->cursor.x = 400, s->cursor.y = 200;   // N 45 25, W 122 25
+    type("Mill");
+    key_queue_push(KEY_F10);
+    view.key(ctx.get(), KEY_F1);
+    std::string saved = read_file(dir.file("user.way"));
+    EXPECT_NE(saved.find("4525.0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("12225.0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Mill"), std::string::npos) << saved;
+    EXPECT_EQ(s->cursorMode, 1);
+    view.key(ctx.get(), KEY_F10);
+    EXPECT_EQ(s->cursorMode, 0);
+}
+
+TEST_F(MapView, CalibratingAMapFromTwoPoints)
+{
+    std::string path = write_map("plain.pcx", 640, 400, nullptr);
+    gfx_log_enable(true);
+    open(path);
+    // A map without calibration goes straight to calibrating.
+    EXPECT_EQ(s->calibrating, 1);
+    EXPECT_EQ(s->cursorMode, 1);
+    EXPECT_TRUE(logged_text("Map not calibrated"));
+    EXPECT_TRUE(logged_text("Point 1"));
+    EXPECT_TRUE(logged_text("Index"));
+
+    s->cursor.x = 100, s->cursor.y = 50;
+    type("N 45 30.0000");
+    key_queue_push(KEY_TAB);
+    type("W 122 40.0000");
+    key_queue_push(KEY_F10);
+    view.key(ctx.get(), KEY_F1);
+    EXPECT_EQ(s->point1.set, 1);
+    EXPECT_EQ(s->live.info.calibration.columnsPerMinute, 0.0f);   // one point is not enough
+
+    s->cursor.x = 500, s->cursor.y = 350;
+    type("N 45 20.0000");
+    key_queue_push(KEY_TAB);
+    type("W 122 20.0000");
+    key_queue_push(KEY_F10);
+    gfx_log_clear();
+    view.key(ctx.get(), KEY_F2);
+    EXPECT_NEAR(s->live.info.calibration.columnsPerMinute, -20.0f, 1e-3);
+    EXPECT_NEAR(s->live.info.calibration.rowsPerMinute, -30.0f, 1e-3);
+    EXPECT_NEAR(s->live.info.calibration.leftLongitude, 7365.0f, 1e-2);
+    EXPECT_TRUE(logged_text("Calibrating... N 45 20.0000  W 122 20.0000"));
+
+    // Nothing reaches the file until Save.
+    MapInfo onDisk;
+    ASSERT_EQ(map_read_info(path, &onDisk), 1);
+    EXPECT_EQ(onDisk.calibration.columnsPerMinute, 0.0f);
+    view.key(ctx.get(), KEY_F9);
+    ASSERT_EQ(map_read_info(path, &onDisk), 1);
+    EXPECT_NEAR(onDisk.calibration.columnsPerMinute, -20.0f, 1e-3);
+
+    view.key(ctx.get(), KEY_F8);
+    FILE* index = fopen(map_index_path(path).c_str(), "rb");
+    ASSERT_NE(index, nullptr);
+    fseek(index, 0, SEEK_END);
+    EXPECT_EQ(ftell(index), 4 * 400);
+    fclose(index);
+
+    // Invert repaints where the window stands.
+    int originX = s->cursor.originX, originY = s->cursor.originY;
+    view.key(ctx.get(), KEY_F4);
+    EXPECT_EQ(s->cursor.info.calibration.flags & MAP_FLAG_INVERT, MAP_FLAG_INVERT);
+    EXPECT_TRUE(window_shows(s->window, originX, originY, 640, 400, 1));
+
+    // Other keys are ignored while calibrating.
+    EXPECT_EQ(view.key(ctx.get(), key_code_for_char('n')), 1);
+    EXPECT_EQ(s->areaWidth, 640);
+    view.key(ctx.get(), KEY_F10);
+    EXPECT_EQ(s->cursorMode, 0);
+    EXPECT_EQ(s->calibrating, 1);
+}
+
+TEST_F(MapView, MoveDoesNothingOnAnUncalibratedMapButCalibWorks)
+{
+    open(write_map("plain.pcx", 640, 400, nullptr));
+    view.key(ctx.get(), KEY_ESC);
+    ASSERT_EQ(s->cursorMode, 0);
+    EXPECT_EQ(view.key(ctx.get(), KEY_VIEW_BASE), 1);
+    EXPECT_EQ(s->cursorMode, 0);
+    EXPECT_EQ(s->calibrating, 1);
+    EXPECT_EQ(view.key(ctx.get(), KEY_VIEW_BASE + 1), 1);
+    EXPECT_EQ(s->cursorMode, 1);
+    EXPECT_EQ(s->calibrating, 1);
+}
+
+// Maps of one folder, all 1280 x 400 from the same top-left corner unless
+// said otherwise: a at 20 columns a minute, b at 40 (more detail), a
+// foreign PCX, and south of a the map c.
+class MapSwitching : public MapView {
+protected:
+    void SetUp() override
+    {
+        MapView::SetUp();
+        a = write_map("a.pcx", 1280, 400, &AREA);
+        MapCalibration detail = AREA;
+        detail.columnsPerMinute = -40.0f;
+        detail.rowsPerMinute = -60.0f;
+        b = write_map("b.pcx", 1280, 400, &detail);
+        write_map("foreign.pcx", 1280, 400, nullptr);
+        MapCalibration south = AREA;
+        south.topLatitude = AREA.topLatitude - 400 / 30.0f;
+        c = write_map("c.pcx", 1280, 400, &south);
+    }
+    std::string a, b, c;
+};
+
+TEST_F(MapSwitching, PlusAndMinusStepThroughTheScales)
+{
+    open(a);
+    view.key(ctx.get(), key_code_for_char('+'));
+    EXPECT_EQ(ctx->settings.mapFile, b);
+    EXPECT_STREQ(view.statusText, "b");
+    EXPECT_EQ(ctx->waypointsChanged, 1);
+    EXPECT_EQ(s->live.info.calibration.columnsPerMinute, -40.0f);
+    view.key(ctx.get(), key_code_for_char('+'));   // nothing more detailed
+    EXPECT_EQ(ctx->settings.mapFile, b);
+    view.key(ctx.get(), key_code_for_char('-'));
+    EXPECT_EQ(ctx->settings.mapFile, a);
+    view.key(ctx.get(), key_code_for_char('-'));   // nothing less detailed
+    EXPECT_EQ(ctx->settings.mapFile, a);
+}
+
+TEST_F(MapSwitching, ChosenMapShowsTheSamePlace)
+{
+    open(a);
+    view.key(ctx.get(), KEY_VIEW_BASE);
+    s->cursor.x = 400, s->cursor.y = 150;
+    view.key(ctx.get(), key_code_for_char('+'));
+    EXPECT_EQ(ctx->settings.mapFile, b);
+    EXPECT_NEAR(s->cursor.x, 800, 1);
+    EXPECT_NEAR(s->cursor.y, 300, 1);
+    EXPECT_EQ(s->cursorMode, 1);
+}
+
+TEST_F(MapSwitching, PositionLeavingTheMapOpensTheMapThatHoldsIt)
+{
+    ctx->running = 1;
+    open(a);
+    fix_at(AREA.topLatitude - 500 / 30.0f, AREA.leftLongitude - 300 / 20.0f);   // row 100 of c
+    EXPECT_EQ(ctx->settings.mapFile, c);
+    EXPECT_EQ(s->live.x, 300);
+    EXPECT_NEAR(s->live.y, 100, 1);
+    EXPECT_TRUE(window_shows(s->window, s->live.originX, s->live.originY, 1280, 400));
+    // Nothing holds a position far west: the marker stays on c's edge.
+    fix_at(AREA.topLatitude - 500 / 30.0f, 7500.0f);
+    EXPECT_EQ(ctx->settings.mapFile, c);
+    EXPECT_EQ(s->live.x, 0);
+}
+
+TEST_F(MapSwitching, CursorLeavingTheMapOpensTheMapThatHoldsIt)
+{
+    open(a);
+    view.key(ctx.get(), KEY_VIEW_BASE);
+    s->cursor.x = 300, s->cursor.y = 395;
+    view.key(ctx.get(), KEY_DOWN);
+    EXPECT_EQ(ctx->settings.mapFile, c);
+    EXPECT_EQ(s->cursor.x, 300);
+    EXPECT_NEAR(s->cursor.y, 5, 1);
+    EXPECT_EQ(s->cursorMode, 1);
+}
+
+TEST_F(MapSwitching, NoChangeOfMapWhileCalibratingUntilMoveIsPressed)
+{
+    open(a);
+    view.key(ctx.get(), KEY_VIEW_BASE + 1);   // Calib
+    view.key(ctx.get(), KEY_F10);
+    view.key(ctx.get(), key_code_for_char('+'));
+    EXPECT_EQ(ctx->settings.mapFile, a);
+    view.key(ctx.get(), KEY_VIEW_BASE);   // Move ends calibrating
+    EXPECT_EQ(s->calibrating, 0);
+    view.key(ctx.get(), KEY_ESC);
+    view.key(ctx.get(), key_code_for_char('+'));
+    EXPECT_EQ(ctx->settings.mapFile, b);
+}
+
+TEST_F(MapView, NavigationPanelKeyNarrowsTheMapAndBack)
+{
+    open(write_map("area.pcx", 1280, 400, &AREA));
+    view.key(ctx.get(), key_code_for_char('n'));
+    EXPECT_EQ(ctx->settings.flags & 0x40, 0x40);
+    EXPECT_EQ(s->areaWidth, 426);
+    EXPECT_EQ(s->window.width, 426);
+    EXPECT_TRUE(window_shows(s->window, 0, 0, 1280, 400));
+    for (int x = 426; x < 640; x += 7) EXPECT_EQ(gfx_pixel(x, 60), 0) << x;
+    view.key(ctx.get(), key_code_for_char('n'));
+    EXPECT_EQ(ctx->settings.flags & 0x40, 0);
+    EXPECT_EQ(s->window.width, 640);
+    EXPECT_TRUE(window_shows(s->window, 0, 0, 1280, 400));
+}
+
 }  // namespace
