@@ -1,0 +1,85 @@
+// The Map view in the real binary: a calibrated map in a folder named by
+// the configuration, one position from a receiver on a pseudo-terminal,
+// and the screen as shown, marker included.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "map/map_types.h"
+#include "map/pcx_map.h"
+#include "map/position_cursor.h"
+#include "support/fake_receiver.h"
+#include "support/program_run.h"
+#include "../map/pcx_fixture.h"
+
+namespace {
+
+std::string with_checksum(const std::string& body)
+{
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+struct Feed {
+    const FakeReceiver* receiver;
+    std::vector<std::string> lines;
+};
+
+TEST(MapViewE2E, PositionIsShownOnTheMapWithTheMarker)
+{
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    std::string map = dir.file("area.pcx");
+    write_file(map, bytes_text(pcx_file(1280, 400, map_pattern)));
+    // N 45 31.6667, W 122 45 at the top-left; 20 columns and 30 rows a minute.
+    ASSERT_EQ(map_write_calibration(map, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n");
+    std::string shot = dir.file("map.png");
+    write_file(dir.file("keys.txt"), "F3\nF9\nwait:3\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
+
+    // N 45 25, W 122 25: map pixel (400, 200).
+    Feed feed{&receiver, {}};
+    for (int i = 0; i < 3; ++i)
+        feed.lines.push_back(with_checksum("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.data = &feed;
+    run.whileRunning = [](int, void* data) {
+        auto* f = static_cast<Feed*>(data);
+        usleep(700 * 1000);   // the script's F9 opens the port first
+        f->receiver->send(f->lines, 100);
+    };
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    Picture picture = read_png(shot);
+    ASSERT_EQ(picture.width, 640);
+    // Recentred on the position: map (80, 117) at the window's top-left
+    // (0, 11), so the position is at screen (320, 94).
+    const int originX = 80, originY = 117, windowY = 11, windowHeight = 167;
+    const int cellX = 313, cellY = 87;
+    CursorShape marker = cursor_builtin_shape();
+    int wrong = 0;
+    for (int y = windowY; y < windowY + windowHeight; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int want = map_pattern(originX + x, originY + y - windowY);
+            int col = x - cellX, row = y - cellY;
+            if (col >= 0 && col < 16 && row >= 0 && row < 16) {
+                uint16_t bit = static_cast<uint16_t>(0x8000 >> col);
+                if (!(marker.screenMask[row] & bit)) want = 0;
+                if (marker.cursorMask[row] & bit) want ^= 1;
+            }
+            wrong += picture.at(x, y) != want;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(picture.at(320, 94), map_pattern(400, 200));   // the centre shows the map
+}
+
+}  // namespace
