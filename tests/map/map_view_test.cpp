@@ -140,6 +140,29 @@ TEST_F(MapView, SpaceSkipsAMapThatIsNotCalibrated)
     EXPECT_EQ(view.maySelect(ctx.get()), 1);
 }
 
+TEST_F(MapView, MapsOwnInvertBitAndTheInvertSettingCancelOut)
+{
+    struct Case {
+        const char* legend;
+        uint8_t mapFlags;
+        int16_t settingFlags;
+        int inverted;
+    } cases[] = {
+        {"neither", 0, 0, 0},
+        {"the map's own bit", MAP_FLAG_INVERT, 0, 1},
+        {"the Invert setting", 0, 2, 1},
+        {"both", MAP_FLAG_INVERT, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MapCalibration calibration = AREA;
+        calibration.flags = c.mapFlags;
+        ctx->settings.flags = c.settingFlags;
+        open(write_map("area.pcx", 1280, 400, &calibration));
+        EXPECT_TRUE(window_shows(s->window, 0, 0, 1280, 400, c.inverted));
+    }
+}
+
 TEST_F(MapView, WindowLayoutAndScrollBox)
 {
     MapWindow w = map_window_layout(640, 8, 25, false);
