@@ -13,7 +13,7 @@
 #include "map/position_cursor.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
-#include "../map/pcx_fixture.h"
+#include "map/pcx_fixture.h"
 
 namespace {
 
