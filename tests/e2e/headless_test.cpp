@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "map/pcx_fixture.h"
+#include "map/pcx_map.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "support/fake_receiver.h"
@@ -39,14 +41,14 @@ ProgramResult run_script(const TempDir& dir, const std::string& script, std::vec
 }
 
 // What the title line must look like, drawn here with the same kit.
-void draw_expected_title(const std::string& view)
+void draw_expected_title(const std::string& view, const std::string& status = "")
 {
     gfx_init(1);
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, 9, COLOR_BLACK);
     gfx_color(COLOR_WHITE);
     gfx_rule(RULE_TEXT);
     gfx_font(FONT_SMALL);
-    std::string left = "ROVAN 1.7 - " + view + "  Sats: 0 ";
+    std::string left = "ROVAN 1.7 - " + view + "  Sats: 0 " + status;
     gfx_text(0, 1, left.c_str());
     std::string clock = " 12/21/26  9:05 am";
     gfx_text(638 - 8 * static_cast<int>(clock.size()), 1, clock.c_str());
@@ -62,8 +64,13 @@ TEST(Headless, ViewKeysSpaceAndQuit)
     const char* keys[] = {"F2", "F3", "F4", "F5", "F1", "Space", "Space"};
     for (int i = 0; i < 7; ++i) script += std::string(keys[i]) + "\nscreenshot:" + dir.file("shot" + std::to_string(i) + ".png") + "\n";
     script += "Alt+F10\nq\n";
-    // With a goto waypoint the Navigate view can be shown and is in the cycle.
-    write_file(dir.file("rovan.cfg"), "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n");
+    // With a goto waypoint the Navigate view can be shown and is in the cycle,
+    // and with a calibrated map the Map view.
+    std::string mapFile = dir.file("area.pcx");
+    write_file(mapFile, bytes_text(pcx_file(1280, 400, map_pattern)));
+    ASSERT_EQ(map_write_calibration(mapFile, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    write_file(dir.file("rovan.cfg"),
+               "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n[files]\nMap=" + mapFile + "\n");
     ProgramResult result = run_script(dir, script);
     ASSERT_EQ(result.status, 0) << result.err;
 
@@ -72,7 +79,8 @@ TEST(Headless, ViewKeysSpaceAndQuit)
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(views[i]);
         Picture shot = read_png(dir.file("shot" + std::to_string(i) + ".png"));
-        draw_expected_title(views[i]);
+        // The Map view names its map at the end of the title line.
+        draw_expected_title(views[i], std::string(views[i]) == "Map" ? "area" : "");
         EXPECT_TRUE(rows_match(shot, 0, 9));
         fkey_bar_draw(std::string(views[i]) == "Map" ? map : location);
         EXPECT_TRUE(rows_match(shot, 190, 199));

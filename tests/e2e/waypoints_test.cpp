@@ -182,12 +182,13 @@ TEST(WaypointsEndToEnd, NavigateWithoutAGotoWaypointFallsBackAndSpacePassesIt)
         for (int x = 0; x < SCREEN_WIDTH; ++x) differ += box.at(x, y) != boxScreen[static_cast<size_t>(y) * SCREEN_WIDTH + x];
     EXPECT_EQ(differ, 0);
 
-    // Back on Location, and Space goes on to the Map view.
+    // Back on Location, and Space passes Navigate (and the Map view, which has
+    // no map here) on to Satellites.
     gfx_init(0);
     draw_expected_title("Location");
     EXPECT_TRUE(region_matches(read_png(run.dir.file("back.png")), 0, 0, SCREEN_WIDTH - 1, 9));
     gfx_init(0);
-    draw_expected_title("Map");
+    draw_expected_title("Satellites");
     EXPECT_TRUE(region_matches(read_png(run.dir.file("space.png")), 0, 0, SCREEN_WIDTH - 1, 9));
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "map/pcx_fixture.h"
+#include "map/pcx_map.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -11,6 +13,7 @@
 #include "shell/main_menu.h"
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
+#include "support/program_run.h"
 #include "views/views_register.h"
 
 namespace {
@@ -22,8 +25,12 @@ std::vector<std::string> bar()
     return out;
 }
 
-void register_six(AppContext* ctx)
+// The six views, with a calibrated map so that the Map view can be shown.
+void register_six(AppContext* ctx, const TempDir& dir)
 {
+    ctx->settings.mapFile = dir.file("area.pcx");
+    write_file(ctx->settings.mapFile, bytes_text(pcx_file(1280, 400, map_pattern)));
+    map_write_calibration(ctx->settings.mapFile, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0});
     const ViewRegisterFn order[] = {time_view_register,  monitor_view_register,  satellites_view_register,
                                     map_view_register,   navigate_view_register, location_view_register};
     for (ViewRegisterFn reg : order) register_view(ctx, reg);
@@ -106,19 +113,22 @@ protected:
         for (View* v = ctx->views; v;) {
             View* next = v->next;
             mem_free(v->privateData);
+            // The Map view keeps its map's name as a heap copy.
+            if (std::strcmp(v->title, "Map") == 0) mem_free(const_cast<char*>(v->statusText));
             mem_free(v);
             v = next;
         }
         delete ctx;
     }
     AppContext* ctx = nullptr;
+    TempDir dir;
 };
 
 }  // namespace
 
 TEST_F(ViewList, SixViewsGiveTheBarAndTheDisplayMenu)
 {
-    register_six(ctx);
+    register_six(ctx, dir);
     ASSERT_EQ(view_select(ctx, 0), 1);
     EXPECT_STREQ(ctx->currentView->title, "Location");
     EXPECT_EQ(bar(), (std::vector<std::string>{"Locate", "Nav", "Map", "Sat", "Monitor", "", "", "SaveWay", "Start", ""}));
@@ -142,7 +152,7 @@ TEST_F(ViewList, SixViewsGiveTheBarAndTheDisplayMenu)
 
 TEST_F(ViewList, SpaceCyclesTheFourCycleViews)
 {
-    register_six(ctx);
+    register_six(ctx, dir);
     ctx->settings.gotoWaypoint.name = "Ridge";   // the Navigate view needs one
     view_select(ctx, 0);
     std::vector<std::string> seen;
@@ -180,7 +190,7 @@ TEST_F(ViewList, FunctionKeysReachTheViewsOwnKeysAndPagesTurn)
 
 TEST_F(ViewList, F6AndF7DoNothingWithoutExtraLabels)
 {
-    register_six(ctx);
+    register_six(ctx, dir);
     view_select(ctx, 0);
     fkey_select_view(ctx, KEY_F6);
     fkey_select_view(ctx, KEY_F7);

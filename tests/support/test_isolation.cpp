@@ -1,0 +1,17 @@
+// Every test starts with an empty function-key bar. The bar keeps pointers
+// to its label texts, and a test's labels may live in its own fixture, which
+// is gone when the next test in the same process draws the bar.
+#include <gtest/gtest.h>
+
+#include "shell/screen_helpers.h"
+
+namespace {
+struct EmptyBarBeforeEachTest : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { fkey_labels_set(FkeyLabels{}); }
+};
+
+const bool installed = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyBarBeforeEachTest);
+    return true;
+}();
+}  // namespace
