@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "map/course_panel.h"
 #include "map/map_calibration.h"
 #include "map/pcx_map.h"
 #include "map/position_cursor.h"
+#include "map/trails_overlay.h"
 #include "nav/waypoint_dialogs.h"
 #include "platform/directory.h"
 #include "platform/keys.h"
@@ -94,10 +96,21 @@ MapPosition current_point(AppContext* ctx)
     return pixel_to_map(p.info.calibration, p.x, p.y);
 }
 
+// The cursor's position in the status line and, towards a goto waypoint,
+// bearing, distance and time from the cursor in the info line.
 void readout_refresh(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
     cursor_readout_draw(ctx, s->cursor, s->calibrating);
+    if (!goto_set(ctx) || s->calibrating) return;
+    MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
+    GpsFix fix;
+    fix.latitude = at.latitude;
+    fix.longitude = at.longitude;
+    fix.speed = 0.0f;
+    fix.trueCourse = 0;
+    fix.magneticVariation = 0.0f;
+    info_line(ctx, fix);
 }
 
 // What follows every cursor move: scroll when needed, place the marker and
@@ -105,8 +118,9 @@ void readout_refresh(AppContext* ctx)
 void cursor_follow(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    map_keep_in_view(map_path(ctx), &s->cursor, s->window, map_invert(ctx, s->cursor), 0);
-    cursor_place(s->cursor, s->window);
+    if (map_keep_in_view(map_path(ctx), &s->cursor, s->window, map_invert(ctx, s->cursor), 0))
+        overlay_redraw(ctx, s->cursor, s->window);
+    draw_position(ctx, s->cursor, s->window);
     readout_refresh(ctx);
 }
 
@@ -141,6 +155,8 @@ void calibration_key(AppContext* ctx, int key)
         // Repainted where it stands, so the user sees the map's new look at once.
         s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
         map_paint(map_path(ctx), s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor));
+        // The repaint wiped the waypoint line.
+        s->waypointEndX = s->waypointEndY = 0;
         break;
     case KEY_F8: calibration_index_build(map_path(ctx)); break;
     case KEY_F9: calibration_save(map_path(ctx), s->cursor.info.calibration); break;
@@ -157,7 +173,13 @@ void waypoint_at_cursor(AppContext* ctx)
     fix.latitude = at.latitude;
     fix.longitude = at.longitude;
     fix.altitude = 0.0f;
-    waypoint_save_dialog(ctx, &fix);
+    if (!waypoint_save_dialog(ctx, &fix)) return;
+    // The new waypoint shows on the map at once.
+    overlay_collect(ctx);
+    ctx->waypointsChanged = 0;
+    ctx->gotoChanged = 0;
+    // No repaint: the lines on the screen stay as they were drawn.
+    overlay_draw(ctx, s->cursor, s->window);
 }
 
 void cursor_mode_key(AppContext* ctx, int key)
@@ -245,20 +267,29 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
         return 0;
     }
     s->window = map_window_layout(s->areaWidth, ctx->lineHeight, ctx->settings.scrollDist, goto_set(ctx));
-    // While tracking runs, reopening the same map keeps the position.
+    if ((ctx->waypointsChanged || ctx->gotoChanged) && calibrated(s->live)) {
+        overlay_collect(ctx);
+        ctx->waypointsChanged = 0;
+        ctx->gotoChanged = 0;
+    }
+    // While tracking runs, reopening the same map keeps the position and the trail.
     if (!(markerWasDrawn && ctx->running)) {
         s->live.originX = s->live.originY = 0;
         MapPixel at{0, 0};
         if (latitude != 0.0f && longitude != 0.0f) at = map_to_pixel(s->live.info.calibration, latitude, longitude);
         s->live.x = at.x;
         s->live.y = at.y;
+        // Trail points are map pixels of the map they were taken on.
+        trail_reset(s, ctx->settings.numTrails);
         s->forceRecentre = 1;
     }
     s->lastX = s->live.x;
     s->lastY = s->live.y;
     map_keep_in_view(path, &s->live, s->window, map_invert(ctx, s->live), 1);
+    trail_redraw(ctx);
+    overlay_redraw(ctx, s->live, s->window);
     cursor_setup(ctx);
-    cursor_place(s->live, s->window);
+    draw_position(ctx, s->live, s->window);
     ctx->mapMarkerDrawn = 1;
     return 1;
 }
@@ -331,9 +362,10 @@ void set_cursor_mode(AppContext* ctx, int on)
         s->cursorMode = 0;
         ctx->fixSummaryOn = 1;
         status_line_clear(ctx);
+        if (goto_set(ctx)) info_line_blank(ctx);
     }
-    map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), 1);
-    cursor_place(*p, s->window);
+    if (map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), 1)) overlay_redraw(ctx, *p, s->window);
+    draw_position(ctx, *p, s->window);
 }
 
 void cursor_move_by(AppContext* ctx, int dx, int dy)
@@ -369,7 +401,9 @@ void toggle_nav_panel(AppContext* ctx)
     gfx_fill_rect(0, s->window.y, SCREEN_WIDTH - 1, s->window.y + s->window.height - 1, COLOR_WHITE);
     cursor_state_set(saved);
     map_open_at(ctx, at.latitude, at.longitude);
+    if (ctx->settings.flags & FLAG_MAP_STATE) nav_panel_frame(ctx);
     s->cursor = s->live;
+    s->needleX = s->needleY = 0;
 }
 
 int16_t map_view_activate(AppContext* ctx)
@@ -377,8 +411,11 @@ int16_t map_view_activate(AppContext* ctx)
     MapViewState* s = map_view_state(ctx);
     s->areaWidth = (ctx->settings.flags & FLAG_MAP_STATE) ? AREA_BESIDE_PANEL : AREA_FULL;
     s->areaHeight = SCREEN_HEIGHT;
+    s->needleX = s->needleY = 0;
     // A fresh position starts at the map's top-left pixel until the first fix.
     if (!map_open_at(ctx, 0.0f, 0.0f)) return 0;
+    if (ctx->settings.flags & FLAG_MAP_STATE) nav_panel_frame(ctx);
+    if (s->trail && (ctx->fix.latitude != 0.0f || ctx->fix.longitude != 0.0f)) trail_add(ctx);
     if (!calibrated(s->live)) calibration_enter(ctx);
     return 1;
 }
@@ -399,9 +436,14 @@ void map_view_update(AppContext* ctx)
     // Off the map: another map of the folder may hold the position; if none
     // does, the marker stays clamped to this map's edge.
     bool switched = off_map(s->live) && map_switch(ctx, 0);
-    if (!switched) map_keep_in_view(map_path(ctx), &s->live, s->window, map_invert(ctx, s->live), s->forceRecentre);
+    if (!switched && map_keep_in_view(map_path(ctx), &s->live, s->window, map_invert(ctx, s->live), s->forceRecentre)) {
+        trail_redraw(ctx);
+        overlay_redraw(ctx, s->live, s->window);
+    }
     s->forceRecentre = 0;
-    cursor_place(s->live, s->window);
+    draw_position(ctx, s->live, s->window);
+    if (s->trail && (s->live.x != s->lastX || s->live.y != s->lastY)) trail_add(ctx);
+    if (ctx->fix.newData && goto_set(ctx)) info_line(ctx, ctx->fix);
     s->lastX = s->live.x;
     s->lastY = s->live.y;
 }

@@ -10,6 +10,8 @@
 #include "map/map_types.h"
 
 struct AppContext;
+struct TrailPoint;
+struct OverlayWaypoint;
 
 // The view's private record, allocated zeroed at registration and kept for
 // the run.
@@ -24,6 +26,18 @@ struct MapViewState {
     CalibrationPoint point1, point2;
     int16_t areaWidth;           // 640, or 426 beside the navigation panel
     int16_t areaHeight;
+    // The trail ring, owned; trailCount 0 means no trail.
+    TrailPoint* trail;
+    int16_t trailNext, trailCount;
+    // What the lines over the map were last drawn with (screen points);
+    // an end of (0, 0) means that line is not on the screen.
+    int32_t lineStartX, lineStartY;
+    int32_t courseEndX, courseEndY;
+    int32_t waypointEndX, waypointEndY;
+    int16_t needleX, needleY;    // panel needle end offset; (0, 0) = none drawn
+    // The waypoint overlay, owned, and the map extent it was collected for.
+    OverlayWaypoint* overlay;
+    float overlayTop, overlayBottom, overlayLeft, overlayRight;
 };
 
 // A calibrated map of the current map's folder that holds a position.

@@ -11,6 +11,7 @@
 #include "map/map_calibration.h"
 #include "map/map_view.h"
 #include "map/pcx_map.h"
+#include "map/trails_overlay.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -40,6 +41,8 @@ protected:
     void TearDown() override
     {
         gfx_log_enable(false);
+        trail_free(s);
+        overlay_free(s);
         mem_free(view.privateData);
         mem_free(const_cast<char*>(view.statusText));
     }
@@ -413,7 +416,9 @@ TEST_F(MapSwitching, PlusAndMinusStepThroughTheScales)
     view.key(ctx.get(), key_code_for_char('+'));
     EXPECT_EQ(ctx->settings.mapFile, b);
     EXPECT_STREQ(view.statusText, "b");
-    EXPECT_EQ(ctx->waypointsChanged, 1);
+    // The overlay was collected again for the new map's extent.
+    EXPECT_EQ(ctx->waypointsChanged, 0);
+    EXPECT_FLOAT_EQ(s->overlayRight, AREA.leftLongitude + 1279 / -40.0f);
     EXPECT_EQ(s->live.info.calibration.columnsPerMinute, -40.0f);
     view.key(ctx.get(), key_code_for_char('+'));   // nothing more detailed
     EXPECT_EQ(ctx->settings.mapFile, b);
