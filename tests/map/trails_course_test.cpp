@@ -309,6 +309,26 @@ TEST_F(MapOverlay, GotoWaypointIsShownRingedEvenWithShowWaypointsOff)
     EXPECT_EQ(overlay_names(), (std::vector<std::string>{"Camp", "Home"}));
 }
 
+TEST_F(MapOverlay, WaypointSavedAtTheCursorJoinsTheOverlayAtOnce)
+{
+    ctx->settings.userWaypointsFile = dir.file("user.wpt");
+    ctx->waypointsChanged = 1;
+    open();
+    view.key(ctx.get(), KEY_VIEW_BASE);   // Move
+    s->cursor.x = 400, s->cursor.y = 120;
+    for (char c : std::string("Mill Race")) key_queue_push(key_code_for_char(c));
+    key_queue_push(KEY_F10);
+    view.key(ctx.get(), KEY_F1);   // SaveWay
+    ASSERT_FALSE(overlay_names().empty());
+    EXPECT_EQ(overlay_names().back(), "Mill");   // the user file is read first
+    EXPECT_EQ(ctx->waypointsChanged, 0);
+    const OverlayWaypoint* mill = s->overlay;
+    while (mill->next) mill = mill->next;
+    EXPECT_NEAR(mill->x, 400, 1);
+    EXPECT_NEAR(mill->y, 120, 1);
+    EXPECT_TRUE(marker_at(mill->x - s->cursor.originX + s->window.x, mill->y - s->cursor.originY + s->window.y));
+}
+
 // ---- Course and waypoint lines ------------------------------------------------
 
 TEST(MapClip, EndPointsAreMovedOntoTheWindowAlongTheLine)
