@@ -215,7 +215,9 @@ TEST_F(MapView, ScrollingRule)
         EXPECT_EQ(p.y, c.wantY);
         EXPECT_EQ(p.originX, c.wantOriginX);
         EXPECT_EQ(p.originY, c.wantOriginY);
-        if (c.repainted) EXPECT_TRUE(window_shows(w, p.originX, p.originY, 1280, 400));
+        if (c.repainted) {
+            EXPECT_TRUE(window_shows(w, p.originX, p.originY, 1280, 400));
+        }
     }
 }
 
