@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "map/pcx_fixture.h"
-#include "map/pcx_map.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "support/fake_receiver.h"
@@ -67,8 +66,7 @@ TEST(Headless, ViewKeysSpaceAndQuit)
     // With a goto waypoint the Navigate view can be shown and is in the cycle,
     // and with a calibrated map the Map view.
     std::string mapFile = dir.file("area.pcx");
-    write_file(mapFile, bytes_text(pcx_file(1280, 400, map_pattern)));
-    ASSERT_EQ(map_write_calibration(mapFile, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_TRUE(write_area_map(mapFile));
     write_file(dir.file("rovan.cfg"),
                "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n[files]\nMap=" + mapFile + "\n");
     ProgramResult result = run_script(dir, script);

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "map/pcx_map.h"
 
 using PixelPattern = std::function<int(int x, int y)>;   // 1 black
 
@@ -62,3 +65,12 @@ inline std::vector<uint8_t> pcx_file(int width, int height, const PixelPattern& 
 }
 
 inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// A calibrated map of 1280 x 400 pixels for tests that need the Map view to
+// show: N 45 31.6667, W 122 45 at the top-left; 20 columns and 30 rows a minute.
+constexpr MapCalibration AREA_CALIBRATION{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
+inline bool write_area_map(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary) << bytes_text(pcx_file(1280, 400, map_pattern));
+    return map_write_calibration(path, AREA_CALIBRATION) == 1;
+}

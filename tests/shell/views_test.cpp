@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "map/pcx_fixture.h"
-#include "map/pcx_map.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -29,8 +28,7 @@ std::vector<std::string> bar()
 void register_six(AppContext* ctx, const TempDir& dir)
 {
     ctx->settings.mapFile = dir.file("area.pcx");
-    write_file(ctx->settings.mapFile, bytes_text(pcx_file(1280, 400, map_pattern)));
-    map_write_calibration(ctx->settings.mapFile, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0});
+    write_area_map(ctx->settings.mapFile);
     const ViewRegisterFn order[] = {time_view_register,  monitor_view_register,  satellites_view_register,
                                     map_view_register,   navigate_view_register, location_view_register};
     for (ViewRegisterFn reg : order) register_view(ctx, reg);
