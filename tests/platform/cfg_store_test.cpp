@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/cfg_store.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -29,16 +30,10 @@ protected:
     std::string put(const std::string& name, const std::string& text)
     {
         std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
+        write_file(path, text);
         return path;
     }
-    static std::string contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string contents(const std::string& path) { return read_file(path); }
     std::string dir;
 };
 

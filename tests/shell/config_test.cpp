@@ -9,6 +9,7 @@
 
 #include "shell/app_context.h"
 #include "shell/config.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -45,16 +46,10 @@ protected:
     std::string put(const std::string& name, const std::string& text)
     {
         std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
+        write_file(path, text);
         return path;
     }
-    static std::string contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string contents(const std::string& path) { return read_file(path); }
     // Loads the settings of a program in the test folder whose file holds text.
     void load(const std::string& text)
     {
