@@ -1,13 +1,13 @@
 # ROVAN: the two set-up commands are `make demo` and `make test`. Each
 # installs what is missing, configures and builds.
 
-PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev \
+PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
             xvfb xdotool x11-apps gpsd-clients
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: demo test setup build bench clean
+.PHONY: demo test setup build warnings bench clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -30,8 +30,17 @@ demo: build
 	  echo "No display: ran headless; the last screen is in build/demo.png"; \
 	fi
 
-# Builds with AddressSanitizer and UBSan and runs every test.
-test: setup
+# The program and its tests build without a warning with g++ and clang, optimised
+# (some of g++'s warnings only show when it optimises).
+warnings: setup
+	cmake -S . -B build/warn-gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DROVAN_WERROR=ON
+	ninja -C build/warn-gcc
+	cmake -S . -B build/warn-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DROVAN_WERROR=ON
+	ninja -C build/warn-clang
+
+# Checks the build is warning-free, builds with AddressSanitizer and UBSan and
+# runs every test.
+test: warnings
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DROVAN_SANITIZE=ON
 	ninja -C build/asan
 	cd build/asan && ctest --output-on-failure -j $(JOBS)

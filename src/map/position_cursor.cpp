@@ -89,11 +89,14 @@ bool cursor_shape_from_icon(const std::vector<uint8_t>& file, CursorShape* shape
     if (file.size() < ICON_HEADER + ICON_HEIGHT * ICON_ROW_BYTES) return false;
     if (word_le(file, 4) != ICON_WIDTH || word_le(file, 6) != ICON_HEIGHT) return false;
     *shape = transparent_shape();
-    for (int row = 0; row < ICON_HEIGHT; ++row) {
-        size_t at = ICON_HEADER + row * ICON_ROW_BYTES;
-        auto bits = static_cast<uint16_t>(file[at] << 8 | file[at + 1]);
-        if (row < 16) shape->screenMask[row] = bits;
-        else shape->cursorMask[row - 16] = bits;
+    // The icon's first 16 rows are the screen mask, the next 16 the cursor mask.
+    auto row_bits = [&](int row) {
+        const size_t at = ICON_HEADER + static_cast<size_t>(row) * ICON_ROW_BYTES;
+        return static_cast<uint16_t>(file[at] << 8 | file[at + 1]);
+    };
+    for (int row = 0; row < 16; ++row) {
+        shape->screenMask[row] = row_bits(row);
+        shape->cursorMask[row] = row_bits(16 + row);
     }
     return true;
 }

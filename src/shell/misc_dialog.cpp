@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "nav/coordinates.h"
 #include "platform/ui.h"
@@ -30,10 +31,10 @@ const DialogItemSpec kMiscItems[] = {
 // The proximity label names the unit its number is in: "(in KM) ".
 std::string proximity_label(const char* unit)
 {
-    std::string label = kMiscItems[MISC_PROXIMITY].label;
-    size_t close = label.find(')');
-    if (close != std::string::npos && close >= 2) label.replace(close - 2, 2, unit);
-    return label;
+    const std::string_view label = kMiscItems[MISC_PROXIMITY].label;
+    const size_t close = label.find(')');
+    if (close == std::string_view::npos || close < 2) return std::string(label);
+    return std::string(label.substr(0, close - 2)) + unit + std::string(label.substr(close));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/fake_receiver.h"
 
 #include <fcntl.h>
+#include <cstring>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -56,7 +57,7 @@ FakeReceiver::FakeReceiver()
 {
     char name[128];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-    device = name;
+    device.assign(name, strnlen(name, sizeof name));
     struct termios raw;
     tcgetattr(slave, &raw);
     cfmakeraw(&raw);
