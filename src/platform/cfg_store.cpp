@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* BLANKS = " \t\r\n\v\f";
+constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 std::string trimmed(const std::string& text)
 {
@@ -117,6 +118,43 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
+// The file a path ends at after following its symbolic links, even when the
+// last one points at a file that does not exist yet.
+std::string link_target(std::string path)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        char target[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) break;
+        target[n] = '\0';
+        path = target[0] == '/' ? std::string(target) : folder_of(path) + "/" + target;
+    }
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        path = real;
+        free(real);
+    }
+    return path;
+}
+
+// A file the user may not write is not replaced by the new one (a rename
+// would succeed all the same). A file without any write permission bit is
+// marked read-only by its owner: that holds for root too, who passes every
+// access check.
+bool may_replace(const std::string& path, std::string* error)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return true;
+    if ((st.st_mode & 0222) == 0) {
+        *error = "the file is read-only";
+        return false;
+    }
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 std::string store_text(const CfgStore* store)
 {
     std::string text;
@@ -147,6 +185,8 @@ bool cfg_read(CfgStore* store, const std::string& path)
     int number = 0;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Editors on other systems may start a UTF-8 file with a byte-order mark.
+        if (number == 0 && line.rfind(BYTE_ORDER_MARK, 0) == 0) line.erase(0, std::strlen(BYTE_ORDER_MARK));
         // A line is taken whole, however long: a long file name that the
         // save wrote must read back as it was, not as a cut name and a
         // stray line.
@@ -256,12 +296,10 @@ bool cfg_write(const CfgStore* store, std::string* error)
         return false;
     }
     // Write through a symbolic link to the file it names, so the link survives.
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        free(real);
-    }
+    path = link_target(path);
     std::string folder = folder_of(path);
     if (store->makeFolder && !make_folders(folder, error)) return false;
+    if (!may_replace(path, error)) return false;
 
     // The old file stays whole until the new one is complete on disk.
     size_t slash = path.rfind('/');

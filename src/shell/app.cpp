@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/program_path.h"
 #include "platform/screen.h"
+#include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/config.h"
 #include "shell/fatal.h"
@@ -179,6 +180,14 @@ void shutdown(AppContext* ctx, int exitAfter)
     if (ctx->rawLog) fflush(ctx->rawLog);
     std::string saveError;
     bool saved = !startedUp || config_save(ctx, &saveError);
+    // A window user never sees standard error: the user's own end shows the
+    // failure first. A closed window or a used-up key script closes the box
+    // instead of ending again; a signal's end does not wait for a key.
+    if (!saved && exitAfter) {
+        host_set_quit_hook(nullptr);
+        std::string text = "Can't save settings|" + saveError;
+        msg_box("Error", text.c_str(), "Ok");
+    }
     if (!finalScreenshot.empty()) {
         std::string error;
         if (!gfx_write_png(finalScreenshot, &error))

@@ -270,6 +270,51 @@ TEST_F(CfgStoreTest, FailedWriteGivesReasonAndKeepsOldFile)
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
+TEST_F(CfgStoreTest, ReadOnlyFileIsLeftAsItIs)
+{
+    // The file's own mark decides, so the refusal is the same for root, who
+    // could write it, and for an ordinary user.
+    std::string path = put("rovan.cfg", "[main]\nA=old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    CfgStore store;
+    ASSERT_TRUE(cfg_read(&store, path));
+    cfg_set_string(&store, "main", "A", "new");
+    std::string error;
+    EXPECT_FALSE(cfg_write(&store, &error));
+    EXPECT_EQ(error, "the file is read-only");
+    EXPECT_EQ(contents(path), "[main]\nA=old\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST_F(CfgStoreTest, DanglingLinkIsWrittenThrough)
+{
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    std::string link = dir + "/rovan.cfg";
+    ASSERT_EQ(symlink("real/settings.cfg", link.c_str()), 0);
+    CfgStore store;
+    EXPECT_FALSE(cfg_read(&store, link));
+    cfg_open(&store, link);
+    cfg_set_string(&store, "main", "A", "1");
+    std::string error;
+    ASSERT_TRUE(cfg_write(&store, &error)) << error;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
+    EXPECT_EQ(contents(dir + "/real/settings.cfg"), "[main]\nA=1\n");
+}
+
+TEST_F(CfgStoreTest, ByteOrderMarkBeforeTheFirstSectionIsIgnored)
+{
+    std::string path = put("bom.cfg", "\xEF\xBB\xBF[main]\nA=1\n");
+    CfgStore store;
+    ASSERT_TRUE(cfg_read(&store, path));
+    ASSERT_EQ(store.entries.size(), 3u);
+    EXPECT_EQ(store.entries[1].kind, CfgEntry::Kind::Section);
+    EXPECT_EQ(get(store, "main", "A"), "1");
+}
+
 TEST_F(CfgStoreTest, PathBesideTheProgram)
 {
     ASSERT_EQ(mkdir((dir + "/a.b").c_str(), 0755), 0);
