@@ -102,6 +102,7 @@ bool start_waker()
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     waker.thread = std::thread(waker_main, &waker, win->wakeEvent);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

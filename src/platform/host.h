@@ -68,15 +68,16 @@ uint64_t host_free_memory();
 // ---- Signals ---------------------------------------------------------------
 
 // The signals the program handles, by meaning.
-enum class HostSignal { Abort, FloatingPoint, IllegalInstruction, Interrupt, SegmentViolation, Termination };
+enum class HostSignal { Abort, FloatingPoint, IllegalInstruction, Interrupt, SegmentViolation, Termination, Hangup };
 // Sub-codes of SIGFPE, SIGSEGV and SIGILL by meaning; Unknown for the others.
 enum class HostSubcode { Unknown, IntOverflow, IntDivideByZero, Invalid, DivideByZero, Overflow, Underflow };
 
 using HostSignalHook = void (*)(HostSignal, HostSubcode);
-// Installs the handlers for SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV and
-// SIGTERM, in that order. SIGINT and SIGTERM are only recorded; the hook runs
-// on the program's own flow at the next wait or at host_check_signals. The
-// others run the hook at once from the handler, guarded against re-entry.
+// Installs the handlers for SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV, SIGTERM
+// and SIGHUP, in that order. SIGINT, SIGTERM and SIGHUP are only recorded;
+// the hook runs on the program's own flow at the next wait or at
+// host_check_signals. The others run the hook at once from the handler,
+// guarded against re-entry.
 void host_install_signals(HostSignalHook hook);
 // Runs the hook when a recorded signal is pending.
 void host_check_signals();
