@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "nav/waypoint_dialogs.h"
@@ -131,7 +132,10 @@ void start_up(AppContext* ctx, int argc, char** argv)
     if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
     if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
     host_set_quit_hook(quit_from_host);
-    finalScreenshot = options.screenshot;
+    // The file picker changes the current folder while it browses: a
+    // relative name is the starting folder's.
+    std::error_code ignored;
+    if (!options.screenshot.empty()) finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
 
     // The record is a static: it starts zeroed, with the settings' defaults.
     ctx->printSummary = options.printSummary;
