@@ -23,6 +23,7 @@ HostQuitHook quitHook = nullptr;
 time_t clockOffset = 0;
 time_t (*injectedNow)() = nullptr;
 uint32_t (*injectedTicks)() = nullptr;
+bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
 
 bool display_available()
 {
@@ -190,16 +191,19 @@ void host_clock_inject(time_t (*now)(), uint32_t (*ticks)())
     injectedTicks = ticks;
 }
 
-bool host_set_clock(const struct tm& local, std::string* error)
+int host_utc_offset_minutes(time_t t)
 {
-    struct tm wanted = local;
-    wanted.tm_isdst = -1;
-    const time_t t = mktime(&wanted);
-    if (t == static_cast<time_t>(-1)) {
-        if (error) *error = "Invalid date";
-        return false;
-    }
-    const struct timespec value {t, 0};
+    struct tm local {};
+    localtime_r(&t, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error)) { injectedSetClock = setClock; }
+
+bool host_set_clock(time_t utc, std::string* error)
+{
+    if (injectedSetClock) return injectedSetClock(utc, error);
+    const struct timespec value {utc, 0};
     if (clock_settime(CLOCK_REALTIME, &value) != 0) {
         if (error) *error = std::strerror(errno);
         return false;

@@ -58,9 +58,14 @@ int host_ms_to_next_second();
 // Tests replace the clocks: a null function restores the host's.
 void host_clock_inject(time_t (*now)(), uint32_t (*ticks)());
 
-// Sets the host clock to a local date and time; false with a reason when the
-// program has no right to (not root, no CAP_SYS_TIME).
-bool host_set_clock(const struct tm& local, std::string* error);
+// The host's offset from UTC at time t, in minutes, east positive.
+int host_utc_offset_minutes(time_t t);
+
+// Sets the host clock to a UTC time (seconds since 1970); false with a
+// reason when the program has no right to (not root, no CAP_SYS_TIME).
+bool host_set_clock(time_t utc, std::string* error);
+// Tests capture the clock that would be set: a null function restores the host's.
+void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error));
 
 // Available memory in bytes, for the About box.
 uint64_t host_free_memory();

@@ -16,10 +16,12 @@
 
 namespace {
 
-ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {})
+ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {},
+                         std::vector<std::string> env = {})
 {
     write_file(dir.file("keys.txt"), script);
     ProgramRun run;
+    run.env = env;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
                 "--clock", "2026-12-21T09:05:30"};
     run.args.insert(run.args.end(), extra.begin(), extra.end());
@@ -88,7 +90,8 @@ TEST(Headless, ViewKeysSpaceAndQuit)
 TEST(Headless, FirstRunWritesTheDefaultSettings)
 {
     TempDir dir;
-    ASSERT_EQ(run_script(dir, "").status, 0);
+    // The host's zone, eight hours west, becomes TimezoneMin.
+    ASSERT_EQ(run_script(dir, "", {}, {"TZ=XXX+8"}).status, 0);
     const std::string d = dir.path;
     std::vector<std::string> expected = {
         "[main]", "LastLoc=0.0000 0.0000", "WayProximity=1609.3400", "Flags=1", "TimezoneMin=-480",

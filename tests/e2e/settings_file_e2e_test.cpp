@@ -16,10 +16,12 @@
 
 namespace {
 
-ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {})
+ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {},
+                         std::vector<std::string> env = {})
 {
     write_file(dir.file("keys.txt"), script);
     ProgramRun run;
+    run.env = env;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.args.insert(run.args.end(), extra.begin(), extra.end());
     run.workDir = dir.path;
@@ -94,4 +96,20 @@ TEST(SettingsFileE2E, ALinkToAMissingFileAndAByteOrderMark)
     EXPECT_EQ(lines[0], "[misc]");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[misc]"), 1);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TimeScale=3"), lines.end());
+}
+
+TEST(SettingsFileE2E, AFirstRunTakesTheHostsTimeZone)
+{
+    struct Zone {
+        const char* tz;
+        const char* line;
+    };
+    const Zone zones[] = {{"TZ=UTC0", "TimezoneMin=0"}, {"TZ=XXX-1", "TimezoneMin=60"}, {"TZ=XXX+8", "TimezoneMin=-480"}};
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        TempDir dir;
+        ASSERT_EQ(run_script(dir, "", {}, {zone.tz}).status, 0);
+        std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), zone.line), lines.end()) << read_file(dir.file("rovan.cfg"));
+    }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@ struct ScopedEnv {
     {
         if (had) setenv(name, saved.c_str(), 1);
         else unsetenv(name);
+        tzset();   // in case it was TZ
     }
     const char* name;
     std::string saved;
@@ -67,7 +69,10 @@ protected:
 
 TEST_F(ConfigFileTest, FirstRunWritesEveryDefault)
 {
-    config_load(dir + "/rovan", "", &ctx);
+    // A first run takes the host's zone (here eight hours west) as its own.
+    ScopedEnv zone("TZ", "XXX+8");
+    tzset();
+    config_load(dir + "/rovan", dir + "/rovan.cfg", &ctx);
     const Settings& s = ctx.settings;
     EXPECT_EQ(s.flags, 1);
     EXPECT_EQ(s.timezoneMinutes, -480);
