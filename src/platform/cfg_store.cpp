@@ -155,13 +155,28 @@ bool may_replace(const std::string& path, std::string* error)
     return true;
 }
 
+// A key line as written. The value goes in single quotes only when it would
+// not read back as it is: blanks at its ends would be trimmed, quotes around
+// it taken off, and a line that begins with '[' and ends with ']' read as a
+// section heading. Every other value is written plainly, as before.
+std::string key_line(const std::string& key, const std::string& value)
+{
+    std::string plain = key + "=" + value;
+    bool quoted = value.size() >= 2 && value.front() == '\'' && value.back() == '\'';
+    bool trimmedAway = !value.empty() && trimmed(value) != value;
+    std::string line = trimmed(plain);
+    bool heading = line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    if (quoted || trimmedAway || heading) return key + "='" + value + "'";
+    return plain;
+}
+
 std::string store_text(const CfgStore* store)
 {
     std::string text;
     for (size_t i = 1; i < store->entries.size(); ++i) {
         const CfgEntry& e = store->entries[i];
         switch (e.kind) {
-        case CfgEntry::Kind::Key: text += e.key + "=" + e.value + "\n"; break;
+        case CfgEntry::Kind::Key: text += key_line(e.key, e.value) + "\n"; break;
         case CfgEntry::Kind::Section: text += "[" + e.value + "]\n"; break;
         default: text += e.value + "\n"; break;
         }

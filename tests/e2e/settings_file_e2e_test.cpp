@@ -113,3 +113,16 @@ TEST(SettingsFileE2E, AFirstRunTakesTheHostsTimeZone)
         EXPECT_NE(std::find(lines.begin(), lines.end(), zone.line), lines.end()) << read_file(dir.file("rovan.cfg"));
     }
 }
+
+TEST(SettingsFileE2E, AKeyLineNeverComesBackAsASection)
+{
+    TempDir dir;
+    write_file(dir.file("rovan.cfg"), "[misc]\n[k =' v]'\nLogInterval=5\n");
+    // Two runs: the second reads what the first wrote.
+    ASSERT_EQ(run_script(dir, "").status, 0);
+    ASSERT_EQ(run_script(dir, "").status, 0);
+    CfgStore store;
+    ASSERT_TRUE(cfg_read(&store, dir.file("rovan.cfg")));
+    EXPECT_EQ(cfg_get_string(&store, "misc", "[k").value_or("<none>"), " v]") << read_file(dir.file("rovan.cfg"));
+    EXPECT_EQ(cfg_get_int(&store, "misc", "LogInterval", -1), 5);
+}

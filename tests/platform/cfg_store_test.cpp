@@ -315,6 +315,37 @@ TEST_F(CfgStoreTest, ByteOrderMarkBeforeTheFirstSectionIsIgnored)
     EXPECT_EQ(get(store, "main", "A"), "1");
 }
 
+TEST_F(CfgStoreTest, WrittenKeysReadBackAsTheyWere)
+{
+    struct Case {
+        const char* legend;
+        std::string key, value, written;
+    };
+    const Case cases[] = {
+        {"plain", "K", "v", "K=v"},
+        {"looks like a section", "[k", " v]", "[k=' v]'"},
+        {"ends in a bracket", "[k", "v]", "[k='v]'"},
+        {"outer blanks", "K", "  v\t", "K='  v\t'"},
+        {"already quoted", "K", "'v'", "K=''v''"},
+        {"one quote", "K", "'", "K='"},
+        {"empty", "K", "", "K="},
+        {"a comment's look", "; K", "v", "; K=v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::string path = dir + "/round.cfg";
+        CfgStore store;
+        cfg_open(&store, path);
+        cfg_set_string(&store, "misc", c.key, c.value);
+        cfg_set_string(&store, "misc", "After", "1");
+        ASSERT_TRUE(cfg_write(&store, nullptr));
+        EXPECT_EQ(contents(path), "[misc]\n" + c.written + "\nAfter=1\n");
+        ASSERT_TRUE(cfg_read(&store, path));
+        EXPECT_EQ(get(store, "misc", c.key.c_str()), c.value);
+        EXPECT_EQ(get(store, "misc", "After"), "1");
+    }
+}
+
 TEST_F(CfgStoreTest, PathBesideTheProgram)
 {
     ASSERT_EQ(mkdir((dir + "/a.b").c_str(), 0755), 0);
