@@ -373,8 +373,11 @@ std::string cfg_path_for_program(const std::string& programPath, bool* inUserFol
     if (size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
     std::string beside = programPath.substr(0, nameAt) + name + ".cfg";
 
+    // A file already beside the program is a portable install. Otherwise the
+    // user's folder: a build folder must never hold the user's settings.
     *inUserFolder = false;
-    if (faccessat(AT_FDCWD, folder_of(programPath).c_str(), W_OK, AT_EACCESS) == 0) return beside;
+    struct stat st;
+    if (lstat(beside.c_str(), &st) == 0) return beside;
     std::string home = user_config_home();
     if (home.empty()) return beside;
     *inUserFolder = true;

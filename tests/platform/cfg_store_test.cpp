@@ -346,44 +346,42 @@ TEST_F(CfgStoreTest, WrittenKeysReadBackAsTheyWere)
     }
 }
 
-TEST_F(CfgStoreTest, PathBesideTheProgram)
+TEST_F(CfgStoreTest, PathInTheUserFolderUnlessAFileIsBesideTheProgram)
 {
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir + "/xdg");
+    ScopedEnv home("HOME", dir + "/home");
     ASSERT_EQ(mkdir((dir + "/a.b").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/ported").c_str(), 0755), 0);
+    put("ported/rovan.cfg", "");   // a portable install
+    put("ported/ROVAN.cfg", "");
+    put("ported/rovan.x86.cfg", "");
     struct Case {
         std::string program;
         std::string expected;
+        bool inUserFolder;
     };
+    const std::string user = dir + "/xdg/rovan/rovan.cfg";
     const Case cases[] = {
-        {dir + "/rovan", dir + "/rovan.cfg"},
-        {dir + "/ROVAN.EXE", dir + "/ROVAN.cfg"},
-        {dir + "/a.b/rovan", dir + "/a.b/rovan.cfg"},
-        {dir + "/rovan.x86.bin", dir + "/rovan.x86.cfg"},
+        {dir + "/rovan", user, true},
+        {dir + "/a.b/rovan", user, true},
+        {dir + "/ported/rovan", dir + "/ported/rovan.cfg", false},
+        {dir + "/ported/ROVAN.EXE", dir + "/ported/ROVAN.cfg", false},
+        {dir + "/ported/rovan.x86.bin", dir + "/ported/rovan.x86.cfg", false},
+        {dir + "/ported/other", user, true},
     };
     for (const Case& c : cases) {
-        bool inUserFolder = true;
+        SCOPED_TRACE(c.program);
+        bool inUserFolder = !c.inUserFolder;
         EXPECT_EQ(cfg_path_for_program(c.program, &inUserFolder), c.expected);
-        EXPECT_FALSE(inUserFolder) << c.program;
+        EXPECT_EQ(inUserFolder, c.inUserFolder);
     }
-}
-
-TEST_F(CfgStoreTest, PathInTheUserFolderWhenTheProgramsIsNotWritable)
-{
-    std::string locked = dir + "/bin";
-    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    bool inUserFolder = false;
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", dir + "/xdg");
-        Unprivileged user;
-        if (!user.ok) GTEST_SKIP() << "can't give up root";
-        EXPECT_EQ(cfg_path_for_program(locked + "/rovan", &inUserFolder), dir + "/xdg/rovan/rovan.cfg");
+    // Without XDG_CONFIG_HOME, or with a relative one, the home's .config.
+    for (const char* value : {"", "relative"}) {
+        ScopedEnv unset("XDG_CONFIG_HOME", value);
+        bool inUserFolder = false;
+        EXPECT_EQ(cfg_path_for_program(dir + "/rovan", &inUserFolder), dir + "/home/.config/rovan/rovan.cfg");
+        EXPECT_TRUE(inUserFolder);
     }
-    EXPECT_TRUE(inUserFolder);
-    // A missing folder can't take the file either; a relative XDG folder is ignored.
-    ScopedEnv xdg("XDG_CONFIG_HOME", "relative");
-    ScopedEnv home("HOME", dir + "/home");
-    EXPECT_EQ(cfg_path_for_program(dir + "/gone/rovan", &inUserFolder), dir + "/home/.config/rovan/rovan.cfg");
-    EXPECT_TRUE(inUserFolder);
 }
 
 }  // namespace
