@@ -179,6 +179,17 @@ bool sdl_backend_start(int scale, std::string* error)
         SDL_Quit();
         return false;
     }
+    // When no display answers, SDL falls back to a driver that shows
+    // nothing: the program would run where no one can see it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy"}) {
+        if (driver && std::strcmp(driver, invisible) != 0) continue;
+        if (error) *error = std::string("no display could be opened (SDL fell back to its \"") +
+                            (driver ? driver : "none") + "\" video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return false;
+    }
     win = new Window;
     scale = std::clamp(scale, 1, 16);
     win->window = SDL_CreateWindow("ROVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * scale,

@@ -32,6 +32,14 @@ bool display_available()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+std::string display_name()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11) return x11;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland ? wayland : "";
+}
+
 bool fd_readable(int fd)
 {
     if (fd < 0) return false;
@@ -52,12 +60,17 @@ bool host_start(const HostOptions& options, std::string* error)
     std::vector<KeyScriptEntry> entries;
     if (!options.keysFile.empty() && !key_script_load(options.keysFile, &entries, error)) return false;
 
+    // A display that is named but cannot be opened (a stale DISPLAY over
+    // SSH) ends the start: running headless instead would leave a window
+    // user looking at nothing.
     if (!options.headless && display_available()) {
         std::string why;
-        if (sdl_backend_start(options.scale, &why))
-            backend = HostBackend::Window;
-        else
-            std::fprintf(stderr, "rovan: no window (%s); running headless\n", why.c_str());
+        if (!sdl_backend_start(options.scale, &why)) {
+            if (error) *error = "Can't open a window on display " + display_name() + ": " + why +
+                                "; --headless runs without a window";
+            return false;
+        }
+        backend = HostBackend::Window;
     }
     if (backend != HostBackend::Window) backend = HostBackend::Headless;
     // Headless, no script is an empty one: the first key read ends the run.

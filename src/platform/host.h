@@ -17,7 +17,8 @@ struct HostOptions {
 
 // Chooses and starts the backend: a window when a display is available and
 // headless is not forced, else the headless screen. Returns false with a
-// reason when neither can start (a missing or unreadable key script).
+// reason when the chosen one cannot start (a missing or unreadable key
+// script, a display that is named but cannot be opened).
 bool host_start(const HostOptions& options, std::string* error);
 void host_stop();
 bool host_is_headless();
