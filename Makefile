@@ -21,10 +21,11 @@ build: setup
 	ninja -C build/release rovan
 
 # Runs the program on its defaults: in a window when there is a display,
-# otherwise headless through a short tour of the views, with a screenshot.
+# otherwise (or when the display cannot be opened) headless through a short
+# tour of the views, with a screenshot.
 demo: build
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  build/release/rovan; \
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && build/release/rovan; then \
+	  :; \
 	else \
 	  build/release/rovan --headless --keys tools/demo.keys --screenshot build/demo.png && \
 	  echo "No display: ran headless; the last screen is in build/demo.png"; \

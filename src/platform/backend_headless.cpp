@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +96,11 @@ bool key_script_parse(const std::string& text, const std::string& name,
             entry.kind = KeyScriptEntry::Kind::Screenshot;
             entry.path = trimmed(line.substr(11));
             if (entry.path.empty()) return fail("screenshot needs a file name");
+            // The file picker changes the current folder while it browses: a
+            // relative name is the starting folder's.
+            std::error_code ignored;
+            if (std::filesystem::path absolute = std::filesystem::absolute(entry.path, ignored); !absolute.empty())
+                entry.path = absolute.string();
             out->push_back(entry);
         } else {
             entry.kind = KeyScriptEntry::Kind::Key;

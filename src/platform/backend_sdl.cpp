@@ -102,6 +102,7 @@ bool start_waker()
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     waker.thread = std::thread(waker_main, &waker, win->wakeEvent);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -175,6 +176,17 @@ bool sdl_backend_start(int scale, std::string* error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("SDL video: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    // When no display answers, SDL falls back to a driver that shows
+    // nothing: the program would run where no one can see it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy"}) {
+        if (driver && std::strcmp(driver, invisible) != 0) continue;
+        if (error) *error = std::string("no display could be opened (SDL fell back to its \"") +
+                            (driver ? driver : "none") + "\" video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         return false;
     }

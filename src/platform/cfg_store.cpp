@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* BLANKS = " \t\r\n\v\f";
+constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 std::string trimmed(const std::string& text)
 {
@@ -117,13 +118,65 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
+// The file a path ends at after following its symbolic links, even when the
+// last one points at a file that does not exist yet.
+std::string link_target(std::string path)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        char target[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) break;
+        target[n] = '\0';
+        path = target[0] == '/' ? std::string(target) : folder_of(path) + "/" + target;
+    }
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        path = real;
+        free(real);
+    }
+    return path;
+}
+
+// A file the user may not write is not replaced by the new one (a rename
+// would succeed all the same). A file without any write permission bit is
+// marked read-only by its owner: that holds for root too, who passes every
+// access check.
+bool may_replace(const std::string& path, std::string* error)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return true;
+    if ((st.st_mode & 0222) == 0) {
+        *error = "the file is read-only";
+        return false;
+    }
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// A key line as written. The value goes in single quotes only when it would
+// not read back as it is: blanks at its ends would be trimmed, quotes around
+// it taken off, and a line that begins with '[' and ends with ']' read as a
+// section heading. Every other value is written plainly, as before.
+std::string key_line(const std::string& key, const std::string& value)
+{
+    std::string plain = key + "=" + value;
+    bool quoted = value.size() >= 2 && value.front() == '\'' && value.back() == '\'';
+    bool trimmedAway = !value.empty() && trimmed(value) != value;
+    std::string line = trimmed(plain);
+    bool heading = line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    if (quoted || trimmedAway || heading) return key + "='" + value + "'";
+    return plain;
+}
+
 std::string store_text(const CfgStore* store)
 {
     std::string text;
     for (size_t i = 1; i < store->entries.size(); ++i) {
         const CfgEntry& e = store->entries[i];
         switch (e.kind) {
-        case CfgEntry::Kind::Key: text += e.key + "=" + e.value + "\n"; break;
+        case CfgEntry::Kind::Key: text += key_line(e.key, e.value) + "\n"; break;
         case CfgEntry::Kind::Section: text += "[" + e.value + "]\n"; break;
         default: text += e.value + "\n"; break;
         }
@@ -147,6 +200,8 @@ bool cfg_read(CfgStore* store, const std::string& path)
     int number = 0;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Editors on other systems may start a UTF-8 file with a byte-order mark.
+        if (number == 0 && line.rfind(BYTE_ORDER_MARK, 0) == 0) line.erase(0, std::strlen(BYTE_ORDER_MARK));
         // A line is taken whole, however long: a long file name that the
         // save wrote must read back as it was, not as a cut name and a
         // stray line.
@@ -256,12 +311,10 @@ bool cfg_write(const CfgStore* store, std::string* error)
         return false;
     }
     // Write through a symbolic link to the file it names, so the link survives.
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        free(real);
-    }
+    path = link_target(path);
     std::string folder = folder_of(path);
     if (store->makeFolder && !make_folders(folder, error)) return false;
+    if (!may_replace(path, error)) return false;
 
     // The old file stays whole until the new one is complete on disk.
     size_t slash = path.rfind('/');
@@ -320,8 +373,11 @@ std::string cfg_path_for_program(const std::string& programPath, bool* inUserFol
     if (size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
     std::string beside = programPath.substr(0, nameAt) + name + ".cfg";
 
+    // A file already beside the program is a portable install. Otherwise the
+    // user's folder: a build folder must never hold the user's settings.
     *inUserFolder = false;
-    if (faccessat(AT_FDCWD, folder_of(programPath).c_str(), W_OK, AT_EACCESS) == 0) return beside;
+    struct stat st;
+    if (lstat(beside.c_str(), &st) == 0) return beside;
     std::string home = user_config_home();
     if (home.empty()) return beside;
     *inUserFolder = true;

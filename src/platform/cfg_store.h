@@ -20,10 +20,11 @@ struct CfgStore {
     bool makeFolder = false;         // create the file's folder when writing (the per-user folder)
 };
 
-// Where a program's settings file lives: beside the executable, named like it
-// with its extension replaced by "cfg" ("rovan" -> "rovan.cfg"); when that
-// folder is not writable, $XDG_CONFIG_HOME/rovan/rovan.cfg (default
-// ~/.config/rovan). *inUserFolder tells which was chosen.
+// Where a program's settings file lives: $XDG_CONFIG_HOME/rovan/rovan.cfg
+// (default ~/.config/rovan/rovan.cfg), unless a file named like the program
+// with its extension replaced by "cfg" ("rovan" -> "rovan.cfg") already
+// exists beside it. *inUserFolder tells which was chosen (the user's folder
+// is made when the file is written).
 std::string cfg_path_for_program(const std::string& programPath, bool* inUserFolder);
 
 // Reads a file into the store; false when it cannot be opened (store left empty).

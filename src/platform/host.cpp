@@ -23,12 +23,21 @@ HostQuitHook quitHook = nullptr;
 time_t clockOffset = 0;
 time_t (*injectedNow)() = nullptr;
 uint32_t (*injectedTicks)() = nullptr;
+bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
 
 bool display_available()
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::string display_name()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11) return x11;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland ? wayland : "";
 }
 
 bool fd_readable(int fd)
@@ -51,12 +60,17 @@ bool host_start(const HostOptions& options, std::string* error)
     std::vector<KeyScriptEntry> entries;
     if (!options.keysFile.empty() && !key_script_load(options.keysFile, &entries, error)) return false;
 
+    // A display that is named but cannot be opened (a stale DISPLAY over
+    // SSH) ends the start: running headless instead would leave a window
+    // user looking at nothing.
     if (!options.headless && display_available()) {
         std::string why;
-        if (sdl_backend_start(options.scale, &why))
-            backend = HostBackend::Window;
-        else
-            std::fprintf(stderr, "rovan: no window (%s); running headless\n", why.c_str());
+        if (!sdl_backend_start(options.scale, &why)) {
+            if (error) *error = "Can't open a window on display " + display_name() + ": " + why +
+                                "; --headless runs without a window";
+            return false;
+        }
+        backend = HostBackend::Window;
     }
     if (backend != HostBackend::Window) backend = HostBackend::Headless;
     // Headless, no script is an empty one: the first key read ends the run.
@@ -190,16 +204,19 @@ void host_clock_inject(time_t (*now)(), uint32_t (*ticks)())
     injectedTicks = ticks;
 }
 
-bool host_set_clock(const struct tm& local, std::string* error)
+int host_utc_offset_minutes(time_t t)
 {
-    struct tm wanted = local;
-    wanted.tm_isdst = -1;
-    const time_t t = mktime(&wanted);
-    if (t == static_cast<time_t>(-1)) {
-        if (error) *error = "Invalid date";
-        return false;
-    }
-    const struct timespec value {t, 0};
+    struct tm local {};
+    localtime_r(&t, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error)) { injectedSetClock = setClock; }
+
+bool host_set_clock(time_t utc, std::string* error)
+{
+    if (injectedSetClock) return injectedSetClock(utc, error);
+    const struct timespec value {utc, 0};
     if (clock_settime(CLOCK_REALTIME, &value) != 0) {
         if (error) *error = std::strerror(errno);
         return false;

@@ -17,7 +17,8 @@ struct HostOptions {
 
 // Chooses and starts the backend: a window when a display is available and
 // headless is not forced, else the headless screen. Returns false with a
-// reason when neither can start (a missing or unreadable key script).
+// reason when the chosen one cannot start (a missing or unreadable key
+// script, a display that is named but cannot be opened).
 bool host_start(const HostOptions& options, std::string* error);
 void host_stop();
 bool host_is_headless();
@@ -58,9 +59,14 @@ int host_ms_to_next_second();
 // Tests replace the clocks: a null function restores the host's.
 void host_clock_inject(time_t (*now)(), uint32_t (*ticks)());
 
-// Sets the host clock to a local date and time; false with a reason when the
-// program has no right to (not root, no CAP_SYS_TIME).
-bool host_set_clock(const struct tm& local, std::string* error);
+// The host's offset from UTC at time t, in minutes, east positive.
+int host_utc_offset_minutes(time_t t);
+
+// Sets the host clock to a UTC time (seconds since 1970); false with a
+// reason when the program has no right to (not root, no CAP_SYS_TIME).
+bool host_set_clock(time_t utc, std::string* error);
+// Tests capture the clock that would be set: a null function restores the host's.
+void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error));
 
 // Available memory in bytes, for the About box.
 uint64_t host_free_memory();
@@ -68,15 +74,16 @@ uint64_t host_free_memory();
 // ---- Signals ---------------------------------------------------------------
 
 // The signals the program handles, by meaning.
-enum class HostSignal { Abort, FloatingPoint, IllegalInstruction, Interrupt, SegmentViolation, Termination };
+enum class HostSignal { Abort, FloatingPoint, IllegalInstruction, Interrupt, SegmentViolation, Termination, Hangup };
 // Sub-codes of SIGFPE, SIGSEGV and SIGILL by meaning; Unknown for the others.
 enum class HostSubcode { Unknown, IntOverflow, IntDivideByZero, Invalid, DivideByZero, Overflow, Underflow };
 
 using HostSignalHook = void (*)(HostSignal, HostSubcode);
-// Installs the handlers for SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV and
-// SIGTERM, in that order. SIGINT and SIGTERM are only recorded; the hook runs
-// on the program's own flow at the next wait or at host_check_signals. The
-// others run the hook at once from the handler, guarded against re-entry.
+// Installs the handlers for SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV, SIGTERM
+// and SIGHUP, in that order. SIGINT, SIGTERM and SIGHUP are only recorded;
+// the hook runs on the program's own flow at the next wait or at
+// host_check_signals. The others run the hook at once from the handler,
+// guarded against re-entry.
 void host_install_signals(HostSignalHook hook);
 // Runs the hook when a recorded signal is pending.
 void host_check_signals();

@@ -78,7 +78,7 @@ bool host_run_quit_hook();
 // Read end of the self-pipe the handler writes to; -1 before installation.
 int signal_wake_fd();
 void signal_drain_wake();
-// A SIGINT or SIGTERM was recorded and its hook has not run yet.
+// A SIGINT, SIGTERM or SIGHUP was recorded and its hook has not run yet.
 bool signal_pending();
 // The sub-code name of a fault by its si_code.
 HostSubcode host_subcode_for(int signo, int siCode);

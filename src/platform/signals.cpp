@@ -1,4 +1,5 @@
-// Signals. Ctrl+C and a termination request are only recorded (and wake any
+// Signals. Ctrl+C, a termination request and a hang-up (the terminal or the
+// SSH session closed) are only recorded (and wake any
 // wait through a self-pipe): the orderly end then runs on the program's own
 // flow. Faults cannot wait: their hook runs in the handler, once.
 #include <array>
@@ -12,7 +13,10 @@
 namespace {
 
 // In the order they are installed.
-constexpr int kHandledSignals[] = {SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV, SIGTERM};
+constexpr int kHandledSignals[] = {SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV, SIGTERM, SIGHUP};
+
+// Signals that ask the program to end: recorded, and acted on by the loop.
+bool is_request(int signo) { return signo == SIGINT || signo == SIGTERM || signo == SIGHUP; }
 
 HostSignalHook signalHook = nullptr;
 int wakePipe[2] = {-1, -1};
@@ -27,7 +31,7 @@ alignas(16) char faultStack[64 * 1024];
 
 void on_signal(int signo, siginfo_t* info, void*)
 {
-    if (signo == SIGINT || signo == SIGTERM) {
+    if (is_request(signo)) {
         const int savedErrno = errno;
         pendingSignal = signo;
         if (wakePipe[1] >= 0) {
@@ -69,6 +73,7 @@ HostSignal host_signal_for(int signo)
     case SIGILL: return HostSignal::IllegalInstruction;
     case SIGINT: return HostSignal::Interrupt;
     case SIGSEGV: return HostSignal::SegmentViolation;
+    case SIGHUP: return HostSignal::Hangup;
     default: return HostSignal::Termination;
     }
 }
@@ -104,7 +109,7 @@ void host_install_signals(HostSignalHook hook)
         struct sigaction action {};
         action.sa_sigaction = on_signal;
         sigemptyset(&action.sa_mask);
-        if (signo == SIGINT || signo == SIGTERM)
+        if (is_request(signo))
             action.sa_flags = SA_SIGINFO | SA_RESTART;
         else
             // NODEFER lets a fault inside the hook reach the re-entry guard

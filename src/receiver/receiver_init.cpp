@@ -38,11 +38,11 @@ int16_t answer_astral_banner(AppContext* ctx, char*, GpsFix*)
 void send_prwiinit(AppContext* ctx)
 {
     const Settings& s = ctx->settings;
-    // The clock holds local time; the configured zone (and an hour more in
-    // summer time) takes it back to UTC.
-    const long offsetMinutes = s.timezoneMinutes + ((s.flags & FLAG_DAYLIGHT_SAVING) ? 60 : 0);
+    // The host clock knows its own zone: its UTC needs no help from the
+    // configured one, which may not be the host's.
+    const time_t now = host_time();
     struct tm utc {};
-    host_local_time(host_time() - offsetMinutes * 60, &utc);
+    gmtime_r(&now, &utc);
     const int year = utc.tm_year >= 100 ? utc.tm_year - 100 : utc.tm_year;
 
     char sentence[200];

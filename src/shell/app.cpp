@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "nav/waypoint_dialogs.h"
@@ -11,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/program_path.h"
 #include "platform/screen.h"
+#include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/config.h"
 #include "shell/fatal.h"
@@ -130,7 +132,10 @@ void start_up(AppContext* ctx, int argc, char** argv)
     if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
     if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
     host_set_quit_hook(quit_from_host);
-    finalScreenshot = options.screenshot;
+    // The file picker changes the current folder while it browses: a
+    // relative name is the starting folder's.
+    std::error_code ignored;
+    if (!options.screenshot.empty()) finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
 
     // The record is a static: it starts zeroed, with the settings' defaults.
     ctx->printSummary = options.printSummary;
@@ -179,6 +184,14 @@ void shutdown(AppContext* ctx, int exitAfter)
     if (ctx->rawLog) fflush(ctx->rawLog);
     std::string saveError;
     bool saved = !startedUp || config_save(ctx, &saveError);
+    // A window user never sees standard error: the user's own end shows the
+    // failure first. A closed window or a used-up key script closes the box
+    // instead of ending again; a signal's end does not wait for a key.
+    if (!saved && exitAfter) {
+        host_set_quit_hook(nullptr);
+        std::string text = "Can't save settings|" + saveError;
+        msg_box("Error", text.c_str(), "Ok");
+    }
     if (!finalScreenshot.empty()) {
         std::string error;
         if (!gfx_write_png(finalScreenshot, &error))

@@ -6,6 +6,7 @@
 
 #include "nav/coordinates.h"
 #include "platform/cfg_store.h"
+#include "platform/host.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -110,7 +111,8 @@ void config_load(const std::string& programPath, const std::string& configOverri
     std::error_code ignored;
     if (std::filesystem::path absolute = std::filesystem::absolute(path, ignored); !absolute.empty())
         path = absolute.lexically_normal().string();
-    if (!cfg_read(store, path) || cfg_empty(store)) {
+    const bool firstRun = !cfg_read(store, path) || cfg_empty(store);
+    if (firstRun) {
         // A file that is there but cannot be read must not be replaced by the
         // defaults at the end: the user's settings would be lost.
         std::error_code ignored;
@@ -148,6 +150,8 @@ void config_load(const std::string& programPath, const std::string& configOverri
 
     for (const NumberSetting& row : NumberSettings)
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    // A new user's local times are the host's until they choose otherwise.
+    if (firstRun) s.timezoneMinutes = static_cast<int16_t>(host_utc_offset_minutes(host_time()));
     load_texts(store, TextSettings, std::size(TextSettings), dir, &s);
     for (const ByteSetting& row : CommSettings)
         s.*row.field = static_cast<uint8_t>(cfg_get_int(store, row.section, row.key, row.fallback) & 0xFF);

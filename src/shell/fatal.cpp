@@ -20,6 +20,7 @@ const SignalName SIGNAL_NAMES[] = {
     {HostSignal::Interrupt, "SIGINT"},
     {HostSignal::SegmentViolation, "SIGSEGV"},
     {HostSignal::Termination, "SIGTERM"},
+    {HostSignal::Hangup, "SIGHUP"},
 };
 
 struct SubcodeName {

@@ -7,8 +7,9 @@ const char* options_usage()
 {
     return "usage: rovan [options] [RAWLOG]\n"
            "  RAWLOG               write every received line to this file\n"
-           "  --config FILE        settings file (default: rovan.cfg beside the program,\n"
-           "                       or ~/.config/rovan/rovan.cfg when that folder is read-only)\n"
+           "  --config FILE        settings file (default: $XDG_CONFIG_HOME/rovan/rovan.cfg,\n"
+           "                       ~/.config/rovan/rovan.cfg without it, or a rovan.cfg\n"
+           "                       that is already beside the program)\n"
            "  --headless           no window: keys from --keys, screenshots on request\n"
            "  --keys FILE          headless key script, one key, text:, wait: or screenshot: a line\n"
            "  --screenshot FILE    write a PNG of the screen at the end\n"

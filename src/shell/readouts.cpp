@@ -4,6 +4,7 @@
 
 #include "nav/coordinates.h"
 #include "nav/waypoint_dialogs.h"
+#include "platform/cp437.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
 #include "shell/app_context.h"
@@ -55,7 +56,8 @@ void fix_summary_draw(AppContext* ctx)
     std::string line = fix_summary_text(ctx);
     status_line_draw(ctx, line.c_str());
     if (ctx->printSummary) {
-        fputs(line.c_str(), stdout);
+        // The screen's texts are code page 437; scripts reading the line expect UTF-8.
+        fputs(cp437_to_utf8(line).c_str(), stdout);
         fputc('\n', stdout);
         fflush(stdout);
     }

@@ -72,16 +72,19 @@ void time_refresh(AppContext* ctx)
     if (fix.year == 0) return;
     const Settings& s = ctx->settings;
     long offsetMinutes = s.timezoneMinutes + ((s.flags & FLAG_DAYLIGHT_SAVING) ? 60 : 0);
-    long long seconds = static_cast<long long>(days_from_civil(fix.year, fix.month, fix.day)) * 86400 +
-                        fix.hour * 3600L + fix.minute * 60L + fix.second + offsetMinutes * 60;
-    time_t localSeconds = static_cast<time_t>(seconds);
+    const time_t utcSeconds = static_cast<time_t>(
+        static_cast<long long>(days_from_civil(fix.year, fix.month, fix.day)) * 86400 + fix.hour * 3600L +
+        fix.minute * 60L + fix.second);
+    // The shown local time is the configured zone's; the host clock is set
+    // from the UTC itself, since the host knows its own zone.
+    time_t localSeconds = utcSeconds + offsetMinutes * 60;
     struct tm local;
     gmtime_r(&localSeconds, &local);
 
     if (syncRequested) {
         if (!ctx->playbackFile) {
             std::string error;
-            if (!host_set_clock(local, &error)) {
+            if (!host_set_clock(utcSeconds, &error)) {
                 std::string text = "Can't set the system clock|" + error;
                 msg_box("Error", text.c_str(), "Ok");
             }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -16,10 +18,12 @@
 
 namespace {
 
-ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {})
+ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {},
+                         std::vector<std::string> env = {})
 {
     write_file(dir.file("keys.txt"), script);
     ProgramRun run;
+    run.env = env;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
                 "--clock", "2026-12-21T09:05:30"};
     run.args.insert(run.args.end(), extra.begin(), extra.end());
@@ -88,7 +92,8 @@ TEST(Headless, ViewKeysSpaceAndQuit)
 TEST(Headless, FirstRunWritesTheDefaultSettings)
 {
     TempDir dir;
-    ASSERT_EQ(run_script(dir, "").status, 0);
+    // The host's zone, eight hours west, becomes TimezoneMin.
+    ASSERT_EQ(run_script(dir, "", {}, {"TZ=XXX+8"}).status, 0);
     const std::string d = dir.path;
     std::vector<std::string> expected = {
         "[main]", "LastLoc=0.0000 0.0000", "WayProximity=1609.3400", "Flags=1", "TimezoneMin=-480",
@@ -131,25 +136,59 @@ TEST(Headless, HandEditedSettingsSurviveARun)
     EXPECT_FALSE(has("WayName="));
 }
 
-TEST(Headless, SettingsBesideTheProgramByDefault)
+// Runs a copy of the program with only the given environment besides PATH.
+static int run_copy(const std::string& program, const std::vector<std::string>& env)
 {
-    TempDir dir;
-    std::filesystem::copy_file(ROVAN_BINARY, dir.file("rovan"));
-    std::filesystem::permissions(dir.file("rovan"), std::filesystem::perms::owner_all);
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execl(dir.file("rovan").c_str(), "rovan", "--headless", static_cast<char*>(nullptr));
+        clearenv();
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        execl(program.c_str(), "rovan", "--headless", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
-    ASSERT_EQ(lines.size(), 28u);
-    EXPECT_EQ(lines[16], "MasterWaypoints=" + dir.path + "/master.way");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(Headless, SettingsInTheUsersFolderUnlessBesideTheProgram)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("bin"));
+    const std::string program = dir.file("bin/rovan");
+    std::filesystem::copy_file(ROVAN_BINARY, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* legend;
+        std::vector<std::string> env;
+        std::string folder;   // where the settings and the default data files go
+    };
+    const Case cases[] = {
+        {"home", {"HOME=" + dir.file("home")}, dir.file("home/.config/rovan")},
+        {"XDG_CONFIG_HOME", {"HOME=" + dir.file("home"), "XDG_CONFIG_HOME=" + dir.file("xdg")}, dir.file("xdg/rovan")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ASSERT_EQ(run_copy(program, c.env), 0);
+        std::vector<std::string> lines = read_lines(c.folder + "/rovan.cfg");
+        ASSERT_EQ(lines.size(), 28u);
+        EXPECT_EQ(lines[16], "MasterWaypoints=" + c.folder + "/master.way");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("bin/rovan.cfg"))) << "nothing in the program's folder";
+    }
+    // A portable install: a settings file already beside the program is used.
+    write_file(dir.file("bin/rovan.cfg"), "[misc]\nTimeScale=3\n");
+    std::filesystem::remove_all(dir.file("xdg"));
+    ASSERT_EQ(run_copy(program, cases[1].env), 0);
+    std::vector<std::string> lines = read_lines(dir.file("bin/rovan.cfg"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "[misc]");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MasterWaypoints=" + dir.file("bin/master.way")), lines.end());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("xdg")));
 }
 
 TEST(Headless, InterruptSavesSettingsAndSaysSo)

@@ -36,7 +36,8 @@ std::string dms(const std::string& value, const std::string& hemisphere, bool la
     if (m == 60) m = 0, ++d;
     char letter = hemisphere[0];
     char buf[32];
-    snprintf(buf, sizeof buf, latitude ? "%c %02d\xF8 %02d' %02d\"" : "%c %03d\xF8 %02d' %02d\"", letter, d, m, s);
+    // Standard output is UTF-8: the degree sign is U+00B0.
+    snprintf(buf, sizeof buf, latitude ? "%c %02d\u00B0 %02d' %02d\"" : "%c %03d\u00B0 %02d' %02d\"", letter, d, m, s);
     return buf;
 }
 
@@ -148,6 +149,7 @@ void expect_capture_shown(const std::string& name)
 
     std::vector<std::string> summaries = split_lines(result.out);
     if (getenv("ROVAN_TEST_DUMP")) fprintf(stderr, "%s", result.out.c_str());
+    EXPECT_EQ(result.out.find('\xF8'), std::string::npos) << "a code page 437 byte on standard output";
     std::vector<Expected> expected = expected_fixes(lines);
     ASSERT_FALSE(expected.empty());
     for (const Expected& e : expected) {

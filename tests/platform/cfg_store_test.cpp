@@ -270,44 +270,118 @@ TEST_F(CfgStoreTest, FailedWriteGivesReasonAndKeepsOldFile)
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
-TEST_F(CfgStoreTest, PathBesideTheProgram)
+TEST_F(CfgStoreTest, ReadOnlyFileIsLeftAsItIs)
 {
-    ASSERT_EQ(mkdir((dir + "/a.b").c_str(), 0755), 0);
+    // The file's own mark decides, so the refusal is the same for root, who
+    // could write it, and for an ordinary user.
+    std::string path = put("rovan.cfg", "[main]\nA=old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    CfgStore store;
+    ASSERT_TRUE(cfg_read(&store, path));
+    cfg_set_string(&store, "main", "A", "new");
+    std::string error;
+    EXPECT_FALSE(cfg_write(&store, &error));
+    EXPECT_EQ(error, "the file is read-only");
+    EXPECT_EQ(contents(path), "[main]\nA=old\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST_F(CfgStoreTest, DanglingLinkIsWrittenThrough)
+{
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    std::string link = dir + "/rovan.cfg";
+    ASSERT_EQ(symlink("real/settings.cfg", link.c_str()), 0);
+    CfgStore store;
+    EXPECT_FALSE(cfg_read(&store, link));
+    cfg_open(&store, link);
+    cfg_set_string(&store, "main", "A", "1");
+    std::string error;
+    ASSERT_TRUE(cfg_write(&store, &error)) << error;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
+    EXPECT_EQ(contents(dir + "/real/settings.cfg"), "[main]\nA=1\n");
+}
+
+TEST_F(CfgStoreTest, ByteOrderMarkBeforeTheFirstSectionIsIgnored)
+{
+    std::string path = put("bom.cfg", "\xEF\xBB\xBF[main]\nA=1\n");
+    CfgStore store;
+    ASSERT_TRUE(cfg_read(&store, path));
+    ASSERT_EQ(store.entries.size(), 3u);
+    EXPECT_EQ(store.entries[1].kind, CfgEntry::Kind::Section);
+    EXPECT_EQ(get(store, "main", "A"), "1");
+}
+
+TEST_F(CfgStoreTest, WrittenKeysReadBackAsTheyWere)
+{
     struct Case {
-        std::string program;
-        std::string expected;
+        const char* legend;
+        std::string key, value, written;
     };
     const Case cases[] = {
-        {dir + "/rovan", dir + "/rovan.cfg"},
-        {dir + "/ROVAN.EXE", dir + "/ROVAN.cfg"},
-        {dir + "/a.b/rovan", dir + "/a.b/rovan.cfg"},
-        {dir + "/rovan.x86.bin", dir + "/rovan.x86.cfg"},
+        {"plain", "K", "v", "K=v"},
+        {"looks like a section", "[k", " v]", "[k=' v]'"},
+        {"ends in a bracket", "[k", "v]", "[k='v]'"},
+        {"outer blanks", "K", "  v\t", "K='  v\t'"},
+        {"already quoted", "K", "'v'", "K=''v''"},
+        {"one quote", "K", "'", "K='"},
+        {"empty", "K", "", "K="},
+        {"a comment's look", "; K", "v", "; K=v"},
     };
     for (const Case& c : cases) {
-        bool inUserFolder = true;
-        EXPECT_EQ(cfg_path_for_program(c.program, &inUserFolder), c.expected);
-        EXPECT_FALSE(inUserFolder) << c.program;
+        SCOPED_TRACE(c.legend);
+        std::string path = dir + "/round.cfg";
+        CfgStore store;
+        cfg_open(&store, path);
+        cfg_set_string(&store, "misc", c.key, c.value);
+        cfg_set_string(&store, "misc", "After", "1");
+        ASSERT_TRUE(cfg_write(&store, nullptr));
+        EXPECT_EQ(contents(path), "[misc]\n" + c.written + "\nAfter=1\n");
+        ASSERT_TRUE(cfg_read(&store, path));
+        EXPECT_EQ(get(store, "misc", c.key.c_str()), c.value);
+        EXPECT_EQ(get(store, "misc", "After"), "1");
     }
 }
 
-TEST_F(CfgStoreTest, PathInTheUserFolderWhenTheProgramsIsNotWritable)
+TEST_F(CfgStoreTest, PathInTheUserFolderUnlessAFileIsBesideTheProgram)
 {
-    std::string locked = dir + "/bin";
-    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    bool inUserFolder = false;
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", dir + "/xdg");
-        Unprivileged user;
-        if (!user.ok) GTEST_SKIP() << "can't give up root";
-        EXPECT_EQ(cfg_path_for_program(locked + "/rovan", &inUserFolder), dir + "/xdg/rovan/rovan.cfg");
-    }
-    EXPECT_TRUE(inUserFolder);
-    // A missing folder can't take the file either; a relative XDG folder is ignored.
-    ScopedEnv xdg("XDG_CONFIG_HOME", "relative");
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir + "/xdg");
     ScopedEnv home("HOME", dir + "/home");
-    EXPECT_EQ(cfg_path_for_program(dir + "/gone/rovan", &inUserFolder), dir + "/home/.config/rovan/rovan.cfg");
-    EXPECT_TRUE(inUserFolder);
+    ASSERT_EQ(mkdir((dir + "/a.b").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/ported").c_str(), 0755), 0);
+    put("ported/rovan.cfg", "");   // a portable install
+    put("ported/ROVAN.cfg", "");
+    put("ported/rovan.x86.cfg", "");
+    struct Case {
+        std::string program;
+        std::string expected;
+        bool inUserFolder;
+    };
+    const std::string user = dir + "/xdg/rovan/rovan.cfg";
+    const Case cases[] = {
+        {dir + "/rovan", user, true},
+        {dir + "/a.b/rovan", user, true},
+        {dir + "/ported/rovan", dir + "/ported/rovan.cfg", false},
+        {dir + "/ported/ROVAN.EXE", dir + "/ported/ROVAN.cfg", false},
+        {dir + "/ported/rovan.x86.bin", dir + "/ported/rovan.x86.cfg", false},
+        {dir + "/ported/other", user, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        bool inUserFolder = !c.inUserFolder;
+        EXPECT_EQ(cfg_path_for_program(c.program, &inUserFolder), c.expected);
+        EXPECT_EQ(inUserFolder, c.inUserFolder);
+    }
+    // Without XDG_CONFIG_HOME, or with a relative one, the home's .config.
+    for (const char* value : {"", "relative"}) {
+        ScopedEnv unset("XDG_CONFIG_HOME", value);
+        bool inUserFolder = false;
+        EXPECT_EQ(cfg_path_for_program(dir + "/rovan", &inUserFolder), dir + "/home/.config/rovan/rovan.cfg");
+        EXPECT_TRUE(inUserFolder);
+    }
 }
 
 }  // namespace

@@ -81,11 +81,8 @@ TEST(HostClockDeathTest, SettingTheClockWithoutTheRightFailsWithTheReason)
                 std::fprintf(stderr, "cannot drop root\n");
                 _exit(2);
             }
-            const time_t now = time(nullptr);
-            struct tm local {};
-            localtime_r(&now, &local);
             std::string reason;
-            const bool set = host_set_clock(local, &reason);
+            const bool set = host_set_clock(time(nullptr), &reason);
             std::fprintf(stderr, "set=%d reason=%s\n", set, reason.c_str());
             _exit(set ? 1 : 0);
         },

@@ -9,18 +9,17 @@
 
 namespace {
 
-// The clock shows 04:34:56 local time on 21 December 2026.
+// The clock shows 12:34:56 UTC on 21 December 2026.
 time_t december_morning()
 {
-    struct tm local {};
-    local.tm_year = 126;
-    local.tm_mon = 11;
-    local.tm_mday = 21;
-    local.tm_hour = 4;
-    local.tm_min = 34;
-    local.tm_sec = 56;
-    local.tm_isdst = -1;
-    return mktime(&local);
+    struct tm utc {};
+    utc.tm_year = 126;
+    utc.tm_mon = 11;
+    utc.tm_mday = 21;
+    utc.tm_hour = 12;
+    utc.tm_min = 34;
+    utc.tm_sec = 56;
+    return timegm(&utc);
 }
 
 struct RxReceiverInit : ::testing::Test {
@@ -47,9 +46,10 @@ TEST_F(RxReceiverInit, PrwiinitCarriesUtcTimeAndDate)
 {
     send_prwiinit(ctx.get());
     EXPECT_EQ(pty.receive(100), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*65\r\n");
+    // The host's UTC does not depend on the configured zone or summer time.
     ctx->settings.flags = FLAG_DAYLIGHT_SAVING;
     send_prwiinit(ctx.get());
-    EXPECT_EQ(pty.receive(100).substr(0, 50), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,113456,211226*");
+    EXPECT_EQ(pty.receive(100).substr(0, 50), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*");
 }
 
 TEST_F(RxReceiverInit, PrwiinitWithLastLocation)

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@ struct ScopedEnv {
     {
         if (had) setenv(name, saved.c_str(), 1);
         else unsetenv(name);
+        tzset();   // in case it was TZ
     }
     const char* name;
     std::string saved;
@@ -37,9 +40,14 @@ protected:
         char name[] = "/tmp/rovan-config-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
+        // The default settings file is the user's: never the real one here.
+        xdg.emplace("XDG_CONFIG_HOME", dir + "/xdg");
+        home.emplace("HOME", dir + "/home");
     }
     void TearDown() override
     {
+        xdg.reset();
+        home.reset();
         std::string command = "rm -rf '" + dir + "'";
         ASSERT_EQ(system(command.c_str()), 0);
     }
@@ -63,11 +71,15 @@ protected:
     }
     std::string dir;
     AppContext ctx;
+    std::optional<ScopedEnv> xdg, home;
 };
 
 TEST_F(ConfigFileTest, FirstRunWritesEveryDefault)
 {
-    config_load(dir + "/rovan", "", &ctx);
+    // A first run takes the host's zone (here eight hours west) as its own.
+    ScopedEnv zone("TZ", "XXX+8");
+    tzset();
+    config_load(dir + "/rovan", dir + "/rovan.cfg", &ctx);
     const Settings& s = ctx.settings;
     EXPECT_EQ(s.flags, 1);
     EXPECT_EQ(s.timezoneMinutes, -480);
@@ -210,7 +222,7 @@ TEST_F(ConfigFileTest, NumbersAndLocationsAsRead)
 
 TEST_F(ConfigFileTest, GotoWaypointFollowsLastLoc)
 {
-    config_load(dir + "/rovan", "", &ctx);
+    config_load(dir + "/rovan", dir + "/rovan.cfg", &ctx);
     ctx.settings.gotoWaypoint = Waypoint{"Summit", -2010.5f, 9072.25f, 123.0f};
     ctx.settings.serialControl = 200;
     save();
@@ -224,7 +236,7 @@ TEST_F(ConfigFileTest, GotoWaypointFollowsLastLoc)
     EXPECT_NE(text.find("Control=200\n"), std::string::npos);
 
     AppContext again;
-    config_load(dir + "/rovan", "", &again);
+    config_load(dir + "/rovan", dir + "/rovan.cfg", &again);
     EXPECT_EQ(again.settings.gotoWaypoint.name, "Summit");
     EXPECT_EQ(again.settings.gotoWaypoint.latitude, -2010.5f);
     EXPECT_EQ(again.settings.gotoWaypoint.longitude, 9072.25f);
@@ -234,14 +246,14 @@ TEST_F(ConfigFileTest, GotoWaypointFollowsLastLoc)
 TEST_F(ConfigFileTest, LongFileNamesReadBackAsSaved)
 {
     // A name as long as the Files dialog takes makes a line longer than 255.
-    config_load(dir + "/rovan", "", &ctx);
+    config_load(dir + "/rovan", dir + "/rovan.cfg", &ctx);
     const std::string longName = "/" + std::string(250, 'm') + "/area.pcx";
     ctx.settings.mapFile = longName;
     ctx.settings.waypointFilter = std::string(300, 'f');
     save();
 
     AppContext again;
-    config_load(dir + "/rovan", "", &again);
+    config_load(dir + "/rovan", dir + "/rovan.cfg", &again);
     EXPECT_EQ(again.settings.mapFile, longName);
     EXPECT_EQ(again.settings.waypointFilter, std::string(300, 'f'));
     std::string error;
@@ -275,11 +287,10 @@ TEST_F(ConfigFileTest, UnwritableFileGivesPathAndReason)
     EXPECT_EQ(error, path + ": No such file or directory");
 }
 
-TEST_F(ConfigFileTest, UserFolderWhenTheProgramsFolderCantTakeTheFile)
+TEST_F(ConfigFileTest, UserFolderByDefault)
 {
-    ScopedEnv xdg("XDG_CONFIG_HOME", dir + "/xdg");
-    // A folder that does not exist can't take the file beside the program.
-    config_load(dir + "/gone/rovan", "", &ctx);
+    // Nothing beside the program: the user's folder, made at the save.
+    config_load(dir + "/rovan", "", &ctx);
     EXPECT_EQ(ctx.settings.mapFile, dir + "/xdg/rovan/map.pcx");
     save();
     EXPECT_NE(contents(dir + "/xdg/rovan/rovan.cfg").find("[comm]\n"), std::string::npos);

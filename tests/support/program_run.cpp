@@ -30,6 +30,8 @@ ProgramResult run_rovan(const ProgramRun& run)
 {
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
+    // A run that names no settings file must not reach the real user's.
+    TempDir home;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(outPipe[1], 1);
@@ -37,6 +39,8 @@ ProgramResult run_rovan(const ProgramRun& run)
         int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, 0);
         if (!run.workDir.empty() && chdir(run.workDir.c_str()) != 0) _exit(126);
+        setenv("HOME", home.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
         for (const std::string& e : run.env) putenv(strdup(e.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(ROVAN_BINARY));

@@ -13,7 +13,8 @@ struct ProgramResult {
 struct ProgramRun {
     std::vector<std::string> args;        // after the program name
     std::string workDir;                  // "" = the test's own
-    std::vector<std::string> env;         // extra NAME=VALUE
+    std::vector<std::string> env;         // extra NAME=VALUE; HOME and XDG_CONFIG_HOME
+                                          // are a fresh folder of the run's unless given
     int timeoutSeconds = 60;
     // Called with the child's pid once it runs (e.g. to send a signal); may be empty.
     void (*whileRunning)(int pid, void* data) = nullptr;

@@ -1,0 +1,41 @@
+// Closing the terminal or the SSH session (SIGHUP) ends the program in
+// order, as a termination request does.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/program_run.h"
+
+namespace {
+struct Ready {
+    std::string marker;
+};
+
+// Waits for the program to show its first screen (its handlers are in place
+// by then), then hangs up.
+void hang_up_once_running(int pid, void* data)
+{
+    const std::string& marker = static_cast<Ready*>(data)->marker;
+    struct stat st;
+    for (int i = 0; i < 3000 && stat(marker.c_str(), &st) != 0; ++i) usleep(10 * 1000);
+    kill(pid, SIGHUP);
+}
+}  // namespace
+
+TEST(HangupE2E, SavesTheSettingsAndSaysSo)
+{
+    TempDir dir;
+    Ready ready{dir.file("ready.png")};
+    write_file(dir.file("keys.txt"), "screenshot:" + ready.marker + "\nwait:60\n");
+    write_file(dir.file("rovan.cfg"), "[misc]\nTimeScale=3\n");
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.whileRunning = hang_up_once_running;
+    run.data = &ready;
+    ProgramResult result = run_rovan(run);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "signal SIGHUP (UNKNOWN)\n");
+    EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 28u) << read_file(dir.file("rovan.cfg"));
+}
