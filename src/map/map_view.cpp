@@ -205,6 +205,12 @@ void cursor_mode_key(AppContext* ctx, int key)
 
 MapViewState* map_view_state(AppContext* ctx) { return static_cast<MapViewState*>(map_view_record(ctx)->privateData); }
 
+void map_view_state_free(MapViewState* s)
+{
+    trail_free(s);
+    overlay_free(s);
+}
+
 MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet)
 {
     MapWindow w;

@@ -48,6 +48,8 @@ struct MapCandidate {
 };
 
 MapViewState* map_view_state(AppContext* ctx);
+// Frees what the state owns (trail, overlay, row indexes kept in memory).
+void map_view_state_free(MapViewState* s);
 
 int16_t map_view_activate(AppContext* ctx);
 void map_view_leave(AppContext* ctx);

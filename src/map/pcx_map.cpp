@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -104,12 +105,15 @@ int map_read_info(const std::string& path, MapInfo* info)
     info->width = map_width(h);
     info->height = map_height(h);
     MapCalibration& c = info->calibration;
-    if (memcmp(h.data() + AT_SIGNATURE, SIGNATURE, SIGNATURE_SIZE) == 0) {
-        c.topLatitude = get_f32(h, AT_TOP);
-        c.leftLongitude = get_f32(h, AT_LEFT);
-        c.columnsPerMinute = get_f32(h, AT_COLUMNS);
-        c.rowsPerMinute = get_f32(h, AT_ROWS);
-        c.flags = h[AT_FLAGS];
+    MapCalibration block{get_f32(h, AT_TOP), get_f32(h, AT_LEFT), get_f32(h, AT_COLUMNS), get_f32(h, AT_ROWS),
+                         h[AT_FLAGS]};
+    // A block that holds no number (an infinite scale from two points at
+    // one position) would put every position on one pixel: the map is
+    // taken as not calibrated, so that it can be calibrated again.
+    bool numbers = std::isfinite(block.topLatitude) && std::isfinite(block.leftLongitude) &&
+                   std::isfinite(block.columnsPerMinute) && std::isfinite(block.rowsPerMinute);
+    if (memcmp(h.data() + AT_SIGNATURE, SIGNATURE, SIGNATURE_SIZE) == 0 && numbers) {
+        c = block;
     } else {
         c.columnsPerMinute = 0.0f;
         c.rowsPerMinute = 0.0f;

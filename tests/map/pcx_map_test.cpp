@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,34 @@ TEST_F(PcxMap, ReadsTheSizeOfAnUncalibratedMapAsNotCalibrated)
     // The position stays as the record held it.
     EXPECT_EQ(info.calibration.topLatitude, 2700.0f);
     EXPECT_EQ(info.calibration.leftLongitude, 7300.0f);
+}
+
+TEST_F(PcxMap, ACalibrationBlockHoldingNoNumberReadsAsNotCalibrated)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* legend;
+        MapCalibration block;
+    } cases[] = {
+        {"infinite columns per minute", {2700.0f, 7300.0f, -inf, -30.0f, 1}},
+        {"infinite rows per minute", {2700.0f, 7300.0f, -20.0f, inf, 0}},
+        {"not-a-number top latitude", {nan, 7300.0f, -20.0f, -30.0f, 0}},
+        {"not-a-number left longitude", {2700.0f, nan, -20.0f, -30.0f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::string path = make_map("area.pcx", 100, 30);
+        ASSERT_EQ(map_write_calibration(path, c.block), 1);
+        MapInfo info;
+        info.calibration = {2600.0f, 7200.0f, -5.0f, -5.0f, 0};
+        ASSERT_EQ(map_read_info(path, &info), 1);
+        EXPECT_EQ(info.width, 100);
+        EXPECT_EQ(info.calibration.columnsPerMinute, 0.0f);
+        EXPECT_EQ(info.calibration.rowsPerMinute, 0.0f);
+        EXPECT_EQ(info.calibration.topLatitude, 2600.0f);
+        EXPECT_EQ(info.calibration.leftLongitude, 7200.0f);
+        EXPECT_EQ(info.calibration.flags, 0);
+    }
 }
 
 TEST_F(PcxMap, SizesAreUnsignedSixteenBit)
