@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "map/map_calibration.h"
 #include "map/map_view.h"
@@ -125,9 +126,12 @@ void info_line_text(AppContext* ctx, const char* text)
 {
     text_grid_font(FONT_SMALL);
     gfx_color(COLOR_BLACK);
-    auto width = static_cast<uint16_t>(std::strlen(text) * static_cast<size_t>(ctx->charWidth));
-    auto x = static_cast<uint16_t>(static_cast<uint16_t>(SCREEN_WIDTH - width) / 2);
-    gfx_text(x, 11, text);
+    // Centred; a line wider than the screen starts at its left edge and is
+    // cut at its right one.
+    size_t charWidth = ctx->charWidth > 0 ? static_cast<size_t>(ctx->charWidth) : 1;
+    std::string shown(text, std::min(std::strlen(text), SCREEN_WIDTH / charWidth));
+    auto x = static_cast<int>((SCREEN_WIDTH - shown.size() * charWidth) / 2);
+    gfx_text(x, 11, shown.c_str());
 }
 
 void info_line_blank(AppContext* ctx)

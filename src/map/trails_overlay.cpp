@@ -84,6 +84,13 @@ void trail_add(AppContext* ctx)
     s->trailNext = static_cast<int16_t>(s->trailNext + 1);
 }
 
+bool trail_ends_at(const MapViewState* s, int32_t x, int32_t y)
+{
+    if (!s->trail || s->trailCount <= 0) return false;
+    int newest = s->trailNext > 0 ? s->trailNext - 1 : s->trailCount - 1;
+    return s->trail[newest].x == x && s->trail[newest].y == y;
+}
+
 void trail_redraw(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);

@@ -346,14 +346,18 @@ TEST_F(PcxMapIndex, PaintingLowOnTheMapGivesTheSamePictureWithAndWithoutIt)
 
 TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
 {
-    // A well-formed index whose entry for row 500 points at row 0: when it
-    // is used, row 0 shows at the window's top.
+    // A well-formed index whose entry for row 500 points at row 499: when
+    // it is used, row 499 shows at the window's top.
     auto forged = [&] {
         map_index_build(path);
         std::vector<uint8_t> index = file_bytes(indexPath);
-        for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[i];
+        for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[4 * 499 + i];
         return index;
     };
+    auto put_entry = [](std::vector<uint8_t>* b, int row, uint32_t offset) {
+        for (int i = 0; i < 4; ++i) (*b)[4 * row + i] = static_cast<uint8_t>(offset >> (8 * i));
+    };
+    const uint32_t mapSize = static_cast<uint32_t>(file_bytes(path).size());
     std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
     std::vector<uint8_t> index = forged();
     write_file(indexPath, bytes_text(index));
@@ -365,16 +369,22 @@ TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
         int sizeChange;
         bool firstEntryWrong;
         int age;
+        int badRow;   // -1: none; else this row's entry becomes badOffset
+        uint32_t badOffset;
     } cases[] = {
-        {"one entry short", -4, false, +5},
-        {"one entry too many", +4, false, +5},
-        {"first entry not 128", 0, true, +5},
-        {"older than the map", 0, false, -5},
+        {"one entry short", -4, false, +5, -1, 0},
+        {"one entry too many", +4, false, +5, -1, 0},
+        {"first entry not 128", 0, true, +5, -1, 0},
+        {"older than the map", 0, false, -5, -1, 0},
+        {"an entry past the end of the map", 0, false, +5, 550, mapSize + 10},
+        {"the last entry at the end of the map", 0, false, +5, H - 1, mapSize},
+        {"an entry going backwards", 0, false, +5, 300, 200},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> b = forged();
         b.resize(b.size() + c.sizeChange);
         if (c.firstEntryWrong) b[0] = 129;
+        if (c.badRow >= 0) put_entry(&b, c.badRow, c.badOffset);
         write_file(indexPath, bytes_text(b));
         age_index(c.age);
         EXPECT_TRUE(paint_at(500) == right) << c.legend;
@@ -386,7 +396,7 @@ TEST_F(PcxMapIndex, SavingTheCalibrationKeepsACurrentIndexInUse)
     std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
     map_index_build(path);
     std::vector<uint8_t> index = file_bytes(indexPath);
-    for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[i];   // row 500 points at row 0: shows when used
+    for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[4 * 499 + i];   // row 500 points at row 499: shows when used
     write_file(indexPath, bytes_text(index));
     // Map and index made a while ago, the index after the map.
     auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
