@@ -279,8 +279,10 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
     ctx->mapMarkerDrawn = 0;
     const std::string& path = map_path(ctx);
     status_text_set(ctx, path);
-    if (!map_read_info(path, &s->live.info)) {
-        msg_box("Error", ("Problem opening map file:|" + path).c_str(), "Ok");
+    std::string reason;
+    if (!map_read_info(path, &s->live.info, &reason)) {
+        std::string text = "Problem opening map file:|" + path + (reason.empty() ? "" : ": " + reason);
+        msg_box("Error", text.c_str(), "Ok");
         return 0;
     }
     if (calibrated(s->live)) map_index_when_missing(ctx, path);

@@ -20,6 +20,7 @@ namespace {
 // Header offsets: the size fields of the PCX header and the ROVAN block in
 // its filler.
 constexpr size_t AT_XMIN = 4, AT_YMIN = 6, AT_XMAX = 8, AT_YMAX = 10;
+constexpr size_t AT_BITS_PER_PIXEL = 3, AT_PLANES = 65;
 constexpr size_t AT_BYTES_PER_LINE = 66;
 constexpr size_t AT_SIGNATURE = 100;
 constexpr size_t AT_TOP = 105, AT_LEFT = 109, AT_COLUMNS = 113, AT_ROWS = 117, AT_FLAGS = 121;
@@ -94,13 +95,19 @@ bool older_than(const std::string& a, const std::string& b)
 
 }  // namespace
 
-int map_read_info(const std::string& path, MapInfo* info)
+int map_read_info(const std::string& path, MapInfo* info, std::string* error)
 {
     info->calibration.flags = 0;
     Header h;
     {
         File f = open_file(path, "rb");
         if (!f || !read_header(f.get(), &h)) return 0;
+    }
+    // Rows of a colour PCX (ImageMagick writes 8 bits in 3 planes) would
+    // paint as stripes.
+    if (h[AT_BITS_PER_PIXEL] != 1 || h[AT_PLANES] != 1) {
+        if (error) *error = "not a one-bit PCX map";
+        return 0;
     }
     info->width = map_width(h);
     info->height = map_height(h);

@@ -14,8 +14,10 @@ constexpr int PCX_HEADER_SIZE = 128;
 
 // Reads the header into info (size and, when the file carries the ROVAN
 // block, the calibration; otherwise both scales 0.0 and the position left
-// as it was). 1 on success, 0 when the file cannot be opened or is short.
-int map_read_info(const std::string& path, MapInfo* info);
+// as it was). 1 on success, 0 when the file cannot be opened or is short,
+// and 0 with the reason in *error for a PCX that is not one bit in one
+// plane (its rows are no map this program can paint).
+int map_read_info(const std::string& path, MapInfo* info, std::string* error = nullptr);
 
 // Stores the ROVAN block in the header filler; every other byte of the file
 // stays as it was. 1 on success, 0 otherwise with the reason in *error.

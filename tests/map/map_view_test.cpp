@@ -134,6 +134,23 @@ TEST_F(MapView, MapThatCannotBeOpenedIsReportedAndRefused)
     EXPECT_EQ(view.maySelect(ctx.get()), 0);
 }
 
+TEST_F(MapView, AColourPcxIsReportedByNameAndRefused)
+{
+    std::vector<uint8_t> colour = pcx_file(200, 100, map_pattern);
+    colour[3] = 8;   // ImageMagick's default: 8 bits in each of 3 planes
+    colour[65] = 3;
+    std::string path = dir.file("photo.pcx");
+    write_file(path, bytes_text(colour));
+    map_write_calibration(path, AREA);
+    ctx->settings.mapFile = path;
+    gfx_log_enable(true);
+    key_queue_push(KEY_ENTER);
+    EXPECT_EQ(view.draw(ctx.get()), 0);
+    EXPECT_TRUE(logged_text("Problem opening map file:"));
+    EXPECT_TRUE(logged_text(path + ": not a one-bit PCX map"));
+    EXPECT_EQ(view.maySelect(ctx.get()), 0);
+}
+
 TEST_F(MapView, SpaceSkipsAMapThatIsNotCalibrated)
 {
     ctx->settings.mapFile = write_map("plain.pcx", 200, 100, nullptr);

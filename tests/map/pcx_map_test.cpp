@@ -122,6 +122,31 @@ TEST_F(PcxMap, ACalibrationBlockHoldingNoNumberReadsAsNotCalibrated)
     }
 }
 
+TEST_F(PcxMap, APcxOfMoreThanOneBitOrPlaneIsNotAMap)
+{
+    struct Case {
+        const char* legend;
+        uint8_t bitsPerPixel, planes;
+        int read;
+    } cases[] = {
+        {"one bit, one plane", 1, 1, 1},
+        {"24-bit colour (8 bits, 3 planes)", 8, 3, 0},
+        {"256 colours (8 bits, 1 plane)", 8, 1, 0},
+        {"16 colours (1 bit, 4 planes)", 1, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<uint8_t> b = pcx_file(64, 10, map_pattern);
+        b[3] = c.bitsPerPixel;
+        b[65] = c.planes;
+        write_file(dir.file("colour.pcx"), bytes_text(b));
+        MapInfo info;
+        std::string reason;
+        EXPECT_EQ(map_read_info(dir.file("colour.pcx"), &info, &reason), c.read);
+        EXPECT_EQ(reason, c.read ? "" : "not a one-bit PCX map");
+    }
+}
+
 TEST_F(PcxMap, SizesAreUnsignedSixteenBit)
 {
     std::vector<uint8_t> h = pcx_header(40000, 50000, 5000);
