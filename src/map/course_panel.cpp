@@ -1,9 +1,11 @@
 // Course line, waypoint line, info line and navigation panel.
 #include "map/course_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "map/map_calibration.h"
 #include "map/map_view.h"
@@ -24,13 +26,12 @@ constexpr int PANEL_CENTRE_X = 533;
 
 bool has_end(int32_t x, int32_t y) { return x != 0 || y != 0; }
 
-// A waypoint far off the map stays far off without overflowing.
-int32_t screen_coordinate(double v)
+// A map pixel on the screen; map pixels stop at MAP_PIXEL_LIMIT, so this
+// neither overflows nor brings a point far off the map onto it.
+int32_t screen_coordinate(int32_t mapPixel, int32_t origin, int32_t windowStart)
 {
-    double limit = static_cast<double>(MAP_PIXEL_LIMIT);
-    if (!(v > -limit)) return -MAP_PIXEL_LIMIT;
-    if (v > limit) return MAP_PIXEL_LIMIT;
-    return static_cast<int32_t>(v);
+    int64_t v = int64_t{mapPixel} - origin + windowStart;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -MAP_PIXEL_LIMIT, MAP_PIXEL_LIMIT));
 }
 
 // Clips the end towards the start, then the start towards the end, and
@@ -97,19 +98,18 @@ void draw_position(AppContext* ctx, const MapPlacement& p, const MapWindow& w)
 
     if (!s->cursorMode && ((ctx->settings.flags & FLAG_SHOW_COURSE_LINE) || goto_set(ctx))) {
         float a = angle_radians(ctx->fix.trueCourse - 90.0);
-        int32_t ex = static_cast<int32_t>(std::cos(a) * COURSE_LENGTH + sx);
-        int32_t ey = static_cast<int32_t>(std::sin(a) * COURSE_LENGTH + sy);
+        int32_t ex = truncate_pixel(std::cos(a) * COURSE_LENGTH + sx);
+        int32_t ey = truncate_pixel(std::sin(a) * COURSE_LENGTH + sy);
         draw_clipped(w, sx, sy, &ex, &ey);
         s->courseEndX = ex;
         s->courseEndY = ey;
     }
     if (goto_set(ctx) && !s->calibrating) {
         const Waypoint& target = ctx->settings.gotoWaypoint;
-        const MapCalibration& c = p.info.calibration;
-        int32_t ex = screen_coordinate(static_cast<double>((target.longitude - c.leftLongitude) * c.columnsPerMinute) -
-                                       p.originX + w.x);
-        int32_t ey = screen_coordinate(static_cast<double>((target.latitude - c.topLatitude) * c.rowsPerMinute) -
-                                       p.originY + w.y);
+        // The marker's own conversion: a waypoint under the marker ends the line there.
+        MapPixel at = map_to_pixel(p.info.calibration, target.latitude, target.longitude);
+        int32_t ex = screen_coordinate(at.x, p.originX, w.x);
+        int32_t ey = screen_coordinate(at.y, p.originY, w.y);
         gfx_line_style(LINE_DASHED);
         draw_clipped(w, sx, sy, &ex, &ey);
         gfx_line_style(LINE_SOLID);
@@ -126,9 +126,12 @@ void info_line_text(AppContext* ctx, const char* text)
 {
     text_grid_font(FONT_SMALL);
     gfx_color(COLOR_BLACK);
-    auto width = static_cast<uint16_t>(std::strlen(text) * static_cast<size_t>(ctx->charWidth));
-    auto x = static_cast<uint16_t>(static_cast<uint16_t>(SCREEN_WIDTH - width) / 2);
-    gfx_text(x, 11, text);
+    // Centred; a line wider than the screen starts at its left edge and is
+    // cut at its right one.
+    size_t charWidth = ctx->charWidth > 0 ? static_cast<size_t>(ctx->charWidth) : 1;
+    std::string shown(text, std::min(std::strlen(text), SCREEN_WIDTH / charWidth));
+    auto x = static_cast<int>((SCREEN_WIDTH - shown.size() * charWidth) / 2);
+    gfx_text(x, 11, shown.c_str());
 }
 
 void info_line_blank(AppContext* ctx)
@@ -175,8 +178,8 @@ void nav_panel_readouts(AppContext* ctx, const GpsFix& fix, const NavSolution& n
     if (s->needleX != 0 || s->needleY != 0) gfx_line(PANEL_CENTRE_X, cy, PANEL_CENTRE_X + s->needleX, cy + s->needleY);
     // Relative to the course: straight up when the waypoint is dead ahead.
     float a = angle_radians(static_cast<double>(nav.trueBearing) - fix.trueCourse - 90.0);
-    s->needleX = static_cast<int16_t>(std::cos(a) * r);
-    s->needleY = static_cast<int16_t>(std::sin(a) * r);
+    s->needleX = static_cast<int16_t>(std::clamp(truncate_pixel(std::cos(a) * r), -r, r));
+    s->needleY = static_cast<int16_t>(std::clamp(truncate_pixel(std::sin(a) * r), -r, r));
     gfx_line(PANEL_CENTRE_X, cy, PANEL_CENTRE_X + s->needleX, cy + s->needleY);
     gfx_rule_set(saved);
 

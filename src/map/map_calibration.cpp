@@ -18,14 +18,6 @@ namespace {
 
 using Extended = long double;
 
-int32_t truncate_pixel(Extended v)
-{
-    if (std::isnan(v)) return -MAP_PIXEL_LIMIT;
-    if (v >= MAP_PIXEL_LIMIT) return MAP_PIXEL_LIMIT;
-    if (v <= -MAP_PIXEL_LIMIT) return -MAP_PIXEL_LIMIT;
-    return static_cast<int32_t>(v);   // toward zero
-}
-
 // edge + pixels / scale, or the edge itself for a map without that scale.
 float along(float edge, Extended pixels, float perMinute)
 {
@@ -43,6 +35,14 @@ const DialogItemSpec kPointItems[] = {
 };
 
 }  // namespace
+
+int32_t truncate_pixel(long double v)
+{
+    if (std::isnan(v)) return -MAP_PIXEL_LIMIT;
+    if (v >= MAP_PIXEL_LIMIT) return MAP_PIXEL_LIMIT;
+    if (v <= -MAP_PIXEL_LIMIT) return -MAP_PIXEL_LIMIT;
+    return static_cast<int32_t>(v);   // toward zero
+}
 
 MapPixel map_to_pixel(const MapCalibration& c, float latitude, float longitude)
 {
@@ -71,6 +71,12 @@ MapExtent map_extent(const MapInfo& info)
     return e;
 }
 
+bool calibration_usable(const MapCalibration& c)
+{
+    return std::isfinite(c.topLatitude) && std::isfinite(c.leftLongitude) && std::isfinite(c.columnsPerMinute) &&
+           std::isfinite(c.rowsPerMinute) && c.columnsPerMinute != 0.0f && c.rowsPerMinute != 0.0f;
+}
+
 bool map_extent_contains(const MapExtent& e, float latitude, float longitude)
 {
     return e.bottom <= latitude && latitude <= e.top && e.right <= longitude && longitude <= e.left;
@@ -87,11 +93,22 @@ int calibrate_from_points(MapPlacement* cursor, MapPlacement* live, const Calibr
     // map file keeps its scales.
     float longitudePerColumn = static_cast<float>((Extended{p2.longitude} - p1.longitude) / (p2.x - p1.x));
     float latitudePerRow = static_cast<float>((Extended{p2.latitude} - p1.latitude) / (p2.y - p1.y));
-    MapCalibration& c = cursor->info.calibration;
+    // The same position typed twice, or two texts that did not parse (both
+    // 0.0), would make every pixel show one place.
+    if (longitudePerColumn == 0.0f || latitudePerRow == 0.0f) {
+        msg_box("Error", "Point 1 and Point 2 share a latitude or a longitude|The calibration is unchanged", "Ok");
+        return 0;
+    }
+    MapCalibration c = cursor->info.calibration;
     c.leftLongitude = static_cast<float>(p1.longitude - static_cast<Extended>(p1.x) * longitudePerColumn);
     c.topLatitude = static_cast<float>(p1.latitude - static_cast<Extended>(p1.y) * latitudePerRow);
     c.rowsPerMinute = static_cast<float>(1.0L / latitudePerRow);
     c.columnsPerMinute = static_cast<float>(1.0L / longitudePerColumn);
+    if (!calibration_usable(c)) {
+        msg_box("Error", "Point 1 and Point 2 give a scale out of range|The calibration is unchanged", "Ok");
+        return 0;
+    }
+    cursor->info.calibration = c;
     // The live position is drawn with the new calibration at once.
     live->info = cursor->info;
     return 1;

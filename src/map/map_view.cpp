@@ -13,11 +13,11 @@
 
 #include "map/course_panel.h"
 #include "map/map_calibration.h"
+#include "map/map_index_kept.h"
 #include "map/pcx_map.h"
 #include "map/position_cursor.h"
 #include "map/trails_overlay.h"
 #include "nav/waypoint_dialogs.h"
-#include "platform/directory.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -75,6 +75,12 @@ bool calibrated(const MapPlacement& p) { return p.info.calibration.columnsPerMin
 bool off_map(const MapPlacement& p) { return p.x < 0 || p.x >= p.info.width || p.y < 0 || p.y >= p.info.height; }
 const std::string& map_path(const AppContext* ctx) { return ctx->settings.mapFile; }
 
+int keep_in_view(AppContext* ctx, MapPlacement* p, int force)
+{
+    MapViewState* s = map_view_state(ctx);
+    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx));
+}
+
 // The title line shows the map's name: its file name up to the first '.'.
 void status_text_set(AppContext* ctx, const std::string& path)
 {
@@ -84,16 +90,6 @@ void status_text_set(AppContext* ctx, const std::string& path)
     View* view = map_view_record(ctx);
     mem_free(const_cast<char*>(view->statusText));
     view->statusText = mem_strdup(name.c_str());
-}
-
-// The position map selection and the panel toggle reopen a map at: the fix
-// while it leads the map, else the point of the placement in use.
-MapPosition current_point(AppContext* ctx)
-{
-    MapViewState* s = map_view_state(ctx);
-    if (ctx->running && !s->cursorMode) return MapPosition{ctx->fix.latitude, ctx->fix.longitude};
-    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
-    return pixel_to_map(p.info.calibration, p.x, p.y);
 }
 
 // The cursor's position in the status line and, towards a goto waypoint,
@@ -118,7 +114,7 @@ void readout_refresh(AppContext* ctx)
 void cursor_follow(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    if (map_keep_in_view(map_path(ctx), &s->cursor, s->window, map_invert(ctx, s->cursor), 0))
+    if (keep_in_view(ctx, &s->cursor, 0))
         overlay_redraw(ctx, s->cursor, s->window);
     draw_position(ctx, s->cursor, s->window);
     readout_refresh(ctx);
@@ -154,7 +150,8 @@ void calibration_key(AppContext* ctx, int key)
     case KEY_F4:
         // Repainted where it stands, so the user sees the map's new look at once.
         s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
-        map_paint(map_path(ctx), s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor));
+        map_paint(map_path(ctx), s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor),
+                  map_kept_rows(ctx));
         // The repaint wiped the waypoint line.
         s->waypointEndX = s->waypointEndY = 0;
         break;
@@ -205,6 +202,21 @@ void cursor_mode_key(AppContext* ctx, int key)
 
 MapViewState* map_view_state(AppContext* ctx) { return static_cast<MapViewState*>(map_view_record(ctx)->privateData); }
 
+void map_view_state_free(MapViewState* s)
+{
+    trail_free(s);
+    overlay_free(s);
+    map_kept_indexes_free(s);
+}
+
+MapPosition map_current_point(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (ctx->running && !s->cursorMode) return MapPosition{ctx->fix.latitude, ctx->fix.longitude};
+    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
+    return pixel_to_map(p.info.calibration, p.x, p.y);
+}
+
 MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet)
 {
     MapWindow w;
@@ -224,10 +236,15 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
     w.scrollRight = static_cast<int16_t>(w.x + w.width - mx);
     w.scrollTop = static_cast<int16_t>(w.y + my);
     w.scrollBottom = static_cast<int16_t>(w.y + w.height - my);
+    // With no margin the box is the window itself: its last column and row,
+    // not the ones beyond, so the marker cannot leave it.
+    w.scrollRight = std::min<int16_t>(w.scrollRight, static_cast<int16_t>(w.x + w.width - 1));
+    w.scrollBottom = std::min<int16_t>(w.scrollBottom, static_cast<int16_t>(w.y + w.height - 1));
     return w;
 }
 
-int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force)
+int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force,
+                     const MapRowOffsets* kept)
 {
     const MapInfo& m = p->info;
     if (p->x > m.width - 1) p->x = m.width - 1;
@@ -244,7 +261,7 @@ int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& 
     // Whole bytes: painting copies rows byte for byte.
     p->originX = std::max<int32_t>(0, (p->x - w.width / 2) & ~7);
     p->originY = std::max<int32_t>(0, p->y - w.height / 2);
-    map_paint(path, p->originX, p->originY, w, invert);
+    map_paint(path, p->originX, p->originY, w, invert, kept);
     return 1;
 }
 
@@ -262,10 +279,13 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
     ctx->mapMarkerDrawn = 0;
     const std::string& path = map_path(ctx);
     status_text_set(ctx, path);
-    if (!map_read_info(path, &s->live.info)) {
-        msg_box("Error", ("Problem opening map file:|" + path).c_str(), "Ok");
+    std::string reason;
+    if (!map_read_info(path, &s->live.info, &reason)) {
+        std::string text = "Problem opening map file:|" + path + (reason.empty() ? "" : ": " + reason);
+        msg_box("Error", text.c_str(), "Ok");
         return 0;
     }
+    if (calibrated(s->live)) map_index_when_missing(ctx, path);
     s->window = map_window_layout(s->areaWidth, ctx->lineHeight, ctx->settings.scrollDist, goto_set(ctx));
     if ((ctx->waypointsChanged || ctx->gotoChanged) && calibrated(s->live)) {
         overlay_collect(ctx);
@@ -285,65 +305,12 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
     }
     s->lastX = s->live.x;
     s->lastY = s->live.y;
-    map_keep_in_view(path, &s->live, s->window, map_invert(ctx, s->live), 1);
+    keep_in_view(ctx, &s->live, 1);
     trail_redraw(ctx);
     overlay_redraw(ctx, s->live, s->window);
     cursor_setup(ctx);
     draw_position(ctx, s->live, s->window);
     ctx->mapMarkerDrawn = 1;
-    return 1;
-}
-
-std::vector<MapCandidate> map_candidates(AppContext* ctx, float latitude, float longitude)
-{
-    const std::string& current = map_path(ctx);
-    size_t slash = current.rfind('/');
-    std::string prefix = slash == std::string::npos ? "" : current.substr(0, slash + 1);
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
-    std::vector<std::string> names;
-    for (const DirEntry& e : dir_read(folder))
-        if (!e.isDirectory && pattern_match("*.pcx", e.name)) names.push_back(e.name);
-    // The folder's order varies from host to host; name order keeps the
-    // choice among equal maps the same everywhere.
-    std::sort(names.begin(), names.end());
-    std::vector<MapCandidate> out;
-    for (const std::string& name : names) {
-        MapInfo info;
-        std::string path = prefix + name;
-        if (!map_read_info(path, &info) || info.calibration.columnsPerMinute == 0.0f) continue;
-        MapExtent e = map_extent(info);
-        if (!map_extent_contains(e, latitude, longitude)) continue;
-        out.push_back(MapCandidate{path, e.top, e.left, e.bottom, e.right, info.calibration.columnsPerMinute});
-    }
-    std::reverse(out.begin(), out.end());
-    return out;
-}
-
-int map_switch(AppContext* ctx, int direction)
-{
-    MapViewState* s = map_view_state(ctx);
-    if (s->calibrating) return 0;
-    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
-    float scale = p.info.calibration.columnsPerMinute;
-    MapPosition at = current_point(ctx);
-    std::vector<MapCandidate> candidates = map_candidates(ctx, at.latitude, at.longitude);
-    const MapCandidate* best = nullptr;
-    float bestDiff = 99999.0f;
-    for (const MapCandidate& c : candidates) {
-        float d = std::fabs(c.columnsPerMinute - scale);
-        bool wanted = direction == 0 || (direction < 0 && c.columnsPerMinute < scale) ||
-                      (direction > 0 && c.columnsPerMinute > scale);
-        if (wanted && d < bestDiff) {
-            best = &c;
-            bestDiff = d;
-        }
-    }
-    if (!best) return 0;
-    ctx->settings.mapFile = best->path;
-    ctx->waypointsChanged = 1;
-    ctx->mapMarkerDrawn = 0;
-    map_open_at(ctx, at.latitude, at.longitude);
-    if (ctx->running) s->forceRecentre = 0;
     return 1;
 }
 
@@ -364,7 +331,7 @@ void set_cursor_mode(AppContext* ctx, int on)
         status_line_clear(ctx);
         if (goto_set(ctx)) info_line_blank(ctx);
     }
-    if (map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), 1)) overlay_redraw(ctx, *p, s->window);
+    if (keep_in_view(ctx, p, 1)) overlay_redraw(ctx, *p, s->window);
     draw_position(ctx, *p, s->window);
 }
 
@@ -392,7 +359,7 @@ void cursor_jump_to(AppContext* ctx, int32_t x, int32_t y)
 void toggle_nav_panel(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    MapPosition at = current_point(ctx);
+    MapPosition at = map_current_point(ctx);
     ctx->settings.flags = static_cast<int16_t>(ctx->settings.flags ^ FLAG_MAP_STATE);
     s->areaWidth = (ctx->settings.flags & FLAG_MAP_STATE) ? AREA_BESIDE_PANEL : AREA_FULL;
     ctx->waypointsChanged = 1;
@@ -412,10 +379,14 @@ int16_t map_view_activate(AppContext* ctx)
     s->areaWidth = (ctx->settings.flags & FLAG_MAP_STATE) ? AREA_BESIDE_PANEL : AREA_FULL;
     s->areaHeight = SCREEN_HEIGHT;
     s->needleX = s->needleY = 0;
-    // A fresh position starts at the map's top-left pixel until the first fix.
-    if (!map_open_at(ctx, 0.0f, 0.0f)) return 0;
+    // A fresh position is the fix's last one (after Stop, the place where
+    // tracking ended); without one, the map's top-left pixel.
+    if (!map_open_at(ctx, ctx->fix.latitude, ctx->fix.longitude)) return 0;
     if (ctx->settings.flags & FLAG_MAP_STATE) nav_panel_frame(ctx);
-    if (s->trail && (ctx->fix.latitude != 0.0f || ctx->fix.longitude != 0.0f)) trail_add(ctx);
+    // A trail kept from before already holds the position and the repaint
+    // has drawn its mark; an exclusive-or mark drawn twice would vanish.
+    if (s->trail && (ctx->fix.latitude != 0.0f || ctx->fix.longitude != 0.0f) && !trail_ends_at(s, s->live.x, s->live.y))
+        trail_add(ctx);
     if (!calibrated(s->live)) calibration_enter(ctx);
     return 1;
 }
@@ -436,7 +407,7 @@ void map_view_update(AppContext* ctx)
     // Off the map: another map of the folder may hold the position; if none
     // does, the marker stays clamped to this map's edge.
     bool switched = off_map(s->live) && map_switch(ctx, 0);
-    if (!switched && map_keep_in_view(map_path(ctx), &s->live, s->window, map_invert(ctx, s->live), s->forceRecentre)) {
+    if (!switched && keep_in_view(ctx, &s->live, s->forceRecentre)) {
         trail_redraw(ctx);
         overlay_redraw(ctx, s->live, s->window);
     }
@@ -446,6 +417,18 @@ void map_view_update(AppContext* ctx)
     if (ctx->fix.newData && goto_set(ctx)) info_line(ctx, ctx->fix);
     s->lastX = s->live.x;
     s->lastY = s->live.y;
+}
+
+void map_view_settings_changed(AppContext* ctx, bool mapChanged)
+{
+    View* view = map_view_record(ctx);
+    if (!view || ctx->currentView != view) return;
+    // Trail points and the position are pixels of the map they were taken on.
+    if (mapChanged) ctx->mapMarkerDrawn = 0;
+    int position = 0;
+    for (View* v = ctx->views; v != view; v = v->next) ++position;
+    // As if chosen again: a map that cannot be opened gives way to another view.
+    view_select(ctx, position);
 }
 
 int16_t map_view_may_select(AppContext* ctx)

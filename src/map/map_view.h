@@ -8,9 +8,19 @@
 #include <vector>
 
 #include "map/map_types.h"
+#include "map/map_calibration.h"
+#include "map/pcx_map.h"
 
 struct AppContext;
 struct TrailPoint;
+
+// The row offsets of a map whose folder takes no index file, kept for the
+// run so that the map is indexed once.
+struct MapMemoryIndex {
+    std::string mapPath;
+    MapRowOffsets rows;
+    MapMemoryIndex* next;
+};
 struct OverlayWaypoint;
 
 // The view's private record, allocated zeroed at registration and kept for
@@ -38,6 +48,7 @@ struct MapViewState {
     // The waypoint overlay, owned, and the map extent it was collected for.
     OverlayWaypoint* overlay;
     float overlayTop, overlayBottom, overlayLeft, overlayRight;
+    MapMemoryIndex* memoryIndexes;   // owned list
 };
 
 // A calibrated map of the current map's folder that holds a position.
@@ -48,11 +59,18 @@ struct MapCandidate {
 };
 
 MapViewState* map_view_state(AppContext* ctx);
+// Frees what the state owns (trail, overlay, the row indexes kept in memory).
+void map_view_state_free(MapViewState* s);
 
 int16_t map_view_activate(AppContext* ctx);
 void map_view_leave(AppContext* ctx);
 void map_view_update(AppContext* ctx);
 int16_t map_view_may_select(AppContext* ctx);
+// Settings that the map is drawn with were accepted: while the Map view
+// shows, it is drawn again with them at once. Another map (mapChanged)
+// starts a fresh position and trail; the same map keeps them while
+// tracking runs.
+void map_view_settings_changed(AppContext* ctx, bool mapChanged);
 int16_t map_view_key(AppContext* ctx, int key);
 
 // The map window and its scroll limits for the view's area, the small
@@ -63,9 +81,14 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 // Clamps the point to the map, then recentres and repaints when the point
 // has left the scroll box on a side where the map can still scroll (always
 // when force is set). 1 when it repainted.
-int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force);
+// kept: the map's row offsets held in memory, if any.
+int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force,
+                     const MapRowOffsets* kept = nullptr);
 
 int map_open_at(AppContext* ctx, float latitude, float longitude);
+// Where map selection and the panel toggle reopen a map: the fix while it
+// leads the map, else the point of the placement in use.
+MapPosition map_current_point(AppContext* ctx);
 // direction -1 more detail, +1 less detail, 0 any map holding the position.
 int map_switch(AppContext* ctx, int direction);
 // Newest first: the folder's files in reverse name order.

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@ namespace {
 // Header offsets: the size fields of the PCX header and the ROVAN block in
 // its filler.
 constexpr size_t AT_XMIN = 4, AT_YMIN = 6, AT_XMAX = 8, AT_YMAX = 10;
+constexpr size_t AT_BITS_PER_PIXEL = 3, AT_PLANES = 65;
 constexpr size_t AT_BYTES_PER_LINE = 66;
 constexpr size_t AT_SIGNATURE = 100;
 constexpr size_t AT_TOP = 105, AT_LEFT = 109, AT_COLUMNS = 113, AT_ROWS = 117, AT_FLAGS = 121;
@@ -93,7 +95,7 @@ bool older_than(const std::string& a, const std::string& b)
 
 }  // namespace
 
-int map_read_info(const std::string& path, MapInfo* info)
+int map_read_info(const std::string& path, MapInfo* info, std::string* error)
 {
     info->calibration.flags = 0;
     Header h;
@@ -101,15 +103,24 @@ int map_read_info(const std::string& path, MapInfo* info)
         File f = open_file(path, "rb");
         if (!f || !read_header(f.get(), &h)) return 0;
     }
+    // Rows of a colour PCX (ImageMagick writes 8 bits in 3 planes) would
+    // paint as stripes.
+    if (h[AT_BITS_PER_PIXEL] != 1 || h[AT_PLANES] != 1) {
+        if (error) *error = "not a one-bit PCX map";
+        return 0;
+    }
     info->width = map_width(h);
     info->height = map_height(h);
     MapCalibration& c = info->calibration;
-    if (memcmp(h.data() + AT_SIGNATURE, SIGNATURE, SIGNATURE_SIZE) == 0) {
-        c.topLatitude = get_f32(h, AT_TOP);
-        c.leftLongitude = get_f32(h, AT_LEFT);
-        c.columnsPerMinute = get_f32(h, AT_COLUMNS);
-        c.rowsPerMinute = get_f32(h, AT_ROWS);
-        c.flags = h[AT_FLAGS];
+    MapCalibration block{get_f32(h, AT_TOP), get_f32(h, AT_LEFT), get_f32(h, AT_COLUMNS), get_f32(h, AT_ROWS),
+                         h[AT_FLAGS]};
+    // A block that holds no number (an infinite scale from two points at
+    // one position) would put every position on one pixel: the map is
+    // taken as not calibrated, so that it can be calibrated again.
+    bool numbers = std::isfinite(block.topLatitude) && std::isfinite(block.leftLongitude) &&
+                   std::isfinite(block.columnsPerMinute) && std::isfinite(block.rowsPerMinute);
+    if (memcmp(h.data() + AT_SIGNATURE, SIGNATURE, SIGNATURE_SIZE) == 0 && numbers) {
+        c = block;
     } else {
         c.columnsPerMinute = 0.0f;
         c.rowsPerMinute = 0.0f;
@@ -156,44 +167,95 @@ std::string map_index_path(const std::string& mapPath)
     return mapPath.substr(0, dot) + ".ind";
 }
 
-void map_index_build(const std::string& path)
+int map_index_build(const std::string& path, MapRowOffsets* rows)
 {
     File map = open_file(path, "rb");
-    if (!map) return;
-    File index = open_file(map_index_path(path), "wb");
-    if (!index) return;
+    if (!map) return 0;
     Header h;
-    if (!read_header(map.get(), &h)) return;
+    if (!read_header(map.get(), &h)) return 0;
     int32_t height = map_height(h);
     uint32_t bytesPerLine = get_u16(h, AT_BYTES_PER_LINE);
-    for (int32_t r = 0; r < height; ++r) {
-        uint8_t entry[4];
-        put_u32(entry, static_cast<uint32_t>(ftell(map.get())));
-        if (fwrite(entry, 1, sizeof entry, index.get()) != sizeof entry) return;
+    MapRowOffsets found;
+    found.reserve(static_cast<size_t>(height));
+    bool whole = true;
+    for (int32_t r = 0; r < height && whole; ++r) {
+        found.push_back(static_cast<uint32_t>(ftell(map.get())));
         // A map that ends early leaves a short index, which seeking ignores.
-        if (!decode_row(map.get(), bytesPerLine, nullptr, 0, 0)) return;
+        whole = decode_row(map.get(), bytesPerLine, nullptr, 0, 0);
     }
+    map.reset();
+    if (rows && whole) *rows = found;
+    File index = open_file(map_index_path(path), "wb");
+    if (!index) return 0;
+    for (uint32_t offset : found) {
+        uint8_t entry[4];
+        put_u32(entry, offset);
+        if (fwrite(entry, 1, sizeof entry, index.get()) != sizeof entry) return 0;
+    }
+    return whole && fclose(index.release()) == 0 ? 1 : 0;
 }
 
-int map_index_seek(const std::string& path, FILE* mapStream, int32_t row, int32_t height)
+namespace {
+
+// Offsets that can be the rows of a map of this height and file size.
+bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
+{
+    if (height <= 0 || rows.size() != static_cast<size_t>(height) || rows[0] != PCX_HEADER_SIZE) return false;
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (rows[r] < rows[r - 1]) return false;
+    return static_cast<long>(rows.back()) < mapSize;
+}
+
+bool load_index_file(const std::string& path, int32_t height, long mapSize, MapRowOffsets* rows)
 {
     std::string indexPath = map_index_path(path);
     File index = open_file(indexPath, "rb");
-    if (!index || row < 0 || row >= height) return 0;
-    // The index says nothing of the map it was made from: one of another
-    // size or made before the map last changed would paint wrong rows.
-    if (fseek(index.get(), 0, SEEK_END) != 0 || ftell(index.get()) != 4L * height) return 0;
-    if (older_than(indexPath, path)) return 0;
-    uint8_t entry[4];
-    if (fseek(index.get(), 0, SEEK_SET) != 0 || fread(entry, 1, 4, index.get()) != 4 ||
-        get_u32(entry) != PCX_HEADER_SIZE)
-        return 0;
-    if (fseek(index.get(), 4L * row, SEEK_SET) != 0 || fread(entry, 1, 4, index.get()) != 4) return 0;
-    int32_t offset = static_cast<int32_t>(get_u32(entry));
-    return offset >= 0 && fseek(mapStream, offset, SEEK_SET) == 0;
+    if (!index || height <= 0) return false;
+    if (fseek(index.get(), 0, SEEK_END) != 0 || ftell(index.get()) != 4L * height) return false;
+    if (older_than(indexPath, path)) return false;
+    std::vector<uint8_t> bytes(4 * static_cast<size_t>(height));
+    if (fseek(index.get(), 0, SEEK_SET) != 0 || fread(bytes.data(), 1, bytes.size(), index.get()) != bytes.size())
+        return false;
+    rows->resize(static_cast<size_t>(height));
+    for (size_t r = 0; r < rows->size(); ++r) (*rows)[r] = get_u32(bytes.data() + 4 * r);
+    return offsets_fit(*rows, height, mapSize);
 }
 
-int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert)
+long stream_size(FILE* f)
+{
+    if (fseek(f, 0, SEEK_END) != 0) return -1;
+    return ftell(f);
+}
+
+}  // namespace
+
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
+{
+    File map = open_file(path, "rb");
+    Header h;
+    if (!map || !read_header(map.get(), &h)) return false;
+    int32_t height = map_height(h);
+    long size = stream_size(map.get());
+    if (kept && offsets_fit(*kept, height, size)) return true;
+    MapRowOffsets rows;
+    return load_index_file(path, height, size, &rows);
+}
+
+int map_index_seek(const std::string& path, FILE* mapStream, int32_t row, int32_t height, const MapRowOffsets* kept)
+{
+    if (row < 0 || row >= height) return 0;
+    long size = stream_size(mapStream);
+    MapRowOffsets loaded;
+    const MapRowOffsets* rows = kept;
+    if (!rows || !offsets_fit(*rows, height, size)) {
+        if (!load_index_file(path, height, size, &loaded)) return 0;
+        rows = &loaded;
+    }
+    return fseek(mapStream, static_cast<long>((*rows)[static_cast<size_t>(row)]), SEEK_SET) == 0;
+}
+
+int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
+              const MapRowOffsets* kept)
 {
     File map = open_file(path, "rb");
     if (!map) return 0;
@@ -212,7 +274,7 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
     int32_t dy = window.y - y0;
     int32_t rowLimit = y0 + window.height;
 
-    int32_t r = map_index_seek(path, map.get(), y0, height) ? y0 : 0;
+    int32_t r = map_index_seek(path, map.get(), y0, height, kept) ? y0 : 0;
     if (r == 0) fseek(map.get(), PCX_HEADER_SIZE, SEEK_SET);
 
     int savedCursor = cursor_state_set(CURSOR_HIDE);

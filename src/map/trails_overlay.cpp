@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "map/map_calibration.h"
 #include "map/map_view.h"
 #include "nav/coordinates.h"
 #include "platform/memory.h"
@@ -22,11 +23,13 @@ bool inside(const MapWindow& w, int32_t sx, int32_t sy)
     return sx >= w.x && sx < w.x + w.width && sy >= w.y && sy < w.y + w.height;
 }
 
-// Map pixel of a position with the live map's calibration, truncated.
+// Map pixel of a position: the marker's conversion, so that a waypoint and
+// the marker at its position share a pixel, and one far off stays off.
 void to_pixel(const MapCalibration& c, float latitude, float longitude, int32_t* x, int32_t* y)
 {
-    *x = static_cast<int32_t>((longitude - c.leftLongitude) * c.columnsPerMinute);
-    *y = static_cast<int32_t>((latitude - c.topLatitude) * c.rowsPerMinute);
+    MapPixel p = map_to_pixel(c, latitude, longitude);
+    *x = p.x;
+    *y = p.y;
 }
 
 void lower_in_place(std::string* text)
@@ -79,6 +82,13 @@ void trail_add(AppContext* ctx)
     if (s->trailNext >= s->trailCount) s->trailNext = 0;
     s->trail[s->trailNext] = TrailPoint{p.x, p.y};
     s->trailNext = static_cast<int16_t>(s->trailNext + 1);
+}
+
+bool trail_ends_at(const MapViewState* s, int32_t x, int32_t y)
+{
+    if (!s->trail || s->trailCount <= 0) return false;
+    int newest = s->trailNext > 0 ? s->trailNext - 1 : s->trailCount - 1;
+    return s->trail[newest].x == x && s->trail[newest].y == y;
 }
 
 void trail_redraw(AppContext* ctx)

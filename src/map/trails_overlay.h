@@ -35,6 +35,8 @@ void trail_reset(MapViewState* s, int numTrails);
 void trail_free(MapViewState* s);
 // Appends the live position to the ring and draws its marker.
 void trail_add(AppContext* ctx);
+// True when the newest stored point is (x, y).
+bool trail_ends_at(const MapViewState* s, int32_t x, int32_t y);
 // Draws the markers of all stored points that fall inside the map window.
 void trail_redraw(AppContext* ctx);
 

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "map/map_view.h"
 #include "platform/keys.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
@@ -64,12 +65,15 @@ void files_dialog(AppContext* ctx)
 
     DialogSpec setup = settings_dialog_spec(&d, "Files");
     int key = 0;
+    bool accepted = false;
+    const std::string mapBefore = s.mapFile;
     for (;;) {
         int result = dialog_run_step(&setup, &key);
         if (settings_accepted(result)) {
             for (int i = 0; i < FILE_COUNT; ++i) *file_setting(s, i) = dlg_item_query(&d, FILES_FIRST + i);
             ctx->proximityArmed = 1;
             ctx->waypointsChanged = 1;
+            accepted = true;
             break;
         }
         if (result != DLG_UNTAKEN) break;
@@ -79,4 +83,5 @@ void files_dialog(AppContext* ctx)
         fkey_labels_set(setup.labels);   // the dialog's own labels, whatever the browser showed
     }
     dlg_close(&d);
+    if (accepted) map_view_settings_changed(ctx, s.mapFile != mapBefore);   // a new map shows at once
 }

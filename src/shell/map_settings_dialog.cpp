@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "map/map_view.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/settings_dialog_kit.h"
@@ -41,7 +42,8 @@ void map_settings_dialog(AppContext* ctx)
     dlg_item_send_state(&d, MAP_COURSE, s.flags & FLAG_SHOW_COURSE_LINE);
 
     DialogSpec setup = settings_dialog_spec(&d, "Map");
-    if (settings_accepted(dialog_run_modal(&setup))) {
+    bool accepted = settings_accepted(dialog_run_modal(&setup));
+    if (accepted) {
         s.flags = with_flag(s.flags, FLAG_INVERT_MAP, dlg_item_query_state(&d, MAP_INVERT));
         s.flags = with_flag(s.flags, FLAG_SHOW_WAYPOINTS, dlg_item_query_state(&d, MAP_WAYPOINTS));
         s.flags = with_flag(s.flags, FLAG_SHOW_COURSE_LINE, dlg_item_query_state(&d, MAP_COURSE));
@@ -53,4 +55,5 @@ void map_settings_dialog(AppContext* ctx)
         ctx->waypointsChanged = 1;   // the map collects its overlay again
     }
     dlg_close(&d);
+    if (accepted) map_view_settings_changed(ctx, false);   // Invert, ScrollDist, the overlay show at once
 }

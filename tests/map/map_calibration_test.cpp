@@ -95,28 +95,41 @@ TEST_F(MapCalibrationTest, TwoKnownPointsGiveTheFourNumbers)
     }
 }
 
-TEST_F(MapCalibrationTest, PointsSharingARowOrAColumnAreRefusedAndTheCalibrationStays)
+TEST_F(MapCalibrationTest, PointsThatGiveNoScaleAreRefusedAndTheCalibrationStays)
 {
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* legend;
-        CalibrationPoint second;
+        CalibrationPoint first, second;
+        const char* message;
     } cases[] = {
-        {"same column", {2720.0f, 7340.0f, 100, 350, 1}},
-        {"same row", {2720.0f, 7340.0f, 500, 50, 1}},
-        {"same pixel", {2720.0f, 7340.0f, 100, 50, 1}},
+        {"same column", P1, {2720.0f, 7340.0f, 100, 350, 1}, "share a row or a column"},
+        {"same row", P1, {2720.0f, 7340.0f, 500, 50, 1}, "share a row or a column"},
+        {"same pixel", P1, {2720.0f, 7340.0f, 100, 50, 1}, "share a row or a column"},
+        {"same position typed twice", P1, {2730.0f, 7360.0f, 500, 350, 1}, "share a latitude or a longitude"},
+        {"same latitude", P1, {2730.0f, 7340.0f, 500, 350, 1}, "share a latitude or a longitude"},
+        {"same longitude", P1, {2720.0f, 7360.0f, 500, 350, 1}, "share a latitude or a longitude"},
+        {"texts that did not parse, both read as 0", {0.0f, 0.0f, 100, 50, 1}, {0.0f, 0.0f, 500, 350, 1},
+         "share a latitude or a longitude"},
+        {"an infinite latitude typed", P1, {inf, 7340.0f, 500, 350, 1}, "give a scale out of range"},
+        // A step so small that a minute holds more pixels than a float can count.
+        {"positions a hair apart", {0.0f, 0.0f, 0, 0, 1}, {1e-30f, 1e-30f, 1000000000, 1000000000, 1},
+         "give a scale out of range"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
         MapPlacement cursor, live;
         cursor.info.calibration = {2000.0f, 3000.0f, -4.0f, -6.0f, 0};
         live.info.calibration = {1000.0f, 1500.0f, -2.0f, -3.0f, 0};
         gfx_log_clear();
         keys({KEY_ENTER});
-        EXPECT_EQ(calibrate_from_points(&cursor, &live, P1, c.second), 0) << c.legend;
-        EXPECT_TRUE(screen_shows("share a row or a column")) << c.legend;
-        EXPECT_EQ(cursor.info.calibration.topLatitude, 2000.0f) << c.legend;
-        EXPECT_EQ(cursor.info.calibration.columnsPerMinute, -4.0f) << c.legend;
-        EXPECT_EQ(live.info.calibration.leftLongitude, 1500.0f) << c.legend;
-        EXPECT_EQ(live.info.calibration.rowsPerMinute, -3.0f) << c.legend;
+        EXPECT_EQ(calibrate_from_points(&cursor, &live, c.first, c.second), 0);
+        EXPECT_TRUE(screen_shows(c.message));
+        EXPECT_TRUE(screen_shows("The calibration is unchanged"));
+        EXPECT_EQ(cursor.info.calibration.topLatitude, 2000.0f);
+        EXPECT_EQ(cursor.info.calibration.columnsPerMinute, -4.0f);
+        EXPECT_EQ(live.info.calibration.leftLongitude, 1500.0f);
+        EXPECT_EQ(live.info.calibration.rowsPerMinute, -3.0f);
     }
 }
 

@@ -41,8 +41,7 @@ protected:
     void TearDown() override
     {
         gfx_log_enable(false);
-        trail_free(s);
-        overlay_free(s);
+        map_view_state_free(s);
         mem_free(view.privateData);
         mem_free(const_cast<char*>(view.statusText));
     }
@@ -135,6 +134,23 @@ TEST_F(MapView, MapThatCannotBeOpenedIsReportedAndRefused)
     EXPECT_EQ(view.maySelect(ctx.get()), 0);
 }
 
+TEST_F(MapView, AColourPcxIsReportedByNameAndRefused)
+{
+    std::vector<uint8_t> colour = pcx_file(200, 100, map_pattern);
+    colour[3] = 8;   // ImageMagick's default: 8 bits in each of 3 planes
+    colour[65] = 3;
+    std::string path = dir.file("photo.pcx");
+    write_file(path, bytes_text(colour));
+    map_write_calibration(path, AREA);
+    ctx->settings.mapFile = path;
+    gfx_log_enable(true);
+    key_queue_push(KEY_ENTER);
+    EXPECT_EQ(view.draw(ctx.get()), 0);
+    EXPECT_TRUE(logged_text("Problem opening map file:"));
+    EXPECT_TRUE(logged_text(path + ": not a one-bit PCX map"));
+    EXPECT_EQ(view.maySelect(ctx.get()), 0);
+}
+
 TEST_F(MapView, SpaceSkipsAMapThatIsNotCalibrated)
 {
     ctx->settings.mapFile = write_map("plain.pcx", 200, 100, nullptr);
@@ -178,8 +194,20 @@ TEST_F(MapView, WindowLayoutAndScrollBox)
     EXPECT_EQ(below.y, 22);
     EXPECT_EQ(below.height, 156);
     EXPECT_EQ(below.width, 426);
+    // With ScrollDist 0 the box is the window: its last column and row.
     EXPECT_EQ(below.scrollLeft, 0);
-    EXPECT_EQ(below.scrollBottom, 22 + 156);
+    EXPECT_EQ(below.scrollRight, 425);
+    EXPECT_EQ(below.scrollTop, 22);
+    EXPECT_EQ(below.scrollBottom, 22 + 156 - 1);
+    // So a position one column past the window recentres the map.
+    MapWindow edge = map_window_layout(640, 8, 0, false);
+    MapPlacement p;
+    p.info.width = 1280;
+    p.info.height = 400;
+    p.x = 640;
+    p.y = 80;
+    EXPECT_EQ(map_keep_in_view(write_map("area.pcx", 1280, 400, &AREA), &p, edge, 0, 0), 1);
+    EXPECT_EQ(p.originX, 320);
 }
 
 TEST_F(MapView, ScrollingRule)

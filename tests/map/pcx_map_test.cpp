@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,59 @@ TEST_F(PcxMap, ReadsTheSizeOfAnUncalibratedMapAsNotCalibrated)
     // The position stays as the record held it.
     EXPECT_EQ(info.calibration.topLatitude, 2700.0f);
     EXPECT_EQ(info.calibration.leftLongitude, 7300.0f);
+}
+
+TEST_F(PcxMap, ACalibrationBlockHoldingNoNumberReadsAsNotCalibrated)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* legend;
+        MapCalibration block;
+    } cases[] = {
+        {"infinite columns per minute", {2700.0f, 7300.0f, -inf, -30.0f, 1}},
+        {"infinite rows per minute", {2700.0f, 7300.0f, -20.0f, inf, 0}},
+        {"not-a-number top latitude", {nan, 7300.0f, -20.0f, -30.0f, 0}},
+        {"not-a-number left longitude", {2700.0f, nan, -20.0f, -30.0f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::string path = make_map("area.pcx", 100, 30);
+        ASSERT_EQ(map_write_calibration(path, c.block), 1);
+        MapInfo info;
+        info.calibration = {2600.0f, 7200.0f, -5.0f, -5.0f, 0};
+        ASSERT_EQ(map_read_info(path, &info), 1);
+        EXPECT_EQ(info.width, 100);
+        EXPECT_EQ(info.calibration.columnsPerMinute, 0.0f);
+        EXPECT_EQ(info.calibration.rowsPerMinute, 0.0f);
+        EXPECT_EQ(info.calibration.topLatitude, 2600.0f);
+        EXPECT_EQ(info.calibration.leftLongitude, 7200.0f);
+        EXPECT_EQ(info.calibration.flags, 0);
+    }
+}
+
+TEST_F(PcxMap, APcxOfMoreThanOneBitOrPlaneIsNotAMap)
+{
+    struct Case {
+        const char* legend;
+        uint8_t bitsPerPixel, planes;
+        int read;
+    } cases[] = {
+        {"one bit, one plane", 1, 1, 1},
+        {"24-bit colour (8 bits, 3 planes)", 8, 3, 0},
+        {"256 colours (8 bits, 1 plane)", 8, 1, 0},
+        {"16 colours (1 bit, 4 planes)", 1, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<uint8_t> b = pcx_file(64, 10, map_pattern);
+        b[3] = c.bitsPerPixel;
+        b[65] = c.planes;
+        write_file(dir.file("colour.pcx"), bytes_text(b));
+        MapInfo info;
+        std::string reason;
+        EXPECT_EQ(map_read_info(dir.file("colour.pcx"), &info, &reason), c.read);
+        EXPECT_EQ(reason, c.read ? "" : "not a one-bit PCX map");
+    }
 }
 
 TEST_F(PcxMap, SizesAreUnsignedSixteenBit)
@@ -317,14 +371,18 @@ TEST_F(PcxMapIndex, PaintingLowOnTheMapGivesTheSamePictureWithAndWithoutIt)
 
 TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
 {
-    // A well-formed index whose entry for row 500 points at row 0: when it
-    // is used, row 0 shows at the window's top.
+    // A well-formed index whose entry for row 500 points at row 499: when
+    // it is used, row 499 shows at the window's top.
     auto forged = [&] {
         map_index_build(path);
         std::vector<uint8_t> index = file_bytes(indexPath);
-        for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[i];
+        for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[4 * 499 + i];
         return index;
     };
+    auto put_entry = [](std::vector<uint8_t>* b, int row, uint32_t offset) {
+        for (int i = 0; i < 4; ++i) (*b)[4 * row + i] = static_cast<uint8_t>(offset >> (8 * i));
+    };
+    const uint32_t mapSize = static_cast<uint32_t>(file_bytes(path).size());
     std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
     std::vector<uint8_t> index = forged();
     write_file(indexPath, bytes_text(index));
@@ -336,16 +394,22 @@ TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
         int sizeChange;
         bool firstEntryWrong;
         int age;
+        int badRow;   // -1: none; else this row's entry becomes badOffset
+        uint32_t badOffset;
     } cases[] = {
-        {"one entry short", -4, false, +5},
-        {"one entry too many", +4, false, +5},
-        {"first entry not 128", 0, true, +5},
-        {"older than the map", 0, false, -5},
+        {"one entry short", -4, false, +5, -1, 0},
+        {"one entry too many", +4, false, +5, -1, 0},
+        {"first entry not 128", 0, true, +5, -1, 0},
+        {"older than the map", 0, false, -5, -1, 0},
+        {"an entry past the end of the map", 0, false, +5, 550, mapSize + 10},
+        {"the last entry at the end of the map", 0, false, +5, H - 1, mapSize},
+        {"an entry going backwards", 0, false, +5, 300, 200},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> b = forged();
         b.resize(b.size() + c.sizeChange);
         if (c.firstEntryWrong) b[0] = 129;
+        if (c.badRow >= 0) put_entry(&b, c.badRow, c.badOffset);
         write_file(indexPath, bytes_text(b));
         age_index(c.age);
         EXPECT_TRUE(paint_at(500) == right) << c.legend;
@@ -357,7 +421,7 @@ TEST_F(PcxMapIndex, SavingTheCalibrationKeepsACurrentIndexInUse)
     std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
     map_index_build(path);
     std::vector<uint8_t> index = file_bytes(indexPath);
-    for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[i];   // row 500 points at row 0: shows when used
+    for (int i = 0; i < 4; ++i) index[4 * 500 + i] = index[4 * 499 + i];   // row 500 points at row 499: shows when used
     write_file(indexPath, bytes_text(index));
     // Map and index made a while ago, the index after the map.
     auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);

@@ -50,8 +50,7 @@ protected:
     void TearDown() override
     {
         gfx_log_enable(false);
-        trail_free(s);
-        overlay_free(s);
+        map_view_state_free(s);
         mem_free(view.privateData);
         mem_free(const_cast<char*>(view.statusText));
     }

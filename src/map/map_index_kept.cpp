@@ -1,0 +1,55 @@
+#include "map/map_index_kept.h"
+
+#include <utility>
+
+#include "map/map_view.h"
+#include "platform/screen.h"
+#include "platform/ui.h"
+#include "shell/app_context.h"
+#include "shell/screen_helpers.h"
+
+namespace {
+MapMemoryIndex* memory_index(MapViewState* s, const std::string& path)
+{
+    for (MapMemoryIndex* kept = s->memoryIndexes; kept; kept = kept->next)
+        if (kept->mapPath == path) return kept;
+    return nullptr;
+}
+}  // namespace
+
+// A calibrated map is painted wherever the position takes it; without an
+// index every paint low on a large map decodes all the rows above it.
+void map_index_when_missing(AppContext* ctx, const std::string& path)
+{
+    MapViewState* s = map_view_state(ctx);
+    MapMemoryIndex* kept = memory_index(s, path);
+    if (map_index_usable(path, kept ? &kept->rows : nullptr)) return;
+    int savedCursor = cursor_state_set(CURSOR_HIDE);
+    Window box;
+    busy_box(&box, "Indexing map");
+    MapRowOffsets rows;
+    int written = map_index_build(path, &rows);
+    busy_box_close(&box);
+    cursor_state_set(savedCursor);
+    // Written, or a map that ends early (its short index fits nothing).
+    if (written || rows.empty()) return;
+    if (!kept) {
+        kept = new MapMemoryIndex{path, {}, s->memoryIndexes};
+        s->memoryIndexes = kept;
+    }
+    kept->rows = std::move(rows);
+}
+
+const MapRowOffsets* map_kept_rows(AppContext* ctx)
+{
+    const MapMemoryIndex* kept = memory_index(map_view_state(ctx), ctx->settings.mapFile);
+    return kept ? &kept->rows : nullptr;
+}
+
+void map_kept_indexes_free(MapViewState* s)
+{
+    while (MapMemoryIndex* kept = s->memoryIndexes) {
+        s->memoryIndexes = kept->next;
+        delete kept;
+    }
+}

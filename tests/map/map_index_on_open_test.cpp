@@ -1,0 +1,77 @@
+// A calibrated map opened without a usable row index gets one: written
+// beside the map, or kept for the run when no file can be made there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "map/map_view_fixture.h"
+#include "map/pcx_map.h"
+
+namespace {
+
+constexpr MapCalibration AREA{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
+
+class MapIndexOnOpen : public MapViewFixture {
+protected:
+    bool logged_text(const std::string& part) const
+    {
+        for (const std::string& l : gfx_log())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(MapIndexOnOpen, IsWrittenBesideTheMapUnderTheBusyBox)
+{
+    std::string map = write_map("area.pcx", 1280, 400, &AREA);
+    std::string index = map_index_path(map);
+    gfx_log_enable(true);
+    open(map);
+    EXPECT_TRUE(logged_text("Indexing map"));
+    EXPECT_EQ(read_file(index).size(), 4u * 400);
+    EXPECT_EQ(s->memoryIndexes, nullptr);
+
+    // A stale one (older than the map) is built again; a usable one is kept.
+    std::filesystem::last_write_time(index, std::filesystem::last_write_time(map) - std::chrono::hours(1));
+    gfx_log_clear();
+    open(map);
+    EXPECT_TRUE(logged_text("Indexing map"));
+    gfx_log_clear();
+    open(map);
+    EXPECT_FALSE(logged_text("Indexing map"));
+}
+
+TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
+{
+    std::string map = write_map("area.pcx", 1280, 400, &AREA);
+    // A folder in the index file's place: no index file can be written there.
+    std::filesystem::create_directory(map_index_path(map));
+    gfx_log_enable(true);
+    open(map);
+    EXPECT_TRUE(logged_text("Indexing map"));
+    ASSERT_NE(s->memoryIndexes, nullptr);
+    EXPECT_EQ(s->memoryIndexes->rows.size(), 400u);
+    EXPECT_EQ(s->memoryIndexes->rows[0], 128u);
+    // Opened again, the map uses what is kept instead of indexing once more.
+    gfx_log_clear();
+    open(map);
+    EXPECT_FALSE(logged_text("Indexing map"));
+    // Low on the map, the rows painted from the kept index are the map's.
+    fix_at(AREA.topLatitude - 350 / 30.0f, AREA.leftLongitude - 300 / 20.0f);
+    ASSERT_GT(s->live.originY, 0);
+    for (int y = 0; y < s->window.height; ++y)
+        for (int x = 0; x < s->window.width; x += 5) {
+            int mx = s->live.originX + x, my = s->live.originY + y;
+            int want = my < 400 ? map_pattern(mx, my) : 0;
+            ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
+        }
+}
+
+TEST_F(MapIndexOnOpen, AMapThatIsNotCalibratedIsNotIndexed)
+{
+    std::string map = write_map("plain.pcx", 640, 400, nullptr);
+    open(map);
+    EXPECT_FALSE(std::filesystem::exists(map_index_path(map)));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// A Map view registered on its own, with a folder for its maps: the frame
+// the view tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "map/map_view.h"
+#include "map/pcx_fixture.h"
+#include "map/trails_overlay.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "shell/app_context.h"
+#include "support/program_run.h"
+#include "views/views_register.h"
+
+class MapViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gfx_init(0);
+        key_queue_clear();
+        ctx->lineHeight = 8;
+        ctx->charWidth = 8;
+        ctx->fixSummaryOn = 1;
+        map_view_register(ctx.get(), &view);
+        ctx->views = ctx->currentView = &view;
+        s = static_cast<MapViewState*>(view.privateData);
+    }
+    void TearDown() override
+    {
+        gfx_log_enable(false);
+        map_view_state_free(s);
+        mem_free(view.privateData);
+        mem_free(const_cast<char*>(view.statusText));
+    }
+    std::string write_map(const std::string& name, int width, int height, const MapCalibration* c,
+                          const PixelPattern& pattern = map_pattern)
+    {
+        std::string path = dir.file(name);
+        write_file(path, bytes_text(pcx_file(width, height, pattern)));
+        if (c) map_write_calibration(path, *c);
+        return path;
+    }
+    void open(const std::string& path)
+    {
+        ctx->settings.mapFile = path;
+        ASSERT_EQ(view.draw(ctx.get()), 1);
+    }
+    void fix_at(float latitude, float longitude)
+    {
+        ctx->fix.latitude = latitude;
+        ctx->fix.longitude = longitude;
+        ctx->fix.newData = 1;
+        view.refresh(ctx.get());
+    }
+    void set_goto(const char* name, float latitude, float longitude)
+    {
+        ctx->settings.gotoWaypoint.name = name;
+        ctx->settings.gotoWaypoint.latitude = latitude;
+        ctx->settings.gotoWaypoint.longitude = longitude;
+        ctx->gotoChanged = 1;
+    }
+
+    std::unique_ptr<AppContext> ctx = std::make_unique<AppContext>();
+    View view{};
+    MapViewState* s = nullptr;
+    TempDir dir;
+};
