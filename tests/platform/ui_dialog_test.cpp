@@ -331,6 +331,23 @@ TEST_F(UiDialogTest, TheShownPartHoldsTheCursorAndStartsAtTheStartWhenTheTextFit
     }
 }
 
+TEST_F(UiDialogTest, EnterOnAListChoosesOnlyWhereNoButtonIs)
+{
+    // The match list of a waypoint search: one list box and nothing else.
+    const DialogItemSpec matches[] = {{ItemKind::ListBox, 17, 10, 578, 126, "Waypoints"}};
+    dlg_init(&d, 610, 154, matches, 1, 0);
+    for (const char* name : {"Harbour Bridge", "Bridgewater"}) list_append(&d, 0, name);
+    EXPECT_EQ(dlg_key(&d, KEY_DOWN), DLG_HANDLED);
+    EXPECT_EQ(dlg_key(&d, KEY_ENTER), DLG_OK) << "Enter chooses, as F10 does";
+    EXPECT_EQ(dlg_item_query(&d, 0), "Bridgewater");
+
+    // The file picker has push buttons: Enter on its list moves on, as Tab does.
+    init_pick_file_filled();
+    dlg_focus_item(&d, 5);
+    EXPECT_EQ(dlg_key(&d, KEY_ENTER), DLG_HANDLED);
+    EXPECT_EQ(dlg_focused(&d), 6);
+}
+
 TEST_F(UiDialogTest, ListBoxKeysMoveTheSelectionAndScroll)
 {
     init_pick_file();
