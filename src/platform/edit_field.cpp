@@ -35,10 +35,12 @@ EditGeometry geometry(const Dialog* d, const DialogItem& item)
     return g;
 }
 
+// Printable ASCII, or a character of code page 437 above 0x7F typed without
+// a key of its own (scan code 0).
 bool printable(int key)
 {
     int c = key_char(key);
-    return c >= ' ' && c < 127;
+    return (c >= ' ' && c < 127) || (c >= 0x80 && key_scan(key) == 0);
 }
 
 int text_length(const DialogItem& item) { return static_cast<int>(item.text.size()); }

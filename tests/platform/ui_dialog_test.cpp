@@ -238,6 +238,7 @@ TEST_F(UiDialogTest, EditFieldEditing)
         {"Right at the end stays", {KEY_RIGHT, KEY_RIGHT, ch('!')}, "N 51 30.5!", 10},
         {"Backspace at the start does nothing", {KEY_HOME, bs, bs}, "N 51 30.5", 0},
         {"Delete at the end does nothing", {KEY_END, del}, "N 51 30.5", 9},
+        {"code page 437 letters are typed", {KEY_END, 0x82, 0xF8}, "N 51 30.5\x82\xF8", 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
