@@ -1,7 +1,7 @@
 // The headless key source: a key script, one entry a line.
 //
 //   F2                     a key by name (keys.h)
-//   text:Home port         each character typed, blanks included
+//   text:Home port         each character typed, blanks included (UTF-8)
 //   wait:1.5               no key for that many seconds; the program runs on
 //   screenshot:shot.png    the screen as shown, once everything before is handled
 //   # comment              ignored, like blank lines
@@ -81,11 +81,13 @@ bool key_script_parse(const std::string& text, const std::string& name,
         entry.line = lineNo;
         if (starts_with(line, "text:")) {
             // The words are taken as written after the colon, blanks included.
+            // The script is UTF-8; what lies beyond ASCII is typed as the
+            // window types it, in code page 437 where the code page has it.
             const std::string words = raw.substr(raw.find("text:") + 5);
-            for (char c : words) {
+            for (char32_t c : utf8_characters(words)) {
                 entry.kind = KeyScriptEntry::Kind::Key;
-                entry.key = key_code_for_char(c);
-                out->push_back(entry);
+                entry.key = c < 0x80 ? key_code_for_char(static_cast<char>(c)) : key_code_for_unicode(c);
+                if (entry.key != 0) out->push_back(entry);
             }
         } else if (starts_with(line, "wait:")) {
             entry.kind = KeyScriptEntry::Kind::Wait;

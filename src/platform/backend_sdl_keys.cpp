@@ -51,21 +51,6 @@ int function_key(int index, int modifiers)
     return (0x3B + index) << 8;
 }
 
-// Decodes one UTF-8 sequence; 0 for a malformed one.
-uint32_t next_codepoint(const unsigned char*& p)
-{
-    const unsigned char lead = *p++;
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0;
-    uint32_t code = lead & (0x3F >> extra);
-    while (extra-- > 0) {
-        if ((*p & 0xC0) != 0x80) return 0;
-        code = code << 6 | (*p++ & 0x3F);
-    }
-    return code;
-}
-
 }  // namespace
 
 int sdl_key_to_bios(int scancode, int keycode, int modifiers)
@@ -90,12 +75,6 @@ void sdl_text_to_bios(const char* utf8, int modifiers, std::vector<int>* keys)
     // With Ctrl or the left Alt held the key press already gave the key (the
     // right Alt is AltGr on many layouts and does type text).
     if (modifiers & (KMOD_CTRL | KMOD_LALT)) return;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        const uint32_t code = next_codepoint(p);
-        if (code >= 0x20 && code < 0x7F)
-            keys->push_back(key_code_for_char(static_cast<char>(code)));
-        else if (code == 0xB0)
-            keys->push_back(0xF8);   // the degree sign in code page 437
-    }
+    for (char32_t code : utf8_characters(utf8))
+        if (int key = key_code_for_unicode(code)) keys->push_back(key);
 }

@@ -52,6 +52,13 @@ void radio_switch_on(Dialog* d, int index)
     }
 }
 
+bool has_button(const Dialog* d)
+{
+    for (const DialogItem& it : d->items)
+        if (it.layout.kind == ItemKind::Button) return true;
+    return false;
+}
+
 // Space on the focused item: a button is pushed, a check box switched, a radio switched on.
 int press_space(Dialog* d, int index)
 {
@@ -178,7 +185,12 @@ int dlg_key(Dialog* d, int key)
     int index = d->focus;
     DialogItem& it = d->items[index];
     ItemKind kind = it.layout.kind;
-    if (ui_is_enter(key)) return kind == ItemKind::Button ? index : step_focus(d, 1);
+    if (ui_is_enter(key)) {
+        if (kind == ItemKind::Button) return index;
+        // With no push button to move on to, Enter on a list takes its entry, as F10 does.
+        if (kind == ItemKind::ListBox && !has_button(d)) return DLG_OK;
+        return step_focus(d, 1);
+    }
 
     if (kind == ItemKind::Edit) {
         int result = edit_key(&it, key);

@@ -35,22 +35,32 @@ EditGeometry geometry(const Dialog* d, const DialogItem& item)
     return g;
 }
 
+// Printable ASCII, or a character of code page 437 above 0x7F typed without
+// a key of its own (scan code 0).
 bool printable(int key)
 {
     int c = key_char(key);
-    return c >= ' ' && c < 127;
+    return (c >= ' ' && c < 127) || (c >= 0x80 && key_scan(key) == 0);
 }
 
 int text_length(const DialogItem& item) { return static_cast<int>(item.text.size()); }
+
+// The first character to show: the cursor stays inside the box, and the box
+// is never left partly empty while text before it is hidden, so a text that
+// fits is shown from its start.
+int first_shown(const DialogItem& item, int visible)
+{
+    int length = text_length(item);
+    int cursor = std::clamp(item.cursor, 0, length);
+    int scroll = std::clamp(item.scroll, cursor - visible, cursor);
+    return std::clamp(scroll, 0, std::max(0, length - visible));
+}
 }  // namespace
 
 void edit_keep_cursor_shown(DialogItem* item)
 {
     item->cursor = std::clamp(item->cursor, 0, text_length(*item));
-    int visible = geometry(nullptr, *item).visible;
-    if (item->cursor < item->scroll) item->scroll = item->cursor;
-    if (item->cursor - item->scroll > visible) item->scroll = item->cursor - visible;
-    item->scroll = std::clamp(item->scroll, 0, text_length(*item));
+    item->scroll = first_shown(*item, geometry(nullptr, *item).visible);
 }
 
 void edit_gain_focus(DialogItem* item)
@@ -113,7 +123,8 @@ void edit_draw(const Dialog* d, const DialogItem& item, bool focused)
     gfx_font(UI_FONT);
     ui_hot_text(g.labelX, g.textY, item.label.c_str(), COLOR_BLACK);
     ui_frame(g.boxX, g.top, g.boxRight, g.bottom, COLOR_BLACK);
-    int scroll = std::clamp(item.scroll, 0, text_length(item));
+    // An idle field shows the start of its text; only the focused one has a cursor to follow.
+    int scroll = focused ? first_shown(item, g.visible) : 0;
     std::string shown = item.text.substr(scroll, g.visible);
     if (focused && item.allSelected && !shown.empty()) {
         ui_fill(g.textX - 1, g.top + 1, g.textX + ui_text_width(shown), g.bottom - 1, COLOR_BLACK);

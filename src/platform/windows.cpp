@@ -84,6 +84,10 @@ int msg_box(const char* title, const char* text, const char* buttons)
     int h = fixed + static_cast<int>(lines.size()) * MSG_LINE;
     int x = (SCREEN_WIDTH - w) / 2, y = (SCREEN_HEIGHT - h) / 2;
 
+    // The graphics cursor (the Map view's position marker) would stand over
+    // the box; it is hidden while the box stands, as for a dialog.
+    bool cursorShown = gfx_cursor_visible();
+    gfx_cursor_service(CURSOR_HIDE);
     Window win;
     win_open(&win, x, y, w, h, title ? title : "");
     gfx_font(UI_FONT);
@@ -119,6 +123,7 @@ int msg_box(const char* title, const char* text, const char* buttons)
         if (key == KEY_LEFT || key == KEY_SHIFT_TAB) focus = (focus + count - 1) % count;
     }
     win_close(&win);
+    if (cursorShown) gfx_cursor_service(CURSOR_SHOW);
     return result;
 }
 

@@ -13,11 +13,15 @@ struct GpsFix {
     float altitude = 0;                           // as the sentence carries it (metres for GGA)
     float acceptedLatitude = 0, acceptedLongitude = 0;   // jump filter reference; 0 = none
     int16_t newData = 0;
-    char latitudeText[14] = {};
-    char longitudeText[15] = {};
-    char speedText[8] = {};
-    char altitudeText[9] = {};
-    char timeText[9] = {};
+    // The readout texts hold whatever the numbers hold, a garbage fix too: a
+    // float's whole degrees run to 39 digits, the speed and the altitude are
+    // 32-bit counts (11 characters with the sign) before their unit, and each
+    // part of the time is a byte.
+    char latitudeText[51] = {};    // "N 33° 30' 30\""
+    char longitudeText[51] = {};   // "E 151° 12' 15\""
+    char speedText[16] = {};       // " 12 MPH"
+    char altitudeText[15] = {};    // "  331 FT"
+    char timeText[12] = {};        // "09:05:07"; "100:00:00" for an hour of 100
     int16_t trueCourse = 0;
     int16_t magneticCourse = 0;
     int16_t satellitesUsed = 0;

@@ -23,7 +23,8 @@ void readouts_update(AppContext* ctx)
     format_coordinate_dms(fix.latitude, 1, fix.latitudeText, sizeof fix.latitudeText);
     format_coordinate_dms(fix.longitude, 0, fix.longitudeText, sizeof fix.longitudeText);
     fix.magneticCourse = course_wrap(fix.magneticCourse);
-    snprintf(fix.timeText, sizeof fix.timeText, "%02d:%02d:%02d", fix.hour % 100, fix.minute % 100, fix.second % 100);
+    // A time out of range shows its real numbers, never a valid-looking time.
+    snprintf(fix.timeText, sizeof fix.timeText, "%02d:%02d:%02d", fix.hour, fix.minute, fix.second);
     format_speed_text(fix.speed, ctx->settings.speedUnit, fix.speedText, sizeof fix.speedText);
     format_altitude_text(fix.altitude, ctx->settings.altitudeUnit, fix.altitudeText, sizeof fix.altitudeText);
     check_proximity(ctx);
@@ -45,7 +46,8 @@ void status_line_clear(AppContext* ctx)
 std::string fix_summary_text(const AppContext* ctx)
 {
     const GpsFix& fix = ctx->fix;
-    char buf[128];
+    char buf[sizeof fix.latitudeText + sizeof fix.longitudeText + sizeof fix.speedText + sizeof fix.altitudeText +
+             sizeof fix.timeText + 40];
     snprintf(buf, sizeof buf, "%s | %s | %s | %s | TC %03d | MC %03d | %s", fix.latitudeText, fix.longitudeText,
              fix.speedText, fix.altitudeText, fix.trueCourse, fix.magneticCourse, fix.timeText);
     return buf;

@@ -87,6 +87,31 @@ TEST_F(HostKeyScript, ParsesEveryKindOfLine)
     EXPECT_EQ(entries[7].line, 9);
 }
 
+TEST_F(HostKeyScript, TextBeyondAsciiIsTypedInCodePage437)
+{
+    struct Case {
+        const char* legend;
+        const char* text;   // the script line, UTF-8
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"accented letters", "text:Caf\xC3\xA9 M\xC3\xBCller",
+         {0x2E43, 0x1E61, 0x2166, 0x82, KEY_SPACE, 0x324D, 0x81, 0x266C, 0x266C, 0x1265, 0x1372}},
+        {"degree sign and Greek", "text:5\xC2\xB0\xCE\xB1", {0x0635, 0xF8, 0xE0}},
+        {"what the code page lacks is not typed", "text:\xE2\x82\xAC" "1", {0x0231}},
+        {"a malformed sequence is not typed", "text:\xC3x\xFF", {0x2D78}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<KeyScriptEntry> entries;
+        std::string error;
+        ASSERT_TRUE(key_script_parse(c.text, "keys.txt", &entries, &error)) << error;
+        std::vector<int> keys;
+        for (const KeyScriptEntry& e : entries) keys.push_back(e.key);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
 TEST_F(HostKeyScript, BadLinesAreRefusedNamingTheLine)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The dialog kit driven by keys: what each ending key returns, how the focus
 // walks the items, radio groups, check boxes, edit fields and list boxes.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +64,35 @@ protected:
         for (int i = 0; i < 30; ++i) list_insert_sorted(&d, 5, "track" + std::to_string(i) + ".log");
         for (const char* dir : {"..", "maps", "logs"}) list_insert_sorted(&d, 6, dir);
         dlg_item_send(&d, 4, "/home/user/a/rather/long/directory/name/for/the/picker");
+    }
+    // The text an edit field shows in its box, read from the drawing log of
+    // a redraw: the text drawn on the label's row, right of the label.
+    std::string shown_in_field(int item)
+    {
+        struct Drawn {
+            int x, y;
+            std::string text;
+        };
+        std::vector<Drawn> texts;
+        gfx_log_clear();
+        gfx_log_enable(true);
+        dlg_redraw(&d);
+        gfx_log_enable(false);
+        for (const std::string& line : gfx_log()) {
+            if (line.rfind("text ", 0) != 0) continue;
+            size_t at = 0;
+            for (int blanks = 0; blanks < 6 && at != std::string::npos; ++blanks) at = line.find(' ', at + 1);
+            Drawn t{};
+            std::sscanf(line.c_str(), "text %d %d", &t.x, &t.y);
+            t.text = at == std::string::npos ? "" : line.substr(at + 1);
+            texts.push_back(t);
+        }
+        const std::string& label = d.items[item].label;
+        for (const Drawn& l : texts)
+            if (l.text == label)
+                for (const Drawn& t : texts)
+                    if (t.y == l.y && t.x > l.x) return t.text;
+        return "";
     }
     // The focus after each of the keys, one by one.
     std::vector<int> focus_after(std::initializer_list<int> codes)
@@ -208,6 +238,7 @@ TEST_F(UiDialogTest, EditFieldEditing)
         {"Right at the end stays", {KEY_RIGHT, KEY_RIGHT, ch('!')}, "N 51 30.5!", 10},
         {"Backspace at the start does nothing", {KEY_HOME, bs, bs}, "N 51 30.5", 0},
         {"Delete at the end does nothing", {KEY_END, del}, "N 51 30.5", 9},
+        {"code page 437 letters are typed", {KEY_END, 0x82, 0xF8}, "N 51 30.5\x82\xF8", 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -261,6 +292,61 @@ TEST_F(UiDialogTest, AnEditFieldHoldsLongPathsAndScrollsToTheCursor)
     EXPECT_NE(last_field_text().find("/home/user"), std::string::npos) << last_field_text();
     EXPECT_EQ(last_field_text().find("area.pcx"), std::string::npos);
     dlg_close(&d);
+}
+
+TEST_F(UiDialogTest, TheShownPartHoldsTheCursorAndStartsAtTheStartWhenTheTextFits)
+{
+    // The Latitude field shows 15 characters.
+    const std::string longPath = "/home/user/maps/deeper/deeper/area.pcx";   // 38 characters
+    auto end_then_backspaces = [](int count) {
+        std::vector<int> keys(static_cast<size_t>(count) + 1, KEY_BACKSPACE);
+        keys[0] = KEY_END;
+        return keys;
+    };
+    struct Case {
+        const char* legend;
+        std::vector<int> keys;     // after the field took the focus with the long path
+        const char* sent;          // then put into the field by the program; null = nothing
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the focus shows the end", {}, nullptr, longPath.substr(38 - 15)},
+        {"End, then Backspace until the text fits, shows it from its start",
+         end_then_backspaces(28), nullptr, longPath.substr(0, 10)},
+        {"End, then Backspace part of the way, keeps the box full",
+         end_then_backspaces(18), nullptr, longPath.substr(5, 15)},
+        {"a short text sent into the scrolled field", {}, "/tmp/a.pcx", "/tmp/a.pcx"},
+        {"a text a little longer than the box sent into it", {}, "/srv/maps/harbour.pcx", "aps/harbour.pcx"},
+        {"a short text sent after the cursor went Home", {KEY_HOME}, "b.way", "b.way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        init_last_location(0);
+        dlg_open(&d, 95, 23, "Last Location");
+        dlg_item_send(&d, 4, longPath);
+        dlg_focus_item(&d, 4);
+        for (int k : c.keys) EXPECT_EQ(dlg_key(&d, k), DLG_HANDLED);
+        if (c.sent) dlg_item_send(&d, 4, c.sent);
+        EXPECT_EQ(shown_in_field(4), c.shown) << "text " << dlg_item_query(&d, 4);
+        dlg_close(&d);
+    }
+}
+
+TEST_F(UiDialogTest, EnterOnAListChoosesOnlyWhereNoButtonIs)
+{
+    // The match list of a waypoint search: one list box and nothing else.
+    const DialogItemSpec matches[] = {{ItemKind::ListBox, 17, 10, 578, 126, "Waypoints"}};
+    dlg_init(&d, 610, 154, matches, 1, 0);
+    for (const char* name : {"Harbour Bridge", "Bridgewater"}) list_append(&d, 0, name);
+    EXPECT_EQ(dlg_key(&d, KEY_DOWN), DLG_HANDLED);
+    EXPECT_EQ(dlg_key(&d, KEY_ENTER), DLG_OK) << "Enter chooses, as F10 does";
+    EXPECT_EQ(dlg_item_query(&d, 0), "Bridgewater");
+
+    // The file picker has push buttons: Enter on its list moves on, as Tab does.
+    init_pick_file_filled();
+    dlg_focus_item(&d, 5);
+    EXPECT_EQ(dlg_key(&d, KEY_ENTER), DLG_HANDLED);
+    EXPECT_EQ(dlg_focused(&d), 6);
 }
 
 TEST_F(UiDialogTest, ListBoxKeysMoveTheSelectionAndScroll)

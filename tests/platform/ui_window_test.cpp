@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/ui_test_support.h"
 
 namespace {
@@ -89,6 +90,25 @@ TEST_F(UiWindowTest, MessageBoxShowsEachLineAndStaysOnTheScreen)
             EXPECT_LE(y + 11, SCREEN_HEIGHT) << line;
         }
     }
+}
+
+TEST_F(UiWindowTest, MessageBoxHidesTheGraphicsCursorWhileItStands)
+{
+    // The Map view's position marker is the graphics cursor; it must not stand over the box.
+    static bool shownUnderTheBox;
+    shownUnderTheBox = true;
+    gfx_cursor_service(CURSOR_MOVE, nullptr, 312, 92);
+    gfx_cursor_service(CURSOR_SHOW);
+    host_set_quit_hook([] { shownUnderTheBox = gfx_cursor_visible(); });
+    msg_box("Error", "Can't save the waypoint|/nowhere/user.way: No such file or directory", "Ok");
+    host_set_quit_hook(nullptr);
+    EXPECT_FALSE(shownUnderTheBox);
+    EXPECT_TRUE(gfx_cursor_visible()) << "shown again when the box goes";
+
+    // A cursor that was hidden stays hidden.
+    gfx_cursor_service(CURSOR_HIDE);
+    msg_box("Error", "Again", "Ok");
+    EXPECT_FALSE(gfx_cursor_visible());
 }
 
 TEST_F(UiWindowTest, BusyBoxStandsUntilClosed)

@@ -63,6 +63,7 @@ TEST(HostWindowKeys, TextInputGivesPrintableKeys)
         {"blank", " ", KMOD_NONE, {KEY_SPACE}},
         {"two at once", "ok", KMOD_NONE, {0x186F, 0x256B}},
         {"degree sign", "\xC2\xB0", KMOD_NONE, {0xF8}},
+        {"accented letters", "\xC3\xA9\xC3\x9C", KMOD_SHIFT, {0x82, 0x9A}},
         {"no code page 437 form", "\xE2\x82\xAC", KMOD_NONE, {}},
         {"cut-off sequence", "\xC3", KMOD_NONE, {}},
         {"Alt+b gave its key already", "b", KMOD_LALT, {}},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/screen.h"
 #include "shell/app_context.h"
@@ -75,4 +77,53 @@ TEST_F(ReadoutFixture, RefreshAlwaysRunsSummaryOnlyWithNewData)
         if (line.find(" 182 ") != std::string::npos && line.find("TC 000") != std::string::npos) summaryDrawn = true;
     EXPECT_TRUE(summaryDrawn);
     gfx_log_enable(false);
+}
+
+TEST_F(ReadoutFixture, TextsHoldEveryValueTheirFieldsCan)
+{
+    struct Case {
+        const char* legend;
+        GpsFix fix;
+        int speedUnit, altitudeUnit;
+        const char* latitudeEnd;   // the latitude text ends so: nothing is cut
+        const char* speed;
+        const char* altitude;
+        const char* time;
+    };
+    auto fix_of = [](float latitude, float speed, float altitude, uint8_t hour, uint8_t minute, uint8_t second) {
+        GpsFix f;
+        f.latitude = latitude;
+        f.speed = speed;
+        f.altitude = altitude;
+        f.hour = hour;
+        f.minute = minute;
+        f.second = second;
+        return f;
+    };
+    const Case cases[] = {
+        {"six-figure feet, four-figure speed", fix_of(2010.5f, 1000.2f, 51219.0f, 23, 59, 59), 0, 0,
+         "N 33\xF8 30' 30\"", "1000 MPH", "168049 FT", "23:59:59"},
+        {"an hour of 100 is not midnight", fix_of(0, 0, 0, 100, 0, 0), 1, 1, "N 00\xF8 00' 00\"", "  0 KTS",
+         "    0 MT", "100:00:00"},
+        {"the largest numbers", fix_of(-3.0e38f, 3.0e38f, 3.0e38f, 255, 255, 255), 2, 0,
+         "' 00\"", "2147483647 KMH", "2147483647 FT", "255:255:255"},
+        {"the most negative numbers", fix_of(5.0e6f, -3.0e38f, -3.0e38f, 0, 0, 0), 0, 1, "N 83333\xF8 20' 00\"",
+         "-2147483648 MPH", "-2147483648 MT", "00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ctx.fix = c.fix;
+        ctx.playbackLastTime = 0;   // no pacing against the case before
+        ctx.settings.speedUnit = static_cast<int16_t>(c.speedUnit);
+        ctx.settings.altitudeUnit = static_cast<int16_t>(c.altitudeUnit);
+        readouts_update(&ctx);
+        const std::string latitude = ctx.fix.latitudeText;
+        EXPECT_EQ(latitude.substr(latitude.size() - std::min(latitude.size(), std::strlen(c.latitudeEnd))), c.latitudeEnd)
+            << latitude;
+        EXPECT_STREQ(ctx.fix.speedText, c.speed);
+        EXPECT_STREQ(ctx.fix.altitudeText, c.altitude);
+        EXPECT_STREQ(ctx.fix.timeText, c.time);
+        const std::string summary = fix_summary_text(&ctx);
+        EXPECT_EQ(summary.substr(summary.size() - std::strlen(c.time)), c.time) << summary;
+    }
 }

@@ -1,0 +1,74 @@
+// The readout texts of the real binary, read from the fix summary lines it
+// prints: numbers wider than usual keep their unit, and a time out of range
+// does not pass for a valid one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/fake_receiver.h"
+#include "support/program_run.h"
+
+namespace {
+
+std::string with_checksum(const std::string& body)
+{
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+struct Feed {
+    const FakeReceiver* receiver;
+    std::vector<std::string> lines;
+};
+
+std::string last_line(const std::string& text)
+{
+    std::string last;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (!line.empty()) last = line;
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    return last;
+}
+
+}  // namespace
+
+TEST(ReadoutsE2E, WideNumbersKeepTheirUnitAndABadHourShowsAsItIs)
+{
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
+    write_file(dir.file("keys.txt"), "F9\nwait:3\nF9\nAlt+F10\nq\n");
+    Feed feed{&receiver,
+              {// 51219 m is 168049 feet.
+               with_checksum("GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,51219.0,M,46.9,M,,"),
+               // A position line whose time has an hour of 100: refused, but the
+               // hour it carried is in the fix.
+               with_checksum("GPGLL,4807.0380,N,01131.0000,E,1000000,A"),
+               // 869 knots is 1000 statute miles an hour.
+               with_checksum("GPVTG,84.4,T,84.4,M,869.0,N,1609.4,K")}};
+    ProgramRun run;
+    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.data = &feed;
+    run.whileRunning = [](int, void* data) {
+        auto* f = static_cast<Feed*>(data);
+        usleep(700 * 1000);   // the script's F9 opens the port first
+        f->receiver->send(f->lines, 20);
+    };
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const std::string summary = last_line(result.out);
+    EXPECT_NE(summary.find(" | 1000 MPH | 168049 FT | TC 084 | MC 084 | 100:00:00"), std::string::npos) << summary;
+}
