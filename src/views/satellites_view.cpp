@@ -14,7 +14,6 @@
 // opaque text cells: two blanks in colour 1 remove a two-character text.
 #include "views/satellites_view.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -204,19 +203,26 @@ void draw_bar(int x, const PanelRows& rows, int snr)
 int choose_channels(const SkyModel* sky, int* chosen)
 {
     const int count = sky_in_view_count(sky);
-    int order[SKY_CAPACITY];
-    for (int i = 0; i < count; ++i) order[i] = i;
-    if (count > SAT_CHANNELS) {
-        auto before = [sky](int a, int b) {
-            const SkySatellite &x = sky_in_view(sky, a), &y = sky_in_view(sky, b);
-            const bool xUsed = sky_is_used(sky, x), yUsed = sky_is_used(sky, y);
-            if (xUsed != yUsed) return xUsed;
-            return x.snr > y.snr;
-        };
-        std::stable_sort(order, order + count, before);
+    auto before = [sky](int a, int b) {
+        const SkySatellite &x = sky_in_view(sky, a), &y = sky_in_view(sky, b);
+        const bool xUsed = sky_is_used(sky, x), yUsed = sky_is_used(sky, y);
+        if (xUsed != yUsed) return xUsed;
+        return x.snr > y.snr;
+    };
+    // Insertion into the chosen few keeps arrival order among equals.
+    int shown = 0;
+    for (int i = 0; i < count; ++i) {
+        if (count <= SAT_CHANNELS) {
+            chosen[shown++] = i;
+            continue;
+        }
+        int at = shown;
+        while (at > 0 && before(i, chosen[at - 1])) --at;
+        if (at >= SAT_CHANNELS) continue;
+        if (shown < SAT_CHANNELS) ++shown;
+        for (int k = shown - 1; k > at; --k) chosen[k] = chosen[k - 1];
+        chosen[at] = i;
     }
-    const int shown = count < SAT_CHANNELS ? count : SAT_CHANNELS;
-    std::copy(order, order + shown, chosen);
     return shown;
 }
 

@@ -401,3 +401,53 @@ TEST_F(SatellitesViewTest, DopBlockLines)
         EXPECT_EQ(texts(), c.lines);
     }
 }
+
+TEST_F(SatellitesViewTest, OtherConstellationsAreLabelledByTheirLetter)
+{
+    draw();
+    sky({{7, 90, 0, 40}});
+    sky({{65, 0, 180, 30}}, "GL");   // a GLONASS stream beside the GPS one
+    sky({{301, 0, 90, 20}}, "GA");
+    used({65}, "GL");
+    view.refresh(&ctx);
+    // Centred on their places: three and four characters wide.
+    EXPECT_TRUE(shows(227, 86, "07", COLOR_BLACK));
+    EXPECT_TRUE(shows(223, 151, "R65", COLOR_WHITE));
+    EXPECT_TRUE(shows(284, 86, "E301", COLOR_BLACK));
+    // A channel's column holds three characters: a four-character label
+    // gives way to the number alone.
+    EXPECT_TRUE(shows(330, 119, "07", COLOR_BLACK));
+    EXPECT_TRUE(shows(354, 119, "R65", COLOR_WHITE));
+    EXPECT_TRUE(shows(378, 119, "301", COLOR_BLACK));
+    EXPECT_TRUE(blank(378, 129));   // the channel report speaks of GPS only
+
+    // A shorter label in the channel leaves nothing of the longer one.
+    sky({{5, 90, 0, 40}}, "GL");
+    sky({}, "GA");
+    view.refresh(&ctx);
+    EXPECT_TRUE(shows(354, 119, "R05 ", COLOR_BLACK));
+    EXPECT_TRUE(blank(378, 119) && blank(394, 119));
+}
+
+TEST_F(SatellitesViewTest, MoreSatellitesThanChannels)
+{
+    std::vector<Sat> fourteen;
+    for (int prn = 1; prn <= 14; ++prn) fourteen.push_back({prn, 5 + prn * 5, prn * 25, prn * 3});
+    draw();
+    used({2, 5});
+    sky(fourteen);
+    view.refresh(&ctx);
+    // The used ones first, then the strongest.
+    const int channels[] = {5, 2, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4};
+    for (int c = 0; c < 12; ++c) {
+        SCOPED_TRACE(c + 1);
+        char prn[4];
+        snprintf(prn, sizeof prn, "%02d", channels[c]);
+        EXPECT_TRUE(shows(channel_x(c), 119, prn, c < 2 ? COLOR_WHITE : COLOR_BLACK));
+        EXPECT_EQ(bar_height(c), (99 * (channels[c] * 3 * 256 / 65)) >> 8);
+    }
+    // Every satellite is on the plot, those without a channel included.
+    int labels = 0;
+    for (const std::string& t : texts()) labels += t.find(" 119 ") == std::string::npos && t.find(" 129 ") == std::string::npos;
+    EXPECT_EQ(labels, 14);
+}
