@@ -66,8 +66,6 @@ double rovan_seconds(const std::string& input)
     ctx.currentView = &view;
     ctx.lineWrite = ctx.lineBuffer;
     ctx.lineEnd = ctx.lineBuffer + sizeof ctx.lineBuffer;
-    ctx.skyComplete = &ctx.skyTables[0];
-    ctx.skyAssembly = &ctx.skyTables[1];
     ctx.running = 1;
     std::string reason;
     ctx.port = serial_open(name, serial_line_from_control(10), &reason);

@@ -1,6 +1,6 @@
 // The fix: what the receiver last reported, with the readout texts made
-// from it, and the satellite data beside it. Angles are float minutes of
-// arc, north and west positive.
+// from it, and the satellite data beside it (the sky itself is in
+// sky_model.h). Angles are float minutes of arc, north and west positive.
 #pragma once
 
 #include <cstdint>
@@ -29,24 +29,12 @@ struct GpsFix {
     float magneticVariation = 0;                  // degrees, west positive
 };
 
-// One complete or assembling set of satellites in view.
-struct SkySlot {
-    uint16_t azimuth = 0;
-    uint8_t elevation = 0;
-    uint8_t snr = 0;
-};
-struct SkyTable {
-    uint32_t mask = 0;        // bit n: PRN n in the set
-    SkySlot slots[32] = {};   // by PRN
-    uint8_t order[12] = {};   // PRNs in arrival order, 0 after the last
-};
-
+// The latest dilution report, from GSA.
 struct DopStatus {
     char selectionMode = 0;   // 'A' or 'M'
     uint8_t fixDimension = 0; // 1 none, 2 2D, 3 3D
-    uint32_t used = 0;        // bit n: PRN n used
     float pdop = 0, hdop = 0, vdop = 0;
-    int16_t valid = 0;
+    int16_t valid = 0;        // set with each new report; the Satellites view clears it
 };
 
 // Signal quality 0..15 per PRN, from the receiver's channel report.

@@ -1,6 +1,6 @@
-// NMEA 0183 decoders: RMC, GGA, VTG, GLL, GSV, GSA and the receiver's
-// proprietary $PRWIZCH channel report. Fields are read with the standard
-// formatted scan, so its rules are the decoders' rules: "%c" takes one
+// NMEA 0183 decoders: RMC, GGA, VTG, GLL and the receiver's proprietary
+// $PRWIZCH channel report; GSV and GSA are in sky_sentences.cpp. Fields are
+// read with the standard formatted scan, so its rules are the decoders' rules: "%c" takes one
 // character without skipping blanks, a field that does not convert stops
 // the scan, and what was stored before a refusal stays.
 #include "receiver/nmea_decoders.h"
@@ -59,17 +59,6 @@ bool store_position(float latitude, char ns, float longitude, char ew, GpsFix* f
 {
     return nmea_position_field(latitude, ns, &fix->latitude) &&
            nmea_position_field(longitude, ew, &fix->longitude);
-}
-
-// One GSV satellite field: a number, or -1 when the field is empty (or does
-// not read as a number). Leaves pos at the end of the field.
-int gsv_field(const char* sentence, size_t* pos)
-{
-    int value = -1, used = 0;
-    const char* field = sentence + *pos;
-    if (*field != ',' && *field != '\0' && sscanf(field, "%d%n", &value, &used) != 1) value = -1;
-    *pos += strcspn(field, ",");
-    return value;
 }
 
 }  // namespace
@@ -218,96 +207,6 @@ int16_t decode_gpgll(AppContext*, char* sentence, GpsFix* fix)
     if (!nmea_time_field(fix, whole_time(time))) return 0;
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     fix->newData = 1;
-    return 1;
-}
-
-// $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45
-//   total messages, message number, satellites in view, then per
-//   satellite: PRN, elevation, azimuth, SNR (each may be empty)
-// A set spans several messages; it is assembled in skyAssembly and becomes
-// the displayed skyComplete when its last message arrives.
-int16_t decode_gpgsv(AppContext* ctx, char* sentence, GpsFix*)
-{
-    int total = 0, number = 0, inView = 0, used = 0;
-    if (nmea_scan(sentence, "GSV", ",%d,%d,%d%n", &total, &number, &inView, &used) != 3) return 0;
-    SkyTable* sky = ctx->skyAssembly;
-    if (number == 1) {
-        sky->mask = 0;
-        memset(sky->order, 0, sizeof sky->order);
-        ctx->gsvStored = 0;
-        ctx->gsvNextMessage = 2;
-    } else {
-        // With no set in progress only a first message can start one.
-        if (ctx->gsvNextMessage == 0 || number != ctx->gsvNextMessage) return 0;
-        ctx->gsvNextMessage++;
-    }
-
-    size_t pos = 6 + static_cast<size_t>(used);
-    while (sentence[pos] == ',') {
-        pos++;
-        int fields[4];
-        for (int i = 0; i < 4; i++) {
-            fields[i] = gsv_field(sentence, &pos);
-            if (i < 3 && sentence[pos] == ',') pos++;
-        }
-        // Only an empty field reads as 0; a negative elevation or azimuth
-        // is out of range like any other.
-        const int prn = fields[0];
-        const int elevation = fields[1] == -1 ? 0 : fields[1];
-        const int azimuth = fields[2] == -1 ? 0 : fields[2];
-        const int snr = fields[3] < 0 ? 0 : fields[3];
-        if (prn < 1 || prn > 31 || elevation < 0 || elevation > 90 || azimuth < 0 || azimuth > 360 ||
-            ctx->gsvStored >= 12) {
-            ctx->gsvNextMessage = 0;
-            return 0;
-        }
-        sky->order[ctx->gsvStored++] = static_cast<uint8_t>(prn);
-        sky->mask |= 1u << prn;
-        sky->slots[prn].azimuth = static_cast<uint16_t>(azimuth);
-        sky->slots[prn].elevation = static_cast<uint8_t>(elevation);
-        sky->slots[prn].snr = static_cast<uint8_t>(snr);
-    }
-
-    if (number == total) {
-        ctx->skyAssembly = ctx->skyComplete;
-        ctx->skyComplete = sky;
-        ctx->satellitesChanged = 1;
-        ctx->gsvNextMessage = 0;
-        ctx->skySetComplete = 1;
-    }
-    return 1;
-}
-
-// $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1
-//   selection mode, fix dimension, 12 PRN fields used in the solution
-//   (empty when unused), PDOP, HDOP, VDOP
-int16_t decode_gpgsa(AppContext* ctx, char* sentence, GpsFix*)
-{
-    char mode = 0;
-    int dimension = 0, used = 0;
-    if (nmea_scan(sentence, "GSA", ",%c,%d,%n", &mode, &dimension, &used) != 2) return 0;
-    if ((mode != 'A' && mode != 'M') || dimension < 1 || dimension > 3) return 0;
-
-    DopStatus dop;
-    dop.selectionMode = mode;
-    dop.fixDimension = static_cast<uint8_t>(dimension);
-    size_t pos = 6 + static_cast<size_t>(used);
-    for (int field = 0; field < 12 && sentence[pos] != '\0'; field++) {
-        if (sentence[pos] != ',') {
-            int prn = 0, length = 0;
-            if (sscanf(sentence + pos, "%d%n", &prn, &length) == 1) {
-                // Only PRNs that have a bit in the mask can be marked used.
-                if (prn < 0 || prn >= 32) return 0;
-                dop.used |= 1u << prn;
-            }
-            pos += strcspn(sentence + pos, ",");
-        }
-        if (sentence[pos] == ',') pos++;
-    }
-    if (sscanf(sentence + pos, "%f,%f,%f", &dop.pdop, &dop.hdop, &dop.vdop) != 3) return 0;
-    if (!(dop.pdop <= 10.0f && dop.hdop <= 10.0f && dop.vdop <= 10.0f)) return 0;
-    dop.valid = 1;
-    ctx->dopStatus = dop;
     return 1;
 }
 

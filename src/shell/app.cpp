@@ -152,8 +152,6 @@ void start_up(AppContext* ctx, int argc, char** argv)
     ctx->fixSummaryOn = 1;
     ctx->waypointsChanged = 1;
     ctx->proximityArmed = 1;
-    ctx->skyComplete = &ctx->skyTables[0];
-    ctx->skyAssembly = &ctx->skyTables[1];
 
     if (!options.rawLog.empty()) {
         ctx->rawLog = fopen(options.rawLog.c_str(), "w");

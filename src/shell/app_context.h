@@ -8,6 +8,7 @@
 
 #include "platform/cfg_store.h"
 #include "receiver/gps_fix.h"
+#include "receiver/sky_model.h"
 #include "shell/settings.h"
 #include "shell/view.h"
 
@@ -45,12 +46,7 @@ struct AppContext {
     int32_t playbackLastTime = 0;
     int32_t playbackLastClock = 0;
     int16_t mapMarkerDrawn = 0;
-    int16_t gsvNextMessage = 0;
-    int16_t gsvStored = 0;
-    SkyTable* skyComplete = nullptr;
-    SkyTable* skyAssembly = nullptr;
-    SkyTable skyTables[2];
-    DopStatus dopStatus;
+    SkyModel sky;                        // satellites in view and used, DOP (receiver/sky_model)
     ChannelQuality channelQuality;
     int16_t satellitesChanged = 0;
 

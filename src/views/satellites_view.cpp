@@ -4,7 +4,10 @@
 // elevation (North up, East right, zenith at the centre); on the right twelve
 // channels, each with the satellite's number, two status letters from the
 // channel report and a bar for its signal-to-noise ratio. Satellites used in
-// the solution are numbered white on black.
+// the solution are numbered white on black. GPS satellites are shown by their
+// number, the others with their constellation's letter (satellite_label).
+// When more satellites are in view than there are channels, the channels show
+// the used ones first, then the strongest.
 //
 // The screen is slow to draw, so the view remembers what it drew
 // (SatViewState) and a refresh redraws only what changed. Erasing relies on
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 #include "platform/memory.h"
@@ -37,6 +41,7 @@ constexpr int PANEL_LEFT = 325, PANEL_TOP = 14, PANEL_RIGHT = 618, PANEL_BOTTOM 
 constexpr int CHANNEL_X = 330, CHANNEL_STEP = 24, BASE_Y = 136;
 
 constexpr uint8_t NOT_DRAWN = 0xFF;
+constexpr int PLOT_LABEL_CHARS = 4, CHANNEL_LABEL_CHARS = 3;   // a channel's column is three characters wide
 constexpr int SNR_FULL = 65;   // the SNR that fills the bar; above it no bar at all
 
 // Status letters by code: bit 1 of the quality gives the "E", bit 2 the "T".
@@ -67,22 +72,27 @@ PanelRows panel_rows(const AppContext* ctx)
     return rows;
 }
 
-// Top-left corner of a satellite's two-digit number, centred on its place in
-// the sky plot: radius 0 at the zenith, the horizon circle at elevation 0.
-void label_position(const AppContext* ctx, int elevation, int azimuth, int* x, int* y)
+// Top-left corner of a satellite's label, centred on its place in the sky
+// plot: radius 0 at the zenith, the horizon circle at elevation 0.
+void label_position(const AppContext* ctx, const SkySatellite& sat, int length, int* x, int* y)
 {
-    const double rho = (90 - elevation) / 90.0 * HORIZON_RADIUS;
-    const double a = (azimuth - 90) * std::numbers::pi / 180;   // azimuth 0 points up
-    *x = static_cast<int>(rho * std::cos(a) + SKY_X - ctx->charWidth);
+    const double rho = (90 - sat.elevation) / 90.0 * HORIZON_RADIUS;
+    const double a = (sat.azimuth - 90) * std::numbers::pi / 180;   // azimuth 0 points up
+    *x = static_cast<int>(rho * std::cos(a) + SKY_X - length * ctx->charWidth / 2);
     *y = static_cast<int>(rho * std::sin(a) + SKY_Y - ctx->lineHeight / 2);
 }
 
-void draw_number(int x, int y, int prn, int color)
+void draw_text(int x, int y, const char* text, int color)
 {
-    char text[8];
-    snprintf(text, sizeof text, "%02d", prn);
     gfx_color(color);
     gfx_text(x, y, text);
+}
+
+// Blanks over a text of that many characters (text cells are opaque).
+void erase_text(int x, int y, int length)
+{
+    static const char BLANKS[] = "        ";
+    draw_text(x, y, BLANKS + (sizeof BLANKS - 1 - static_cast<size_t>(length)), COLOR_BLACK);
 }
 
 int16_t satellites_draw(AppContext* ctx)
@@ -103,8 +113,9 @@ int16_t satellites_draw(AppContext* ctx)
     gfx_text(SKY_LEFT - charWidth - 5, SKY_Y - lineHeight / 2, "W");
     gfx_text(SKY_RIGHT + 4, SKY_Y - lineHeight / 2, "E");
 
+    state->labelCount = 0;
     for (int i = 0; i < SAT_CHANNELS; ++i) {
-        state->channels[i].prn = 0;
+        state->channels[i].filled = 0;
         char text[8];
         snprintf(text, sizeof text, "%2d", i + 1);
         gfx_text(channel_x(i), BASE_Y + 10, text);
@@ -159,16 +170,22 @@ void draw_dop_block(const DopStatus& dop, SatViewState* state)
     }
 }
 
-// Where each channel's satellite now stands; prn 0 = the channel is empty.
+// A satellite's label as it is to be drawn now.
 struct Placement {
-    int prn = 0;
-    int x = 0, y = 0;
-    int16_t usedColor = COLOR_BLACK;
+    const SkySatellite* sat;
+    PlotLabel label;
+    char text[SAT_LABEL_CHARS];
 };
 
-bool labels_overlap(int x1, int y1, int x2, int y2, const AppContext* ctx)
+bool labels_overlap(const PlotLabel& a, const PlotLabel& b, const AppContext* ctx)
 {
-    return std::abs(x1 - x2) < 2 * ctx->charWidth && std::abs(y1 - y2) < ctx->lineHeight;
+    const int cw = ctx->charWidth;
+    return a.x < b.x + b.length * cw && b.x < a.x + a.length * cw && std::abs(a.y - b.y) < ctx->lineHeight;
+}
+
+bool same_satellite(const PlotLabel& label, const SkySatellite& sat)
+{
+    return label.system == sat.system && label.number == sat.number;
 }
 
 void draw_bar(int x, const PanelRows& rows, int snr)
@@ -180,102 +197,189 @@ void draw_bar(int x, const PanelRows& rows, int snr)
     gfx_fill_rect(x, rows.barBottom - rows.barHeight, right, rows.barBottom - h, COLOR_WHITE);
 }
 
-void draw_channels(AppContext* ctx, SatViewState* state)
+// The satellites (indexes into the sky in view) the channels show: all of
+// them in arrival order when they fit, else the used ones first, then the
+// strongest.
+int choose_channels(const SkyModel* sky, int* chosen)
+{
+    const int count = sky_in_view_count(sky);
+    auto before = [sky](int a, int b) {
+        const SkySatellite &x = sky_in_view(sky, a), &y = sky_in_view(sky, b);
+        const bool xUsed = sky_is_used(sky, x), yUsed = sky_is_used(sky, y);
+        if (xUsed != yUsed) return xUsed;
+        return x.snr > y.snr;
+    };
+    // Insertion into the chosen few keeps arrival order among equals.
+    int shown = 0;
+    for (int i = 0; i < count; ++i) {
+        if (count <= SAT_CHANNELS) {
+            chosen[shown++] = i;
+            continue;
+        }
+        int at = shown;
+        while (at > 0 && before(i, chosen[at - 1])) --at;
+        if (at >= SAT_CHANNELS) continue;
+        if (shown < SAT_CHANNELS) ++shown;
+        for (int k = shown - 1; k > at; --k) chosen[k] = chosen[k - 1];
+        chosen[at] = i;
+    }
+    return shown;
+}
+
+// Draws a plot label when it is new, moved, recoloured or was hit by an
+// erase; remembers it either way.
+void plot_label(const Placement& p, const SatViewState* old, const PlotLabel* erased, int erasedCount,
+                const AppContext* ctx)
+{
+    const PlotLabel* before = nullptr;
+    for (int i = 0; i < old->labelCount && !before; ++i)
+        if (same_satellite(old->labels[i], *p.sat)) before = &old->labels[i];
+    bool draw = !before || before->x != p.label.x || before->y != p.label.y || before->color != p.label.color ||
+                before->length != p.label.length;
+    for (int e = 0; e < erasedCount && !draw; ++e) draw = labels_overlap(p.label, erased[e], ctx);
+    if (!draw) return;
+    gfx_rule_set(RULE_TEXT);   // a bar's fill left the replace rule
+    draw_text(p.label.x, p.label.y, p.text, p.label.color);
+}
+
+void draw_channel(AppContext* ctx, ChannelCell& cell, int channel, const SkySatellite& sat, int16_t color,
+                  const PanelRows& rows)
+{
+    const bool wasEmpty = !cell.filled;
+    const bool changed = wasEmpty || cell.system != sat.system || cell.number != sat.number;
+    const int x = channel_x(channel);
+    gfx_rule_set(RULE_TEXT);   // the previous bar's fill left the replace rule
+
+    if (changed || cell.usedColor != color) {
+        char text[SAT_LABEL_CHARS];
+        satellite_label(sat, CHANNEL_LABEL_CHARS, text, sizeof text);
+        const int length = static_cast<int>(strlen(text));
+        if (!wasEmpty && cell.length > length) erase_text(x, rows.number, cell.length);
+        draw_text(x, rows.number, text, color);
+        cell.usedColor = color;
+        cell.length = static_cast<uint8_t>(length);
+    }
+
+    // The channel report speaks of GPS satellites only.
+    const bool reported = sat.system == SKY_GPS && sat.number < std::size(ctx->channelQuality.quality);
+    const uint8_t status = reported ? (ctx->channelQuality.quality[sat.number] >> 1) & 3 : 0;
+    if (wasEmpty || status != cell.status) {
+        draw_text(x, rows.status, STATUS_LETTERS[status], COLOR_BLACK);
+        cell.status = status;
+    }
+
+    if (wasEmpty || sat.snr != cell.snr) {
+        draw_bar(x, rows, sat.snr);
+        cell.snr = sat.snr;
+    }
+    cell.system = sat.system;
+    cell.number = sat.number;
+    cell.filled = 1;
+}
+
+void draw_sky(AppContext* ctx, SatViewState* state)
 {
     gfx_font(FONT_SMALL);
-    const SkyTable& sky = *ctx->skyComplete;
+    const SkyModel* sky = &ctx->sky;
     const PanelRows rows = panel_rows(ctx);
+    const int count = sky_in_view_count(sky);
 
-    Placement now[SAT_CHANNELS];
-    for (int i = 0; i < SAT_CHANNELS && sky.order[i] != 0; ++i) {
-        const int prn = sky.order[i];
-        label_position(ctx, sky.slots[prn].elevation, sky.slots[prn].azimuth, &now[i].x, &now[i].y);
-        now[i].prn = prn;
-        now[i].usedColor = (ctx->dopStatus.used >> prn) & 1 ? COLOR_WHITE : COLOR_BLACK;
+    // Where every satellite with a place now stands on the plot.
+    Placement now[SKY_CAPACITY];
+    int placeOf[SKY_CAPACITY];
+    int placed = 0;
+    for (int i = 0; i < count; ++i) {
+        const SkySatellite& sat = sky_in_view(sky, i);
+        placeOf[i] = -1;
+        if (!sat.placed) continue;
+        Placement& p = now[placed];
+        p.sat = &sat;
+        satellite_label(sat, PLOT_LABEL_CHARS, p.text, sizeof p.text);
+        int x = 0, y = 0;
+        p.label.length = static_cast<uint8_t>(strlen(p.text));
+        label_position(ctx, sat, p.label.length, &x, &y);
+        p.label.x = static_cast<int16_t>(x);
+        p.label.y = static_cast<int16_t>(y);
+        p.label.color = sky_is_used(sky, sat) ? COLOR_WHITE : COLOR_BLACK;
+        p.label.number = sat.number;
+        p.label.system = sat.system;
+        placeOf[i] = placed++;
     }
 
-    // Every label that moves or goes is erased before any is drawn: when the
-    // arrival order shifts, a channel's old place is often where another
-    // channel's satellite is drawn now, and a later erase would wipe it.
-    struct Spot {
-        int x, y;
-    } erased[SAT_CHANNELS];
+    // Every label that moves or goes is erased before any is drawn: a
+    // label's old place is often where another satellite is drawn now, and
+    // a later erase would wipe it.
+    PlotLabel erased[SKY_CAPACITY];
     int erasedCount = 0;
-    gfx_color(COLOR_BLACK);
-    for (int i = 0; i < SAT_CHANNELS; ++i) {
-        const ChannelCell& cell = state->channels[i];
-        if (cell.prn != 0 && (now[i].prn == 0 || cell.labelX != now[i].x || cell.labelY != now[i].y)) {
-            gfx_text(cell.labelX, cell.labelY, "  ");
-            erased[erasedCount++] = {cell.labelX, cell.labelY};
-        }
+    for (int i = 0; i < state->labelCount; ++i) {
+        const PlotLabel& old = state->labels[i];
+        bool stays = false;
+        for (int k = 0; k < placed && !stays; ++k)
+            stays = same_satellite(old, *now[k].sat) && old.x == now[k].label.x && old.y == now[k].label.y &&
+                    old.length == now[k].label.length;
+        if (stays) continue;
+        erase_text(old.x, old.y, old.length);
+        erased[erasedCount++] = old;
     }
 
-    for (int i = 0; i < SAT_CHANNELS && now[i].prn != 0; ++i) {
-        ChannelCell& cell = state->channels[i];
-        const Placement& p = now[i];
-        const bool wasEmpty = cell.prn == 0;
-        const bool prnChanged = cell.prn != p.prn;
-        const bool colorChanged = cell.usedColor != p.usedColor;
-        const int x = channel_x(i);
-        gfx_rule_set(RULE_TEXT);   // the previous bar's fill left the replace rule
-
-        bool label = prnChanged || colorChanged || cell.labelX != p.x || cell.labelY != p.y;
-        for (int e = 0; e < erasedCount && !label; ++e) label = labels_overlap(p.x, p.y, erased[e].x, erased[e].y, ctx);
-        if (label) {
-            draw_number(p.x, p.y, p.prn, p.usedColor);
-            cell.labelX = static_cast<int16_t>(p.x);
-            cell.labelY = static_cast<int16_t>(p.y);
+    // The channels' satellites first, each with its plot label, then the
+    // labels of those without a channel.
+    int chosen[SAT_CHANNELS];
+    const int channels = choose_channels(sky, chosen);
+    bool labelled[SKY_CAPACITY] = {};
+    for (int c = 0; c < channels; ++c) {
+        const int i = chosen[c];
+        const SkySatellite& sat = sky_in_view(sky, i);
+        if (placeOf[i] >= 0) {
+            plot_label(now[placeOf[i]], state, erased, erasedCount, ctx);
+            labelled[placeOf[i]] = true;
         }
-        if (prnChanged || colorChanged) {
-            draw_number(x, rows.number, p.prn, p.usedColor);
-            cell.usedColor = p.usedColor;
-        }
-
-        const uint8_t status = (ctx->channelQuality.quality[p.prn] >> 1) & 3;
-        if (wasEmpty || status != cell.status) {
-            gfx_color(COLOR_BLACK);
-            gfx_text(x, rows.status, STATUS_LETTERS[status]);
-            cell.status = status;
-        }
-
-        const uint8_t snr = sky.slots[p.prn].snr;
-        if (wasEmpty || snr != cell.snr) {
-            draw_bar(x, rows, snr);
-            cell.snr = snr;
-        }
-        cell.prn = static_cast<uint8_t>(p.prn);
+        draw_channel(ctx, state->channels[c], c, sat, sky_is_used(sky, sat) ? COLOR_WHITE : COLOR_BLACK, rows);
     }
+    for (int k = 0; k < placed; ++k)
+        if (!labelled[k]) plot_label(now[k], state, erased, erasedCount, ctx);
+    for (int k = 0; k < placed; ++k) state->labels[k] = now[k].label;
+    state->labelCount = placed;
 
-    // Channels the set no longer reaches are emptied; their sky labels went above.
-    for (int i = 0; i < SAT_CHANNELS; ++i) {
-        ChannelCell& cell = state->channels[i];
-        if (cell.prn == 0 || now[i].prn != 0) continue;
+    // Channels the sky no longer reaches are emptied.
+    for (int c = channels; c < SAT_CHANNELS; ++c) {
+        ChannelCell& cell = state->channels[c];
+        if (!cell.filled) continue;
         gfx_rule_set(RULE_TEXT);
-        gfx_color(COLOR_BLACK);
-        const int x = channel_x(i);
-        gfx_text(x, rows.number, "  ");
-        gfx_text(x, rows.status, "  ");
+        const int x = channel_x(c);
+        erase_text(x, rows.number, cell.length);
+        erase_text(x, rows.status, 2);
         gfx_fill_rect(x, rows.barBottom - rows.barHeight, x + rows.barWidth - 1, BASE_Y, COLOR_WHITE);
-        cell.prn = 0;
+        cell.filled = 0;
     }
 }
 
 void satellites_refresh(AppContext* ctx)
 {
-    if (!ctx->dopStatus.valid && !ctx->satellitesChanged) return;
+    DopStatus& dop = ctx->sky.dop;
+    if (!dop.valid && !ctx->satellitesChanged) return;
     SatViewState* state = state_of(ctx);
     const int oldRule = gfx_rule_set(RULE_TEXT);
-    if (ctx->dopStatus.valid) {
-        draw_dop_block(ctx->dopStatus, state);
-        ctx->dopStatus.valid = 0;
+    if (dop.valid) {
+        draw_dop_block(dop, state);
+        dop.valid = 0;
     }
     if (ctx->satellitesChanged) {
-        draw_channels(ctx, state);
+        draw_sky(ctx, state);
         ctx->satellitesChanged = 0;
     }
     gfx_rule_set(oldRule);
 }
 }  // namespace
+
+void satellite_label(const SkySatellite& sat, int maxChars, char* out, int size)
+{
+    const char letter = sky_system_letter(static_cast<SkySystem>(sat.system));
+    char text[16];
+    snprintf(text, sizeof text, "%c%02d", letter, sat.number);
+    if (letter == 0 || static_cast<int>(strlen(text)) > maxChars) snprintf(text, sizeof text, "%02d", sat.number);
+    snprintf(out, static_cast<size_t>(size), "%s", text);
+}
 
 int16_t satellites_view_register(AppContext*, View* view)
 {

@@ -1,6 +1,7 @@
 // Every real receiver capture, decoded as the intake would, checked against
 // the positions and times gpsd reported for the same sentences (the paired
-// .chk file: an accepted sentence, then the TPV report it produced).
+// .chk file: an accepted sentence, then the TPV report it produced), and the
+// satellites in view at the end against gpsdecode's count.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,6 +89,8 @@ struct CaptureResult {
     int compared = 0;
     int checksumDisagreements = 0;
     int skySets = 0;   // complete satellites-in-view sets
+    int inView = 0;    // satellites in view at the end
+    bool dop = false;  // a dilution report was accepted
 };
 
 CaptureResult decode_capture(const std::string& name)
@@ -125,8 +128,6 @@ CaptureResult decode_capture(const std::string& name)
         SentenceEntry* row = sentence_lookup(line);
         const int16_t accepted = row ? row->decoder(ctx.get(), line, &ctx->fix) : 0;
         if (ctx->satellitesChanged) {
-            const SkyTable& sky = *ctx->skyComplete;
-            for (int i = 0; i < 12 && sky.order[i]; i++) EXPECT_TRUE(sky.mask & (1u << sky.order[i]));
             result.skySets++;
             ctx->satellitesChanged = 0;
         }
@@ -151,48 +152,64 @@ CaptureResult decode_capture(const std::string& name)
         }
         result.compared++;
     }
+    result.inView = sky_in_view_count(&ctx->sky);
+    result.dop = ctx->sky.dop.valid != 0;
     return result;
 }
 
-TEST(RxRealCaptures, PositionsAndTimesMatchTheReference)
+TEST(RxRealCaptures, PositionsTimesAndSkiesMatchTheReference)
 {
     // How many position sentences of each capture are decoded and compared,
-    // and how many satellite sets complete.
+    // how many satellite sets complete, whether a dilution report within
+    // range arrives; the satellites in view at the end are checked against
+    // gpsdecode's (sky_in_view.golden).
     // Receivers that leave the RMC variation empty reach the fix through GGA
     // and GLL only; hp58534a has no checksums, so gpsd reported nothing;
-    // bu353-glonass reports each epoch only after its (refused) RMC.
-    // Sets with SBAS or GLONASS numbers (above 31), more than 12 satellites or
-    // an empty padding group never complete.
+    // bu353-glonass reports each epoch only after its (refused) RMC;
+    // tn200-all gives DOPs above 10 only.
     struct Capture {
         const char* name;
         int compared;
         int skySets;
+        bool dop;
     } captures[] = {
-        // capture              compared  sky sets
-        {"ac12.log",              8,     0},
-        {"april6_2019.log",       0,     0},
-        {"beidou-bd.log",         5,     2},
-        {"bu353-glonass.log",     0,     3},
-        {"com-1289.log",         15,    13},
-        {"firefly-II.log",        0,     0},
-        {"garmin48.log",          9,     0},
-        {"haicom-305N.log",      67,    26},
-        {"hp58534a.log",          0,     0},
-        {"humminbird-M37.log",    0,     0},
-        {"jl-micro-jlt.log",      8,     0},
-        {"myguide-3100.log",     11,     2},
-        {"sl869.log",             8,     0},
-        {"telit-pls83-w.log",     2,     9},
-        {"tn200-all.log",         0,     4},
-        {"tomtom-mkII.log",       1,     1},
-        {"triton400.log",         8,     0},
+        // capture              compared  sky sets  DOP
+        {"ac12.log",              8,     7,     true},
+        {"april6_2019.log",       0,     0,     false},
+        {"beidou-bd.log",         5,     4,     true},
+        {"bu353-glonass.log",     0,     6,     true},
+        {"com-1289.log",         15,    13,     true},
+        {"firefly-II.log",        0,     0,     false},
+        {"garmin48.log",          9,     7,     true},
+        {"haicom-305N.log",      67,    26,     true},
+        {"hp58534a.log",          0,     2,     false},
+        {"humminbird-M37.log",    0,     0,     false},
+        {"jl-micro-jlt.log",      8,     4,     true},
+        {"myguide-3100.log",     11,    13,     true},
+        {"sl869.log",             8,    45,     true},
+        {"telit-pls83-w.log",     2,    36,     true},
+        {"tn200-all.log",         0,     4,     false},
+        {"tomtom-mkII.log",       1,     1,     true},
+        {"triton400.log",         8,     4,     true},
     };
+    std::map<std::string, int> reference;
+    std::ifstream golden(ROVAN_SOURCE_DIR "/tests/receiver/sky_in_view.golden");
+    for (std::string line; std::getline(golden, line);) {
+        char name[64];
+        int count = 0;
+        if (line[0] != '#' && sscanf(line.c_str(), "%63s %d", name, &count) == 2) reference[name] = count;
+    }
     int total = 0;
     for (const Capture& c : captures) {
         const CaptureResult result = decode_capture(c.name);
         EXPECT_EQ(result.compared, c.compared) << c.name;
         EXPECT_EQ(result.checksumDisagreements, 0) << c.name;
         EXPECT_EQ(result.skySets, c.skySets) << c.name;
+        EXPECT_EQ(result.dop, c.dop) << c.name;
+        // gpsd never reports telit-pls83-w's GPS set (ten satellites, signal 1).
+        const int gpsdMissed = std::string(c.name) == "telit-pls83-w.log" ? 10 : 0;
+        ASSERT_TRUE(reference.count(c.name)) << c.name;
+        EXPECT_EQ(result.inView, reference[c.name] + gpsdMissed) << c.name;
         total += result.compared;
     }
     EXPECT_GE(total, 100);

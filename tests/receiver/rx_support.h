@@ -1,5 +1,4 @@
-// Shared pieces of the receiver tests: a zeroed application record with its
-// sky tables wired, a decoder call on a writable copy of a sentence, and a
+// Shared pieces of the receiver tests: a zeroed application record, a decoder call on a writable copy of a sentence, and a
 // pseudo-terminal standing in for the receiver.
 #pragma once
 
@@ -17,8 +16,6 @@
 inline std::unique_ptr<AppContext> rx_context()
 {
     auto ctx = std::make_unique<AppContext>();
-    ctx->skyComplete = &ctx->skyTables[0];
-    ctx->skyAssembly = &ctx->skyTables[1];
     ctx->settings.speedUnit = 1;   // knots: speeds read as sent
     return ctx;
 }

@@ -21,8 +21,6 @@ struct TrackingTest : ::testing::Test {
         view.draw = draw_nothing;
         view.refresh = refresh_nothing;
         ctx.views = ctx.currentView = &view;
-        ctx.skyComplete = &ctx.skyTables[0];
-        ctx.skyAssembly = &ctx.skyTables[1];
     }
     void TearDown() override { fkey_labels_set(FkeyLabels{}); }
     std::string bar_label(int slot) const { return fkey_labels_current()[slot] ? fkey_labels_current()[slot] : ""; }

@@ -32,8 +32,6 @@ struct SatellitesViewTest : ::testing::Test {
         gfx_init(1);
         ctx.lineHeight = 8;
         ctx.charWidth = 8;
-        ctx.skyComplete = &ctx.skyTables[0];
-        ctx.skyAssembly = &ctx.skyTables[1];
         satellites_view_register(&ctx, &view);
         ctx.currentView = &view;
         gfx_log_enable(true);
@@ -51,24 +49,36 @@ struct SatellitesViewTest : ::testing::Test {
         ASSERT_EQ(view.draw(&ctx), 1);
         gfx_log_clear();
     }
-    // A complete sky set, as the decoder leaves it, ready for the next refresh.
-    void sky(const std::vector<Sat>& sats)
+    // A complete one-message set from a talker, merged into the sky as the
+    // decoder merges it, ready for the next refresh.
+    void sky(const std::vector<Sat>& sats, const char* talker = "GP")
     {
-        SkyTable& table = *ctx.skyComplete;
-        table = SkyTable{};
-        for (size_t i = 0; i < sats.size(); ++i) {
-            const Sat& s = sats[i];
-            table.order[i] = static_cast<uint8_t>(s.prn);
-            table.mask |= 1u << s.prn;
-            table.slots[s.prn] = {static_cast<uint16_t>(s.azimuth), static_cast<uint8_t>(s.elevation),
-                                  static_cast<uint8_t>(s.snr)};
+        GsvFrame frame;
+        strcpy(frame.talker, talker);
+        frame.total = frame.number = 1;
+        for (const Sat& s : sats) {
+            SkySatellite& sat = frame.satellites[frame.count++];
+            sat.number = static_cast<uint16_t>(s.prn);
+            sat.system = sky_system_of(talker, s.prn);
+            sat.elevation = static_cast<uint8_t>(s.elevation);
+            sat.azimuth = static_cast<uint16_t>(s.azimuth);
+            sat.snr = static_cast<uint8_t>(s.snr);
+            sat.placed = true;
         }
+        ASSERT_EQ(sky_merge_gsv(&ctx.sky, frame, 0), SkyMerge::Completed);
         ctx.satellitesChanged = 1;
     }
-    void used(std::initializer_list<int> prns)
+    // A GSA listing the satellites used; its DOP report is left unshown.
+    void used(std::initializer_list<int> prns, const char* talker = "GP")
     {
-        ctx.dopStatus.used = 0;
-        for (int prn : prns) ctx.dopStatus.used |= 1u << prn;
+        GsaFrame frame;
+        strcpy(frame.talker, talker);
+        frame.mode = 'A';
+        frame.fixDimension = 3;
+        for (int prn : prns) frame.numbers[frame.count++] = static_cast<uint16_t>(prn);
+        const DopStatus shown = ctx.sky.dop;
+        ASSERT_TRUE(sky_merge_gsa(&ctx.sky, frame, 0));
+        ctx.sky.dop = shown;
     }
     // The texts drawn, as "x y cC text" in the small font and "x y text" in the large one.
     std::vector<std::string> texts() const
@@ -365,10 +375,10 @@ TEST_F(SatellitesViewTest, DopBlockLines)
 {
     draw();
     // The first report after draw: mode and fix always, a DOP of exactly 0.0 not.
-    ctx.dopStatus = DopStatus{'A', 1, 0, 0.0f, 0.0f, 0.0f, 1};
+    ctx.sky.dop = DopStatus{'A', 1, 0.0f, 0.0f, 0.0f, 1};
     view.refresh(&ctx);
     EXPECT_EQ(texts(), (std::vector<std::string>{"0 50 Mode: Automatic", "0 63  Fix: None"}));
-    EXPECT_EQ(ctx.dopStatus.valid, 0);
+    EXPECT_EQ(ctx.sky.dop.valid, 0);
 
     struct Case {
         const char* legend;
@@ -376,18 +386,68 @@ TEST_F(SatellitesViewTest, DopBlockLines)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"every value new", {'M', 3, 0, 2.5f, 1.3f, 10.0f, 1},
+        {"every value new", {'M', 3, 2.5f, 1.3f, 10.0f, 1},
          {"0 50 Mode: Manual   ", "0 63  Fix: 3D  ", "0 76 PDOP:  2.50", "0 89 HDOP:  1.30", "0 102 VDOP: 10.00"}},
-        {"the same again", {'M', 3, 0, 2.5f, 1.3f, 10.0f, 1}, {}},
-        {"only the horizontal dilution", {'M', 3, 0, 2.5f, 1.25f, 10.0f, 1}, {"0 89 HDOP:  1.25"}},
-        {"a 2D fix", {'M', 2, 0, 2.5f, 1.25f, 10.0f, 1}, {"0 63  Fix: 2D  "}},
-        {"unchanged values but no valid flag", {'A', 1, 0, 9.0f, 9.0f, 9.0f, 0}, {}},
+        {"the same again", {'M', 3, 2.5f, 1.3f, 10.0f, 1}, {}},
+        {"only the horizontal dilution", {'M', 3, 2.5f, 1.25f, 10.0f, 1}, {"0 89 HDOP:  1.25"}},
+        {"a 2D fix", {'M', 2, 2.5f, 1.25f, 10.0f, 1}, {"0 63  Fix: 2D  "}},
+        {"unchanged values but no valid flag", {'A', 1, 9.0f, 9.0f, 9.0f, 0}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         gfx_log_clear();
-        ctx.dopStatus = c.dop;
+        ctx.sky.dop = c.dop;
         view.refresh(&ctx);
         EXPECT_EQ(texts(), c.lines);
     }
+}
+
+TEST_F(SatellitesViewTest, OtherConstellationsAreLabelledByTheirLetter)
+{
+    draw();
+    sky({{7, 90, 0, 40}});
+    sky({{65, 0, 180, 30}}, "GL");   // a GLONASS stream beside the GPS one
+    sky({{301, 0, 90, 20}}, "GA");
+    used({65}, "GL");
+    view.refresh(&ctx);
+    // Centred on their places: three and four characters wide.
+    EXPECT_TRUE(shows(227, 86, "07", COLOR_BLACK));
+    EXPECT_TRUE(shows(223, 151, "R65", COLOR_WHITE));
+    EXPECT_TRUE(shows(284, 86, "E301", COLOR_BLACK));
+    // A channel's column holds three characters: a four-character label
+    // gives way to the number alone.
+    EXPECT_TRUE(shows(330, 119, "07", COLOR_BLACK));
+    EXPECT_TRUE(shows(354, 119, "R65", COLOR_WHITE));
+    EXPECT_TRUE(shows(378, 119, "301", COLOR_BLACK));
+    EXPECT_TRUE(blank(378, 129));   // the channel report speaks of GPS only
+
+    // A shorter label in the channel leaves nothing of the longer one.
+    sky({{5, 90, 0, 40}}, "GL");
+    sky({}, "GA");
+    view.refresh(&ctx);
+    EXPECT_TRUE(shows(354, 119, "R05 ", COLOR_BLACK));
+    EXPECT_TRUE(blank(378, 119) && blank(394, 119));
+}
+
+TEST_F(SatellitesViewTest, MoreSatellitesThanChannels)
+{
+    std::vector<Sat> fourteen;
+    for (int prn = 1; prn <= 14; ++prn) fourteen.push_back({prn, 5 + prn * 5, prn * 25, prn * 3});
+    draw();
+    used({2, 5});
+    sky(fourteen);
+    view.refresh(&ctx);
+    // The used ones first, then the strongest.
+    const int channels[] = {5, 2, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4};
+    for (int c = 0; c < 12; ++c) {
+        SCOPED_TRACE(c + 1);
+        char prn[4];
+        snprintf(prn, sizeof prn, "%02d", channels[c]);
+        EXPECT_TRUE(shows(channel_x(c), 119, prn, c < 2 ? COLOR_WHITE : COLOR_BLACK));
+        EXPECT_EQ(bar_height(c), (99 * (channels[c] * 3 * 256 / 65)) >> 8);
+    }
+    // Every satellite is on the plot, those without a channel included.
+    int labels = 0;
+    for (const std::string& t : texts()) labels += t.find(" 119 ") == std::string::npos && t.find(" 129 ") == std::string::npos;
+    EXPECT_EQ(labels, 14);
 }

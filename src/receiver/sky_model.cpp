@@ -1,0 +1,206 @@
+// Merging GSV and GSA frames into the sky. Each stream follows the message
+// rules of a GSV set (message 1 starts it, the numbers follow in sequence,
+// the total completes it); the sky in view is assembled from every stream's
+// latest complete set whenever one completes.
+#include "receiver/sky_model.h"
+
+#include <cstring>
+
+namespace {
+
+struct TalkerSystem {
+    const char* talker;
+    SkySystem system;
+};
+// Talkers that name one constellation; GP and GN go by number ranges.
+const TalkerSystem TALKER_SYSTEMS[] = {
+    {"GL", SKY_GLONASS}, {"GA", SKY_GALILEO}, {"GB", SKY_BEIDOU}, {"BD", SKY_BEIDOU},
+    {"GQ", SKY_QZSS},    {"QZ", SKY_QZSS},    {"GI", SKY_NAVIC},
+};
+
+// The NMEA numbering shared by GPS-centred receivers.
+SkySystem system_by_range(int number)
+{
+    if (number >= 1 && number <= 32) return SKY_GPS;
+    if (number >= 33 && number <= 64) return SKY_SBAS;
+    if (number >= 65 && number <= 96) return SKY_GLONASS;
+    if (number >= 193 && number <= 202) return SKY_QZSS;
+    return SKY_OTHER;
+}
+
+bool same_talker(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1]; }
+
+bool stale(uint32_t since, uint32_t now) { return now - since > SKY_STALE_TICKS; }
+
+SkyStream* stream_for(SkyModel* sky, const GsvFrame& frame, uint32_t now)
+{
+    SkyStream* reusable = nullptr;
+    for (SkyStream& s : sky->streams) {
+        if (s.inUse && same_talker(s.talker, frame.talker) && s.signalId == frame.signalId) return &s;
+        if (!reusable && (!s.inUse || (s.nextMessage == 0 && (!s.hasComplete || stale(s.completedAt, now)))))
+            reusable = &s;
+    }
+    // Only a first message opens a stream.
+    if (!reusable || frame.number != 1) return nullptr;
+    *reusable = SkyStream{};
+    memcpy(reusable->talker, frame.talker, 2);
+    reusable->signalId = static_cast<uint8_t>(frame.signalId);
+    reusable->inUse = true;
+    return reusable;
+}
+
+// A satellite seen on two signals is one satellite: it keeps the stronger
+// signal, and a place on the plot when either report gave one.
+void add_in_view(SkyModel* sky, const SkySatellite& sat)
+{
+    for (int i = 0; i < sky->inViewCount; ++i) {
+        SkySatellite& known = sky->inView[i];
+        if (known.system != sat.system || known.number != sat.number) continue;
+        if (sat.snr > known.snr) known.snr = sat.snr;
+        if (!known.placed && sat.placed) {
+            known.elevation = sat.elevation;
+            known.azimuth = sat.azimuth;
+            known.placed = true;
+        }
+        return;
+    }
+    if (sky->inViewCount < SKY_CAPACITY) sky->inView[sky->inViewCount++] = sat;
+}
+
+void drop_stale_used_lists(SkyModel* sky, uint32_t now)
+{
+    for (SkyUsedList& list : sky->used)
+        if (list.present && stale(list.updatedAt, now)) list = SkyUsedList{};
+}
+
+void assemble_in_view(SkyModel* sky, uint32_t now)
+{
+    sky->inViewCount = 0;
+    for (SkyStream& s : sky->streams) {
+        if (!s.inUse || !s.hasComplete) continue;
+        if (stale(s.completedAt, now)) {
+            s.hasComplete = false;
+            continue;
+        }
+        for (int i = 0; i < s.completeCount; ++i) add_in_view(sky, s.complete[i]);
+    }
+    drop_stale_used_lists(sky, now);
+}
+
+// 4.11 system IDs 1..6, in SkySystem order.
+bool system_from_id(int id, SkySystem* out)
+{
+    if (id < 1 || id > 6) return false;
+    *out = static_cast<SkySystem>(id - 1);
+    return true;
+}
+
+}  // namespace
+
+SkySystem sky_system_of(const char* talker, int number)
+{
+    for (const TalkerSystem& row : TALKER_SYSTEMS)
+        if (same_talker(talker, row.talker)) return row.system;
+    return system_by_range(number);
+}
+
+char sky_system_letter(SkySystem system)
+{
+    static const char LETTERS[SKY_SYSTEMS] = {0, 'R', 'E', 'C', 'J', 'I', 'S', '?'};
+    return system < SKY_SYSTEMS ? LETTERS[system] : '?';
+}
+
+SkyMerge sky_merge_gsv(SkyModel* sky, const GsvFrame& frame, uint32_t now)
+{
+    SkyStream* s = stream_for(sky, frame, now);
+    if (!s) return SkyMerge::Refused;
+    if (frame.number == 1) {
+        s->assembled = 0;
+        s->nextMessage = 2;
+    } else {
+        // With no set in progress only a first message can start one.
+        if (s->nextMessage == 0 || frame.number != s->nextMessage) return SkyMerge::Refused;
+        s->nextMessage++;
+    }
+    // A set larger than the sky can hold keeps its first satellites.
+    for (int i = 0; i < frame.count && s->assembled < SKY_CAPACITY; ++i) s->assembly[s->assembled++] = frame.satellites[i];
+    if (frame.badGroup) {
+        s->nextMessage = 0;
+        return SkyMerge::Refused;
+    }
+    if (frame.number != frame.total) return SkyMerge::Stored;
+
+    memcpy(s->complete, s->assembly, sizeof(SkySatellite) * static_cast<size_t>(s->assembled));
+    s->completeCount = s->assembled;
+    s->hasComplete = true;
+    s->completedAt = now;
+    s->nextMessage = 0;
+    assemble_in_view(sky, now);
+    return SkyMerge::Completed;
+}
+
+bool sky_merge_gsa(SkyModel* sky, const GsaFrame& frame, uint32_t now)
+{
+    if (!(frame.pdop <= 10.0f && frame.hdop <= 10.0f && frame.vdop <= 10.0f)) return false;
+
+    // Which constellation each number is, and which lists this GSA renews:
+    // the one its system ID names, else the talker's, else (GN) those its
+    // numbers fall in. GPS numbering keeps SBAS and QZSS in their ranges.
+    SkySystem described = SKY_GPS;
+    bool describes = true;
+    SkySystem bySystemId;
+    const bool hasSystemId = system_from_id(frame.systemId, &bySystemId);
+    if (hasSystemId) described = bySystemId;
+    else if (same_talker(frame.talker, "GN")) describes = false;
+    else described = sky_system_of(frame.talker, 0) == SKY_OTHER ? SKY_GPS : sky_system_of(frame.talker, 0);
+
+    SkyUsedList lists[SKY_SYSTEMS];
+    bool renewed[SKY_SYSTEMS] = {};
+    if (describes) {
+        renewed[described] = true;
+        lists[described].present = true;
+    }
+    for (int i = 0; i < frame.count; ++i) {
+        const int n = frame.numbers[i];
+        SkySystem system = described;
+        if (!describes || described == SKY_GPS) system = system_by_range(n);
+        SkyUsedList& list = lists[system];
+        list.present = true;
+        renewed[system] = true;
+        if (list.count < SKY_USED_MAX) list.numbers[list.count++] = static_cast<uint16_t>(n);
+    }
+    for (int system = 0; system < SKY_SYSTEMS; ++system) {
+        if (!renewed[system]) continue;
+        sky->used[system] = lists[system];
+        sky->used[system].updatedAt = now;
+    }
+    drop_stale_used_lists(sky, now);
+
+    sky->dop.selectionMode = frame.mode;
+    sky->dop.fixDimension = static_cast<uint8_t>(frame.fixDimension);
+    sky->dop.pdop = frame.pdop;
+    sky->dop.hdop = frame.hdop;
+    sky->dop.vdop = frame.vdop;
+    sky->dop.valid = 1;
+    return true;
+}
+
+int sky_in_view_count(const SkyModel* sky) { return sky->inViewCount; }
+
+const SkySatellite& sky_in_view(const SkyModel* sky, int index) { return sky->inView[index]; }
+
+const SkySatellite* sky_find(const SkyModel* sky, SkySystem system, int number)
+{
+    for (int i = 0; i < sky->inViewCount; ++i)
+        if (sky->inView[i].system == system && sky->inView[i].number == number) return &sky->inView[i];
+    return nullptr;
+}
+
+bool sky_is_used(const SkyModel* sky, const SkySatellite& sat)
+{
+    const SkyUsedList& list = sky->used[sat.system < SKY_SYSTEMS ? sat.system : static_cast<uint8_t>(SKY_OTHER)];
+    if (!list.present) return false;
+    for (int i = 0; i < list.count; ++i)
+        if (list.numbers[i] == sat.number) return true;
+    return false;
+}

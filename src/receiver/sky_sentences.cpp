@@ -1,0 +1,153 @@
+// The satellite sentences, GSV and GSA: each is read into a frame, then
+// merged into the sky (sky_model.cpp).
+#include "receiver/sky_sentences.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host.h"
+#include "receiver/nmea_decoders.h"
+#include "shell/app_context.h"
+
+namespace {
+
+constexpr int MAX_NUMBER = 999;
+
+// One numeric field at text: its value, or -1 when it is empty or does not
+// read as a number. Leaves *pos at the comma (or the end) after the field.
+int number_field(const char* text, size_t* pos)
+{
+    int value = -1, used = 0;
+    const char* field = text + *pos;
+    if (*field != ',' && *field != '\0' && sscanf(field, "%d%n", &value, &used) != 1) value = -1;
+    *pos += strcspn(field, ",");
+    return value;
+}
+
+// A single hexadecimal digit 1..F standing alone as the last field.
+bool signal_id_field(const char* field, int* id)
+{
+    if (strlen(field) != 1) return false;
+    unsigned value = 0;
+    if (sscanf(field, "%1x", &value) != 1 || value == 0) return false;
+    *id = static_cast<int>(value);
+    return true;
+}
+
+void copy_talker(const char* sentence, char* talker)
+{
+    talker[0] = sentence[1];
+    talker[1] = sentence[2];
+    talker[2] = '\0';
+}
+
+}  // namespace
+
+// $GPGSV,3,3,10,16,24,180,,30,00,300,,1
+//   total messages, message number, satellites in view, then per satellite
+//   number, elevation, azimuth, SNR (each may be empty); NMEA 4.10 adds the
+//   signal ID as one field after the last group
+bool gsv_parse(const char* sentence, GsvFrame* frame)
+{
+    *frame = GsvFrame{};
+    int used = 0;
+    if (!nmea_sentence_is(sentence, "GSV") ||
+        sscanf(sentence + 6, ",%d,%d,%d%n", &frame->total, &frame->number, &frame->inView, &used) != 3)
+        return false;
+    copy_talker(sentence, frame->talker);
+    const char* rest = sentence + 6 + used;
+
+    // Four fields a satellite; one field over means a signal ID.
+    size_t fields = 0;
+    for (const char* p = rest; *p; ++p) fields += *p == ',';
+    const char* lastField = strrchr(rest, ',');
+    if (fields % 4 == 1 && signal_id_field(lastField + 1, &frame->signalId)) fields--;
+
+    size_t pos = 0;
+    for (size_t read = 0; read < fields; read += 4) {
+        int values[4] = {-1, -1, -1, -1};
+        for (size_t i = 0; i < 4; ++i) {
+            if (read + i >= fields || rest[pos] != ',') break;   // a short last group: the rest is empty
+            pos++;
+            values[i] = number_field(rest, &pos);
+        }
+        const bool empty = values[0] == -1 && values[1] == -1 && values[2] == -1 && values[3] == -1;
+        if (empty) continue;   // padding: receivers fill the last message with empty groups
+        if (values[0] < 1 || values[0] > MAX_NUMBER) {
+            frame->badGroup = true;
+            return true;
+        }
+        if (frame->count >= GSV_FRAME_MAX) continue;
+        // Only an empty field reads as 0; a value out of range keeps the
+        // satellite in view but off the plot.
+        const int elevation = values[1] == -1 ? 0 : values[1];
+        const int azimuth = values[2] == -1 ? 0 : values[2];
+        SkySatellite& sat = frame->satellites[frame->count++];
+        sat.number = static_cast<uint16_t>(values[0]);
+        sat.system = sky_system_of(frame->talker, values[0]);
+        sat.placed = elevation >= 0 && elevation <= 90 && azimuth >= 0 && azimuth <= 360;
+        sat.elevation = static_cast<uint8_t>(sat.placed ? elevation : 0);
+        sat.azimuth = static_cast<uint16_t>(sat.placed ? azimuth : 0);
+        sat.snr = static_cast<uint8_t>(values[3] < 0 ? 0 : values[3] > 255 ? 255 : values[3]);
+    }
+    return true;
+}
+
+// $GNGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1,1
+//   selection mode, fix dimension, 12 satellite numbers used in the
+//   solution (empty when unused), PDOP, HDOP, VDOP; NMEA 4.11 adds the
+//   system ID after VDOP
+bool gsa_parse(const char* sentence, GsaFrame* frame)
+{
+    *frame = GsaFrame{};
+    int used = 0;
+    if (!nmea_sentence_is(sentence, "GSA") ||
+        sscanf(sentence + 6, ",%c,%d,%n", &frame->mode, &frame->fixDimension, &used) != 2)
+        return false;
+    if ((frame->mode != 'A' && frame->mode != 'M') || frame->fixDimension < 1 || frame->fixDimension > 3) return false;
+    copy_talker(sentence, frame->talker);
+
+    size_t pos = 6 + static_cast<size_t>(used);
+    for (int field = 0; field < SKY_USED_MAX && sentence[pos] != '\0'; field++) {
+        if (sentence[pos] != ',') {
+            int number = 0, length = 0;
+            if (sscanf(sentence + pos, "%d%n", &number, &length) == 1) {
+                if (number < 0 || number > MAX_NUMBER) return false;
+                frame->numbers[frame->count++] = static_cast<uint16_t>(number);
+            }
+            pos += strcspn(sentence + pos, ",");
+        }
+        if (sentence[pos] == ',') pos++;
+    }
+    int length = 0;
+    if (sscanf(sentence + pos, "%f,%f,%f%n", &frame->pdop, &frame->hdop, &frame->vdop, &length) != 3) return false;
+    // The system ID only when it stands alone as a whole number.
+    const char* after = sentence + pos + length;
+    int id = 0, idLength = 0;
+    if (after[0] == ',' && sscanf(after + 1, "%d%n", &id, &idLength) == 1 && after[1 + idLength] == '\0')
+        frame->systemId = id;
+    return true;
+}
+
+// A set spans several messages; its stream's set becomes part of the sky
+// in view when its last message arrives.
+int16_t decode_gpgsv(AppContext* ctx, char* sentence, GpsFix*)
+{
+    GsvFrame frame;
+    if (!gsv_parse(sentence, &frame)) return 0;
+    const SkyMerge merged = sky_merge_gsv(&ctx->sky, frame, host_ticks());
+    if (merged == SkyMerge::Refused) return 0;
+    if (merged == SkyMerge::Completed) {
+        ctx->satellitesChanged = 1;
+        ctx->skySetComplete = 1;
+    }
+    return 1;
+}
+
+// The used lists and the DOP are replaced only by an accepted report.
+int16_t decode_gpgsa(AppContext* ctx, char* sentence, GpsFix*)
+{
+    GsaFrame frame;
+    if (!gsa_parse(sentence, &frame)) return 0;
+    return sky_merge_gsa(&ctx->sky, frame, host_ticks()) ? 1 : 0;
+}
