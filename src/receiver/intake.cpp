@@ -64,7 +64,11 @@ void intake_step(AppContext* ctx)
     char* sentence = ctx->lineBuffer;
     while (*sentence == ' ') ++sentence;
 
-    if (ctx->rawLog) fprintf(ctx->rawLog, "%s\n", sentence);
+    // Line by line, so the log is whole up to the last line at any moment.
+    if (ctx->rawLog) {
+        fprintf(ctx->rawLog, "%s\n", sentence);
+        fflush(ctx->rawLog);
+    }
 
     if (sentence_checksum_ok(ctx, sentence)) {
         GpsFix* fix = &ctx->fix;
