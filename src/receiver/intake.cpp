@@ -85,8 +85,8 @@ void intake_step(AppContext* ctx)
         GpsFix* fix = &ctx->fix;
         fix->newData = 0;
         if (SentenceEntry* entry = sentence_lookup(sentence)) {
-            if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix) && entry->logFlag && fix->newData &&
-                ctx->recordFile)
+            if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
+                entry->logFlag && fix->newData && ctx->recordFile)
                 log_record_sentence(ctx, entry);
         }
         display_update(ctx);
