@@ -43,7 +43,7 @@ struct AppContext {
     FILE* recordFile = nullptr;
     FILE* playbackFile = nullptr;
     int32_t playbackLastTime = 0;
-    int32_t playbackLastClock = 0;
+    int64_t playbackLastClock = 0;       // monotonic nanoseconds when that fix was played
     int16_t mapMarkerDrawn = 0;
     int16_t gsvNextMessage = 0;
     int16_t gsvStored = 0;
