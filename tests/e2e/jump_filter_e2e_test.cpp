@@ -12,15 +12,6 @@
 
 namespace {
 
-std::string sentence(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 struct Feed {
     const FakeReceiver* receiver;
     std::string text;
@@ -57,10 +48,10 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
                "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
                "F9\nwait:0.5\nF9\nAlt+F10\nq\n");
     Feed feed{&receiver,
-              sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
-                  sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
-                  sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W") +
-                  sentence("GPRMC,090531,A,4807.0390,N,01131.0010,E,10.0,84.4,211226,3.1,W")};
+              nmea_sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
+                  nmea_sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
+                  nmea_sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W") +
+                  nmea_sentence("GPRMC,090531,A,4807.0390,N,01131.0010,E,10.0,84.4,211226,3.1,W")};
     ProgramRun run;
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;

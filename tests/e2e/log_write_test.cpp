@@ -3,7 +3,6 @@
 // box that names the file and the reason, once, and nothing claims to go on.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/fake_receiver.h"
@@ -13,16 +12,10 @@
 
 namespace {
 
-// A recommended-minimum sentence with a fix, with its checksum and line end.
+// A recommended-minimum sentence with a fix.
 std::string rmc(const char* time)
 {
-    char body[160];
-    snprintf(body, sizeof body, "GPRMC,%s,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W", time);
-    unsigned sum = 0;
-    for (const char* p = body; *p; ++p) sum ^= static_cast<unsigned char>(*p);
-    char line[200];
-    snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
-    return line;
+    return nmea_sentence(std::string("GPRMC,") + time + ",A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W");
 }
 
 struct Sentences {
