@@ -103,7 +103,8 @@ void playback_toggle(AppContext* ctx)
         }
         ctx->playbackFile = fopen(ctx->settings.logFile.c_str(), "r");
         if (!ctx->playbackFile) {
-            msg_box("Error", "Can't open log file", "Ok");
+            const std::string text = "Can't open log file|" + ctx->settings.logFile + ": " + strerror(errno);
+            msg_box("Error", text.c_str(), "Ok");
             return;
         }
     }

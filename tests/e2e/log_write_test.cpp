@@ -83,3 +83,18 @@ TEST(LogWriteE2E, ARawLogThatCannotBeWrittenIsReportedOnce)
     EXPECT_FALSE(shows_message_box(read_png(dir.file("after.png")), "Error",
                                    std::string("Can't write output log|") + FULL_DISK));
 }
+
+TEST(LogWriteE2E, ALogThatCannotBePlayedIsNamedWithTheReason)
+{
+    TempDir dir;
+    const std::string log = dir.file("drive.log");
+    write_file(dir.file("rovan.cfg"), "[files]\nLog=" + log + "\n");
+    // Tracking > Enable Log Playback, with no such file.
+    write_file(dir.file("keys.txt"), "Alt+F10\nt\np\nscreenshot:" + dir.file("box.png") + "\nEnter\nAlt+F10\nq\n");
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(shows_message_box(read_png(dir.file("box.png")), "Error",
+                                  "Can't open log file|" + log + ": No such file or directory"));
+}
