@@ -24,6 +24,7 @@ time_t clockOffset = 0;
 time_t (*injectedNow)() = nullptr;
 uint32_t (*injectedTicks)() = nullptr;
 bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
+int64_t (*injectedMonotonic)() = nullptr;
 
 bool display_available()
 {
@@ -191,11 +192,26 @@ int host_ms_to_next_second()
 uint32_t host_ticks()
 {
     if (injectedTicks) return injectedTicks();
+    // 18.2 ticks a second; the count wraps as the palmtop's does.
+    const uint64_t tenthsOfMs = static_cast<uint64_t>(host_monotonic_ns()) / 100000;
+    return static_cast<uint32_t>(tenthsOfMs * 182 / 100000);
+}
+
+int64_t host_monotonic_ns()
+{
+    if (injectedMonotonic) return injectedMonotonic();
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    // 18.2 ticks a second; the count wraps as the palmtop's does.
-    const uint64_t tenthsOfMs = static_cast<uint64_t>(now.tv_sec) * 10000 + now.tv_nsec / 100000;
-    return static_cast<uint32_t>(tenthsOfMs * 182 / 100000);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void host_monotonic_inject(int64_t (*now)()) { injectedMonotonic = now; }
+
+void host_sleep_ns(int64_t ns)
+{
+    if (ns <= 0) return;
+    const struct timespec span {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    nanosleep(&span, nullptr);
 }
 
 void host_clock_inject(time_t (*now)(), uint32_t (*ticks)())

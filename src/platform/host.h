@@ -48,10 +48,16 @@ void host_local_time(time_t t, struct tm* out);
 // Starts the local clock at a local time "YYYY-MM-DDTHH:MM:SS"; false when
 // the text does not parse.
 bool host_clock_start_at(const std::string& localTime);
-// Run-time ticks, 18.2 a second, from a monotonic clock.
+// Run-time ticks, 18.2 a second, from the monotonic clock.
 uint32_t host_ticks();
 // Milliseconds from a monotonic clock, for waits.
 int64_t host_monotonic_ms();
+// Nanoseconds from the monotonic clock at its full resolution, for playback
+// pacing; ticks count from it too. Tests replace it (null restores it).
+int64_t host_monotonic_ns();
+void host_monotonic_inject(int64_t (*now)());
+// Sleeps for a span below host_wait's millisecond; nothing ends it early.
+void host_sleep_ns(int64_t ns);
 // Milliseconds until the local clock's next whole second (1..1000), so that a
 // sleeping loop wakes in time to redraw the clock.
 int host_ms_to_next_second();

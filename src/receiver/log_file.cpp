@@ -1,5 +1,6 @@
 #include "receiver/log_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,41 @@ bool same_file(FILE* open, const std::string& name)
     struct stat a, b;
     if (!open || fstat(fileno(open), &a) != 0 || stat(name.c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+constexpr int64_t NS_PER_SECOND = 1000000000;
+constexpr int64_t NS_PER_MS = 1000000;
+
+// How far behind the clock the pacing may fall and still make it good. The
+// host's sleeps overshoot by tens of microseconds, more than a whole gap at
+// the highest scales: the next fix then counts from when this one was due,
+// so the overshoot does not add up. A playback held up for longer (a
+// dialog, a slow repaint) goes on from where it is instead of racing.
+constexpr int64_t CATCH_UP_NS = 10 * NS_PER_MS;
+
+// Waits until the log's gap, divided by the time scale, has passed since
+// the last fix was played, or a key is waiting. The clock is read to the
+// nanosecond, so that every scale up to 32767 is honoured: a one-second gap
+// then lasts 31 microseconds. A scale of 0 waits for a key. Returns the
+// moment the next fix counts from.
+int64_t wait_until_due(AppContext* ctx, int64_t gapSeconds)
+{
+    const int64_t scale = ctx->settings.timeScale;
+    const int64_t due = scale > 0 ? gapSeconds * NS_PER_SECOND / scale : -1;
+    const int64_t last = ctx->playbackLastClock;
+    for (;;) {
+        const int64_t now = host_monotonic_ns();
+        if (due >= 0 && now - last >= due) return std::max(last + due, now - CATCH_UP_NS);
+        if (key_ready()) return now;
+        const int64_t remaining = due - (now - last);
+        if (due >= 0 && remaining < NS_PER_MS) {
+            host_sleep_ns(remaining);
+            continue;
+        }
+        // Whole milliseconds, rounded down: the last fraction is slept above.
+        const int timeout = due < 0 ? -1 : static_cast<int>(std::min<int64_t>(remaining / NS_PER_MS, 1000));
+        if (host_wait(-1, timeout) == WaitResult::Signal) host_check_signals();
+    }
 }
 
 void refused(const char* why, const std::string& file)
@@ -67,7 +103,8 @@ void playback_toggle(AppContext* ctx)
         }
         ctx->playbackFile = fopen(ctx->settings.logFile.c_str(), "r");
         if (!ctx->playbackFile) {
-            msg_box("Error", "Can't open log file", "Ok");
+            const std::string text = "Can't open log file|" + ctx->settings.logFile + ": " + strerror(errno);
+            msg_box("Error", text.c_str(), "Ok");
             return;
         }
     }
@@ -81,29 +118,18 @@ void log_record_sentence(AppContext* ctx, SentenceEntry* entry)
     time_t now = time(nullptr);
     if (entry->lastLogged != 0 && now - entry->lastLogged < ctx->settings.logInterval) return;
     entry->lastLogged = static_cast<int32_t>(now);
-    fprintf(ctx->recordFile, "%s\n", ctx->lineBuffer);
-    fflush(ctx->recordFile);
+    if (fprintf(ctx->recordFile, "%s\n", ctx->lineBuffer) >= 0 && fflush(ctx->recordFile) == 0) return;
+    // A full disk: recording stops, and says so, rather than run on empty.
+    const std::string text = "Can't write log file|" + ctx->settings.logFile + ": " + strerror(errno);
+    recording_toggle(ctx);
+    msg_box("Error", text.c_str(), "Ok");
 }
 
 void playback_pace(AppContext* ctx, GpsFix* fix)
 {
     int32_t played = fix->hour * 3600 + fix->minute * 60 + fix->second;
     int64_t gap = static_cast<int64_t>(played) - ctx->playbackLastTime;
-    if (ctx->playbackLastTime != 0 && gap > 0) {
-        int64_t scale = ctx->settings.timeScale;
-        for (;;) {
-            int64_t elapsed = static_cast<uint32_t>(host_ticks() - static_cast<uint32_t>(ctx->playbackLastClock));
-            // Ticks to seconds is 14/256; 64 bits keep any gap and scale from overflowing.
-            if (scale * elapsed * 14 / 256 >= gap || key_ready()) break;
-            int timeout = -1;   // a scale of 0 or less waits for a key
-            if (scale > 0) {
-                int64_t dueTicks = (gap * 256 + scale * 14 - 1) / (scale * 14);
-                int64_t ms = (dueTicks - elapsed) * 10000 / 182 + 1;
-                timeout = static_cast<int>(ms > 1000 ? 1000 : ms);
-            }
-            if (host_wait(-1, timeout) == WaitResult::Signal) host_check_signals();
-        }
-    }
+    ctx->playbackLastClock =
+        ctx->playbackLastTime != 0 && gap > 0 ? wait_until_due(ctx, gap) : host_monotonic_ns();
     ctx->playbackLastTime = played;
-    ctx->playbackLastClock = static_cast<int32_t>(host_ticks());
 }

@@ -149,7 +149,10 @@ int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
     if (course >= 360.0f || (variationLetter != 'W' && variationLetter != 'E')) return 0;
 
     fix->magneticVariation = variationLetter == 'E' ? -variation : variation;
-    fix->magneticCourse = whole_degrees(static_cast<double>(fix->magneticVariation) + course);
+    // The sum of the two floats as floats: in double, 161.7 + 1.3 comes to
+    // 162.99999 and truncates a degree low.
+    const float magnetic = fix->magneticVariation + course;
+    fix->magneticCourse = whole_degrees(magnetic);
     fix->trueCourse = whole_degrees(course);
     fix->speed = speed_in_unit(ctx, knots);
     fix->newData = 1;

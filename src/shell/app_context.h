@@ -44,7 +44,7 @@ struct AppContext {
     FILE* recordFile = nullptr;
     FILE* playbackFile = nullptr;
     int32_t playbackLastTime = 0;
-    int32_t playbackLastClock = 0;
+    int64_t playbackLastClock = 0;       // monotonic nanoseconds when that fix was played
     int16_t mapMarkerDrawn = 0;
     SkyModel sky;                        // satellites in view and used, DOP (receiver/sky_model)
     ChannelQuality channelQuality;
@@ -54,6 +54,7 @@ struct AppContext {
     // the command-line choices that reach the shell.
     CfgStore configStore;
     bool printSummary = false;           // --print-summary: fix summary lines also to stdout
+    std::string rawLogName;              // the raw output log's name as given, for messages
     bool configUnreadable = false;       // the settings file exists but could not be read: keep it
     bool intakeOverflow = false;         // a receiver line overflowed: skip to its terminator
 };

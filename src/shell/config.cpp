@@ -1,6 +1,8 @@
 #include "shell/config.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
@@ -91,6 +93,21 @@ std::string printed(const char* format, double a, double b = 0, double c = 0)
     return text;
 }
 
+// TimeScale as the store reads it, except that a hand-edited number beyond
+// 16 bits (40000) comes in at the nearer end of 0..32767 instead of wrapping
+// to a scale that would then be saved back.
+int16_t time_scale_setting(const CfgStore* store)
+{
+    const int stored = cfg_get_int(store, "misc", "TimeScale", 1);
+    long value = stored;
+    if (std::optional<std::string> text = cfg_get_string(store, "misc", "TimeScale")) {
+        const long full = strtol(text->c_str(), nullptr, 0);
+        // The number the store read, before it was cut to 16 bits.
+        if (static_cast<int16_t>(static_cast<uint16_t>(full & 0xFFFF)) == stored) value = full;
+    }
+    return static_cast<int16_t>(std::clamp(value, 0L, 32767L));
+}
+
 }  // namespace
 
 std::string config_text_or_default(const CfgStore* store, const std::string& section, const std::string& key,
@@ -152,6 +169,7 @@ void config_load(const std::string& programPath, const std::string& configOverri
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
     // A new user's local times are the host's until they choose otherwise.
     if (firstRun) s.timezoneMinutes = static_cast<int16_t>(host_utc_offset_minutes(host_time()));
+    s.timeScale = time_scale_setting(store);
     load_texts(store, TextSettings, std::size(TextSettings), dir, &s);
     for (const ByteSetting& row : CommSettings)
         s.*row.field = static_cast<uint8_t>(cfg_get_int(store, row.section, row.key, row.fallback) & 0xFF);

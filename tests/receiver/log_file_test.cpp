@@ -31,6 +31,7 @@ struct LogFileFixture : ::testing::Test {
         if (ctx.recordFile) fclose(ctx.recordFile);
         if (ctx.playbackFile) fclose(ctx.playbackFile);
         host_clock_inject(nullptr, nullptr);
+        host_monotonic_inject(nullptr);
         // Leave no recording times and no labels pointing into this test's view behind.
         for (size_t i = 0; i < SentenceTableRows; ++i) SentenceTable[i].lastLogged = 0;
         fkey_labels_set(FkeyLabels{});
@@ -46,8 +47,16 @@ struct LogFileFixture : ::testing::Test {
     View view = {};
 };
 
-uint32_t fakeTicks = 0;
-uint32_t ticking() { return fakeTicks++; }
+// A monotonic clock that moves on by clockStep at every reading. Should a
+// wait never end by it, the clock runs on an hour after 100 readings.
+int64_t clockNow = 1000000000;
+int64_t clockStep = 0;
+int clockReadings = 0;
+int64_t stepping_clock()
+{
+    clockNow += ++clockReadings == 100 ? 3600 * 1000000000LL : clockStep;
+    return clockNow;
+}
 }  // namespace
 
 TEST_F(LogFileFixture, RecordingAndPlaybackNeverShareTheFile)
@@ -105,25 +114,60 @@ TEST_F(LogFileFixture, EachKindKeepsItsOwnInterval)
 
 TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
 {
-    host_clock_inject(nullptr, ticking);
+    constexpr int64_t SECOND = 1000000000;
+    struct Case {
+        const char* legend;
+        int16_t scale;
+        int gapSeconds;
+        int64_t stepNs;        // how far the clock moves at each reading
+        int64_t countsFromNs;  // where the next fix counts from, after the last one
+    } cases[] = {
+        {"a second at TimeScale 1000", 1000, 1, 250000, SECOND / 1000},
+        {"a second at TimeScale 32767", 32767, 1, 10000, SECOND / 32767},
+        {"a minute at TimeScale 32767", 32767, 60, 100000, 60 * SECOND / 32767},
+        // Held up for 50 ms: no more than 10 ms are made good.
+        {"a fix shown late", 32767, 1, 50000000, 40000000},
+    };
+    host_monotonic_inject(stepping_clock);
     GpsFix& fix = ctx.fix;
-    ctx.settings.timeScale = 2;
-    fix.hour = 10;
-    fakeTicks = 1000;
-    playback_pace(&ctx, &fix);   // the first fix is shown at once
-    EXPECT_EQ(ctx.playbackLastTime, 36000);
-    uint32_t before = fakeTicks;
-    fix.second = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ctx.settings.timeScale = c.scale;
+        ctx.playbackLastTime = 0;
+        clockStep = c.stepNs;
+        clockReadings = 0;
+        fix.hour = 10, fix.minute = 0, fix.second = 0;
+        playback_pace(&ctx, &fix);   // the first fix is shown at once
+        EXPECT_EQ(ctx.playbackLastTime, 36000);
+        const int64_t shown = ctx.playbackLastClock;
+        fix.minute = static_cast<uint8_t>(c.gapSeconds / 60), fix.second = static_cast<uint8_t>(c.gapSeconds % 60);
+        playback_pace(&ctx, &fix);
+        // The wait ends at the first reading at which the gap divided by the
+        // scale has passed.
+        const int64_t due = c.gapSeconds * SECOND / c.scale;
+        EXPECT_GE(clockNow - shown, due);
+        EXPECT_LT(clockNow - shown, due + c.stepNs);
+        // The next fix counts from when this one was due, so a late wake-up
+        // does not add up from fix to fix.
+        EXPECT_EQ(ctx.playbackLastClock - shown, c.countsFromNs);
+    }
+
+    // A key ends a wait early: the next fix counts from then.
+    ctx.settings.timeScale = 1;
+    clockStep = 1000;
+    const int64_t before = clockNow;
+    key_queue_push(KEY_SPACE);
+    fix.second = 2;
     playback_pace(&ctx, &fix);
-    // One second at twice the speed: 2 x ticks x 14/256 >= 1 needs 10 ticks.
-    EXPECT_GE(fakeTicks - before, 10u);
-    EXPECT_LE(fakeTicks - before, 12u);
+    EXPECT_EQ(ctx.playbackLastClock, clockNow);
+    EXPECT_LE(clockNow - before, 2 * clockStep);
+    key_queue_clear();
 
     // A fix earlier than the last (midnight, a new session) is shown at once.
-    before = fakeTicks;
-    fix.hour = 0;
+    clockReadings = 0;
+    fix.hour = 0, fix.minute = 0, fix.second = 1;
     playback_pace(&ctx, &fix);
-    EXPECT_LE(fakeTicks - before, 2u);
+    EXPECT_EQ(clockReadings, 1);   // the reading stored for the next fix
 
     // A scale of 0 waits for a key; a waiting key ends the wait without being taken.
     ctx.settings.timeScale = 0;

@@ -1,5 +1,6 @@
 #include "support/fake_receiver.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <cstring>
 #include <poll.h>
@@ -38,6 +39,15 @@ bool nmea_checksum_ok(const std::string& s)
     unsigned sum = 0;
     for (size_t i = 1; i < s.size() - 3; ++i) sum ^= static_cast<unsigned char>(s[i]);
     return sum == std::stoul(s.substr(s.size() - 2), nullptr, 16);
+}
+
+std::string nmea_sentence(const std::string& body)
+{
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
 }
 
 std::vector<std::string> nmea_fields(const std::string& s)

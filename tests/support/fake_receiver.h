@@ -15,6 +15,8 @@ std::string trimmed(std::string line);
 // checksum is right, and its comma-separated fields (the checksum cut off).
 bool nmea_checksum_ok(const std::string& sentence);
 std::vector<std::string> nmea_fields(const std::string& sentence);
+// "$", the body, its checksum and a carriage return and line feed, as a receiver sends it.
+std::string nmea_sentence(const std::string& body);
 
 struct FakeReceiver {
     int master = -1, slave = -1;
