@@ -1,9 +1,12 @@
 #include "receiver/intake.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/ui.h"
 #include "receiver/log_file.h"
 #include "receiver/sentence_table.h"
 #include "receiver/serial_port.h"
@@ -35,6 +38,18 @@ bool gather_from_port(AppContext* ctx)
     return true;
 }
 
+// Line by line, so the log is whole up to the last line at any moment. A
+// write that fails (a full disk) ends the log with one message; the
+// program goes on without it.
+void write_raw_log(AppContext* ctx, const char* sentence)
+{
+    if (fprintf(ctx->rawLog, "%s\n", sentence) >= 0 && fflush(ctx->rawLog) == 0) return;
+    const std::string text = "Can't write output log|" + ctx->rawLogName + ": " + strerror(errno);
+    fclose(ctx->rawLog);
+    ctx->rawLog = nullptr;
+    msg_box("Error", text.c_str(), "Ok");
+}
+
 bool gather_from_playback(AppContext* ctx)
 {
     // Playback switched off from the menu while it fed tracking: there is
@@ -64,14 +79,14 @@ void intake_step(AppContext* ctx)
     char* sentence = ctx->lineBuffer;
     while (*sentence == ' ') ++sentence;
 
-    if (ctx->rawLog) fprintf(ctx->rawLog, "%s\n", sentence);
+    if (ctx->rawLog) write_raw_log(ctx, sentence);
 
     if (sentence_checksum_ok(ctx, sentence)) {
         GpsFix* fix = &ctx->fix;
         fix->newData = 0;
         if (SentenceEntry* entry = sentence_lookup(sentence)) {
-            if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix) && entry->logFlag && fix->newData &&
-                ctx->recordFile)
+            if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
+                entry->logFlag && fix->newData && ctx->recordFile)
                 log_record_sentence(ctx, entry);
         }
         display_update(ctx);

@@ -81,8 +81,11 @@ void log_record_sentence(AppContext* ctx, SentenceEntry* entry)
     time_t now = time(nullptr);
     if (entry->lastLogged != 0 && now - entry->lastLogged < ctx->settings.logInterval) return;
     entry->lastLogged = static_cast<int32_t>(now);
-    fprintf(ctx->recordFile, "%s\n", ctx->lineBuffer);
-    fflush(ctx->recordFile);
+    if (fprintf(ctx->recordFile, "%s\n", ctx->lineBuffer) >= 0 && fflush(ctx->recordFile) == 0) return;
+    // A full disk: recording stops, and says so, rather than run on empty.
+    const std::string text = "Can't write log file|" + ctx->settings.logFile + ": " + strerror(errno);
+    recording_toggle(ctx);
+    msg_box("Error", text.c_str(), "Ok");
 }
 
 void playback_pace(AppContext* ctx, GpsFix* fix)

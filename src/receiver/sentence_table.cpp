@@ -13,17 +13,17 @@
 #include "shell/app_context.h"
 
 SentenceEntry SentenceTable[] = {
-    // tag        compared  decoder               log  last logged
-    {"$GPRMC",    6,        decode_gprmc,         1,   0},
-    {"$GPGGA",    6,        decode_gpgga,         1,   0},
-    {"$GPVTG",    6,        decode_gpvtg,         1,   0},
-    {"$GPGLL",    6,        decode_gpgll,         1,   0},
-    {">RLN",      4,        decode_taip_rln,      1,   0},
-    {">RPV",      4,        decode_taip_rpv,      1,   0},
-    {"$GPGSV",    6,        decode_gpgsv,         0,   0},
-    {"$GPGSA",    6,        decode_gpgsa,         0,   0},
-    {"$PRWIZCH",  8,        decode_prwizch,       0,   0},
-    {"ASTRAL",    6,        answer_astral_banner, 0,   0},
+    // tag        compared  decoder               log  position  last logged
+    {"$GPRMC",    6,        decode_gprmc,         1,   1,        0},
+    {"$GPGGA",    6,        decode_gpgga,         1,   1,        0},
+    {"$GPVTG",    6,        decode_gpvtg,         1,   0,        0},
+    {"$GPGLL",    6,        decode_gpgll,         1,   1,        0},
+    {">RLN",      4,        decode_taip_rln,      1,   1,        0},
+    {">RPV",      4,        decode_taip_rpv,      1,   1,        0},
+    {"$GPGSV",    6,        decode_gpgsv,         0,   0,        0},
+    {"$GPGSA",    6,        decode_gpgsa,         0,   0,        0},
+    {"$PRWIZCH",  8,        decode_prwizch,       0,   0,        0},
+    {"ASTRAL",    6,        answer_astral_banner, 0,   0,        0},
 };
 const size_t SentenceTableRows = std::size(SentenceTable);
 
@@ -70,11 +70,12 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     return computed == stated;
 }
 
-bool position_jump_filter(GpsFix* fix)
+bool position_jump_filter(GpsFix* fix, bool broughtPosition)
 {
-    if (fix->acceptedLatitude == 0.0f || fix->acceptedLongitude == 0.0f ||
-        (std::fabs(fix->latitude - fix->acceptedLatitude) < JUMP_LIMIT &&
-         std::fabs(fix->longitude - fix->acceptedLongitude) < JUMP_LIMIT)) {
+    const bool noReference = fix->acceptedLatitude == 0.0f || fix->acceptedLongitude == 0.0f;
+    if (noReference && !broughtPosition) return true;
+    if (noReference || (std::fabs(fix->latitude - fix->acceptedLatitude) < JUMP_LIMIT &&
+                        std::fabs(fix->longitude - fix->acceptedLongitude) < JUMP_LIMIT)) {
         fix->acceptedLatitude = fix->latitude;
         fix->acceptedLongitude = fix->longitude;
         return true;

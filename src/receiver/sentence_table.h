@@ -16,6 +16,7 @@ struct SentenceEntry {
     int16_t compareLength;    // leading characters of a line compared with the tag
     SentenceDecoder decoder;
     int16_t logFlag;          // 1: accepted sentences go to the recording log
+    int16_t position;         // 1: an accepted sentence with new data brings a position
     int32_t lastLogged;       // calendar seconds of the last recording; 0 = never
 };
 
@@ -34,5 +35,7 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence);
 
 // True when the position is within 10 degrees of the last accepted one (or
 // there is none yet); then it becomes the reference. Otherwise newData is
-// withdrawn and the reference stays.
-bool position_jump_filter(GpsFix* fix);
+// withdrawn and the reference stays. With no reference (after Start) only a
+// sentence that brought a position sets one: until then the fix holds an
+// old position (a Goto, the last session) that is no reference.
+bool position_jump_filter(GpsFix* fix, bool broughtPosition);

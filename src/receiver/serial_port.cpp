@@ -49,8 +49,10 @@ struct SerialPort {
 
 namespace {
 
-// What arrives while the receive queue is full is lost, as on a UART whose
-// queue overflows: the queue keeps its older bytes.
+// Takes only what fits: while the receive queue is full the rest waits in
+// the kernel's buffer, so a burst bigger than the queue (one epoch of a
+// multi-constellation receiver) or a loop that stalls for a moment loses
+// nothing as long as the intake keeps up on average.
 void take_from_device(SerialPort* port)
 {
     ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
@@ -59,9 +61,6 @@ void take_from_device(SerialPort* port)
         const size_t got = serial_device_read(port->fd, q.bytes.data() + q.write, static_cast<size_t>(run));
         q.advance_write(static_cast<int>(got));
         if (static_cast<int>(got) < run) return;
-    }
-    uint8_t lost[256];
-    while (serial_device_read(port->fd, lost, sizeof lost) == sizeof lost) {
     }
 }
 

@@ -156,6 +156,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     ctx->skyAssembly = &ctx->skyTables[1];
 
     if (!options.rawLog.empty()) {
+        ctx->rawLogName = options.rawLog;
         ctx->rawLog = fopen(options.rawLog.c_str(), "w");
         if (!ctx->rawLog) fatal_exit("Can't open output log", 1);
     }

@@ -58,6 +58,7 @@ struct AppContext {
     // the command-line choices that reach the shell.
     CfgStore configStore;
     bool printSummary = false;           // --print-summary: fix summary lines also to stdout
+    std::string rawLogName;              // the raw output log's name as given, for messages
     bool configUnreadable = false;       // the settings file exists but could not be read: keep it
     bool intakeOverflow = false;         // a receiver line overflowed: skip to its terminator
 };

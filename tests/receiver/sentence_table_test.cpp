@@ -16,13 +16,13 @@ TEST(RxSentenceTable, RowsInSearchOrder)
         const char* tag;
         int length;
         SentenceDecoder decoder;
-        int log;
+        int log, position;
     } expected[] = {
-        {"$GPRMC", 6, decode_gprmc, 1},    {"$GPGGA", 6, decode_gpgga, 1},
-        {"$GPVTG", 6, decode_gpvtg, 1},    {"$GPGLL", 6, decode_gpgll, 1},
-        {">RLN", 4, decode_taip_rln, 1},   {">RPV", 4, decode_taip_rpv, 1},
-        {"$GPGSV", 6, decode_gpgsv, 0},    {"$GPGSA", 6, decode_gpgsa, 0},
-        {"$PRWIZCH", 8, decode_prwizch, 0}, {"ASTRAL", 6, answer_astral_banner, 0},
+        {"$GPRMC", 6, decode_gprmc, 1, 1},    {"$GPGGA", 6, decode_gpgga, 1, 1},
+        {"$GPVTG", 6, decode_gpvtg, 1, 0},    {"$GPGLL", 6, decode_gpgll, 1, 1},
+        {">RLN", 4, decode_taip_rln, 1, 1},   {">RPV", 4, decode_taip_rpv, 1, 1},
+        {"$GPGSV", 6, decode_gpgsv, 0, 0},    {"$GPGSA", 6, decode_gpgsa, 0, 0},
+        {"$PRWIZCH", 8, decode_prwizch, 0, 0}, {"ASTRAL", 6, answer_astral_banner, 0, 0},
     };
     ASSERT_EQ(SentenceTableRows, std::size(expected));
     for (size_t i = 0; i < SentenceTableRows; i++) {
@@ -31,6 +31,7 @@ TEST(RxSentenceTable, RowsInSearchOrder)
         EXPECT_EQ(SentenceTable[i].compareLength, expected[i].length);
         EXPECT_EQ(SentenceTable[i].decoder, expected[i].decoder);
         EXPECT_EQ(SentenceTable[i].logFlag, expected[i].log);
+        EXPECT_EQ(SentenceTable[i].position, expected[i].position);
         EXPECT_EQ(SentenceTable[i].lastLogged, 0);
     }
 }
@@ -144,7 +145,7 @@ TEST(RxJumpFilter, TenDegreesFromTheReference)
         fix.longitude = c.lon;
         fix.newData = 1;
         SCOPED_TRACE(c.legend);
-        EXPECT_EQ(position_jump_filter(&fix), c.ok);
+        EXPECT_EQ(position_jump_filter(&fix, true), c.ok);
         EXPECT_EQ(fix.newData, c.ok ? 1 : 0);
         EXPECT_EQ(fix.acceptedLatitude, c.ok ? c.lat : c.referenceLat);
         EXPECT_EQ(fix.acceptedLongitude, c.ok ? c.lon : c.referenceLon);
@@ -157,14 +158,29 @@ TEST(RxJumpFilter, RefusedJumpHoldsUntilBackInRange)
     GpsFix fix;
     fix.latitude = 3000.0f;
     fix.longitude = 7000.0f;
-    ASSERT_TRUE(position_jump_filter(&fix));
+    ASSERT_TRUE(position_jump_filter(&fix, true));
     fix.latitude = 4000.0f;
-    EXPECT_FALSE(position_jump_filter(&fix));
+    EXPECT_FALSE(position_jump_filter(&fix, true));
     // A sentence without a position compares the unchanged one again.
-    EXPECT_FALSE(position_jump_filter(&fix));
+    EXPECT_FALSE(position_jump_filter(&fix, false));
     fix.latitude = 3100.0f;
-    EXPECT_TRUE(position_jump_filter(&fix));
+    EXPECT_TRUE(position_jump_filter(&fix, true));
     EXPECT_EQ(fix.acceptedLatitude, 3100.0f);
+}
+
+TEST(RxJumpFilter, WithoutAReferenceOnlyAPositionSetsOne)
+{
+    GpsFix fix;
+    fix.latitude = -2032.0f;   // an old position: a Goto, the last session
+    fix.longitude = -9072.0f;
+    EXPECT_TRUE(position_jump_filter(&fix, false));
+    EXPECT_EQ(fix.acceptedLatitude, 0.0f);
+    EXPECT_EQ(fix.acceptedLongitude, 0.0f);
+    fix.latitude = 2887.0f;
+    fix.longitude = -691.0f;
+    EXPECT_TRUE(position_jump_filter(&fix, true));
+    EXPECT_EQ(fix.acceptedLatitude, 2887.0f);
+    EXPECT_EQ(fix.acceptedLongitude, -691.0f);
 }
 
 }  // namespace

@@ -201,20 +201,25 @@ TEST_F(RxSerialPort, ReceivedNulIsNoTerminator)
     EXPECT_EQ(result, -4);
 }
 
-TEST_F(RxSerialPort, FullReceiveQueueKeepsTheOldestBytes)
+TEST_F(RxSerialPort, WhatDoesNotFitTheQueueWaitsInTheKernel)
 {
     std::string first(SERIAL_RECEIVE_SIZE, 'a');
     for (int i = 0; i < SERIAL_RECEIVE_SIZE; i++) first[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
     pty.send(first);
     wait_received(SERIAL_RECEIVE_SIZE);
-    pty.send(std::string(100, 'Z') + "\n");
+    const std::string rest = std::string(100, 'Z') + "\n";
+    pty.send(rest);
     pollfd p{serial_fd(port), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 2000), 1);
 
     std::string drained;
     int16_t result = 0;
-    for (int i = 0; i < 20; i++) drained += read_line(255, &result);
-    EXPECT_EQ(drained, first);
+    for (int i = 0; i < 20 && result >= 0; i++) {
+        drained += read_line(255, &result);
+        EXPECT_LE(serial_received_count(port), SERIAL_RECEIVE_SIZE);
+    }
+    EXPECT_EQ(drained.size(), first.size() + rest.size());
+    EXPECT_TRUE(drained == first + rest);
     EXPECT_EQ(serial_received_count(port), 0);
 }
 

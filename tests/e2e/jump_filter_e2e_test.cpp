@@ -1,0 +1,80 @@
+// The real binary, headless: after Start the jump filter takes the first
+// position the receiver brings as its reference, however far it is from the
+// old one, even when satellite sentences come first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_receiver.h"
+#include "support/held_start.h"
+#include "support/program_run.h"
+
+namespace {
+
+std::string sentence(const std::string& body)
+{
+    unsigned sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+struct Feed {
+    const FakeReceiver* receiver;
+    std::string text;
+    bool held = false;
+};
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        out.push_back(text.substr(at, nl - at));
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpen)
+{
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    // The goto waypoint is in Sydney; the receiver is in Munich, far more than 10 degrees away.
+    write_file(dir.file("user.way"), "-3352.0000 -15112.0000 5.0 Home\n");
+    write_file(dir.file("master.way"), "");
+    write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" +
+                                          receiver.device + "\n");
+    write_file(dir.file("keys.txt"),
+               "# Waypoints > Goto \"home\": the fix moves there\n"
+               "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
+               "F9\nwait:0.5\nF9\nAlt+F10\nq\n");
+    Feed feed{&receiver,
+              sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
+                  sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
+                  sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W") +
+                  sentence("GPRMC,090531,A,4807.0390,N,01131.0010,E,10.0,84.4,211226,3.1,W")};
+    ProgramRun run;
+    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.data = &feed;
+    run.whileRunning = [](int, void* data) {
+        auto* f = static_cast<Feed*>(data);
+        f->held = send_while_held_in_start(*f->receiver, f->text);
+    };
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_TRUE(feed.held);
+
+    // Both fixes in Munich are shown (and the time of each), the first after the Goto's.
+    std::vector<std::string> shown;
+    for (const std::string& line : lines_of(result.out))
+        if (line.rfind("N 48", 0) == 0) shown.push_back(line.substr(line.size() - 8));
+    EXPECT_EQ(shown, (std::vector<std::string>{"09:05:30", "09:05:31"})) << result.out;
+}

@@ -1,0 +1,16 @@
+// What a screenshot of the real binary must show, drawn here with the
+// program's own platform layer and compared pixel for pixel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_run.h"
+
+// The message box (title, lines split at '|', an Ok button) stands in the
+// screenshot exactly as the platform draws it.
+::testing::AssertionResult shows_message_box(const Picture& shot, const std::string& title, const std::string& text);
+
+// The title bar begins with `left` (the clock at its right end is not compared).
+::testing::AssertionResult title_begins_with(const Picture& shot, const std::string& left);
