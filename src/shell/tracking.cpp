@@ -22,7 +22,7 @@ constexpr uint32_t TICKS_PER_SECOND_TIMES_10 = 182;
 constexpr uint32_t seconds_in_ticks(uint32_t seconds) { return seconds * TICKS_PER_SECOND_TIMES_10 / 10; }
 // A lost source is tried again this often: often enough to come back soon,
 // seldom enough that an absent server costs nothing.
-constexpr uint32_t REOPEN_TICKS = seconds_in_ticks(3);
+constexpr uint32_t REOPEN_TICKS = seconds_in_ticks(2);
 // A receiver sends at least once a second; this much silence is a fault.
 constexpr uint32_t NO_DATA_TICKS = seconds_in_ticks(5);
 constexpr size_t STATUS_WIDTH = 80;
