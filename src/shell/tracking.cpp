@@ -79,8 +79,8 @@ void try_reopen(AppContext* ctx)
     ReceiverLink& link = ctx->receiver;
     std::string reason;
     if (SerialPort* port = serial_open(link.device.c_str(), tracking_line(ctx), &reason)) {
+        // The message stays until bytes come: a network source may yet refuse.
         opened(ctx, port);
-        status_say(ctx, link.device + ": receiving again");
         return;
     }
     lost(ctx, reason, source_kind_is_network(source_kind_of(link.device)));
