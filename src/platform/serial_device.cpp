@@ -5,10 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/receiver_source.h"
 
 namespace {
 
@@ -112,4 +116,69 @@ bool serial_device_hung_up(int fd)
 {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+std::string serial_device_group(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return "";
+    const group* owner = getgrgid(info.st_gid);
+    return owner ? owner->gr_name : "";
+}
+
+// ---- The serial device as a receiver source ------------------------------------
+
+namespace {
+
+int device_descriptor(void* state)
+{
+    const int fd = *static_cast<int*>(state);
+    return serial_device_hung_up(fd) ? -1 : fd;
+}
+
+long device_read(void* state, void* buffer, size_t size, std::string* reason)
+{
+    const int fd = *static_cast<int*>(state);
+    if (size == 0) return 0;
+    ssize_t got;
+    do got = read(fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    if (got > 0) return static_cast<long>(got);
+    // A raw line with nothing to give reads as 0 bytes or EAGAIN; only a
+    // hang-up or an I/O error (the device is gone) ends it.
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        *reason = strerror(errno);
+        return -1;
+    }
+    if (serial_device_hung_up(fd)) {
+        *reason = "the device hung up";
+        return -1;
+    }
+    return 0;
+}
+
+size_t device_write(void* state, const void* bytes, size_t size)
+{
+    return serial_device_write(*static_cast<int*>(state), bytes, size);
+}
+
+void device_close(void* state)
+{
+    int* fd = static_cast<int*>(state);
+    serial_device_close(*fd);
+    delete fd;
+}
+
+}  // namespace
+
+bool serial_source_open(const std::string& path, const SerialLine& line, ReceiverSource* out, std::string* reason)
+{
+    const int fd = serial_device_open(path.c_str(), line, reason);
+    if (fd < 0) return false;
+    out->state = new int(fd);
+    out->descriptor = device_descriptor;
+    out->read = device_read;
+    out->write = device_write;
+    out->close = device_close;
+    return true;
 }

@@ -31,3 +31,6 @@ size_t serial_device_write(int fd, const void* bytes, size_t size);
 // True once the device has hung up (a USB receiver unplugged): it then
 // reads as readable for ever without giving a byte.
 bool serial_device_hung_up(int fd);
+// The group that owns the device file ("dialout" for most USB receivers);
+// empty when it cannot be found.
+std::string serial_device_group(const std::string& path);

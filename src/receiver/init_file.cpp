@@ -1,10 +1,12 @@
 #include "receiver/init_file.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/host.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
+#include "views/monitor_view.h"
 
 namespace {
 constexpr int GIVE_UP_MS = 5000;
@@ -13,7 +15,13 @@ constexpr int RETRY_MS = 10;
 
 void send_init_file(AppContext* ctx)
 {
-    if (ctx->settings.initFile.empty() || !ctx->port) return;
+    SerialPort* port = ctx->receiver.port;
+    if (ctx->settings.initFile.empty() || !serial_is_live(port)) return;
+    const ReceiverSource& source = serial_source(port);
+    if (!source_takes_bytes(source)) {
+        monitor_note(("Init file not sent: " + source.name + " is not a serial device").c_str());
+        return;
+    }
     FILE* file = fopen(ctx->settings.initFile.c_str(), "rb");
     if (!file) return;
     char chunk[1024];
@@ -23,7 +31,7 @@ void send_init_file(AppContext* ctx)
     while (!gaveUp && (got = fread(chunk, 1, sizeof chunk, file)) > 0) {
         size_t sent = 0;
         while (sent < got) {
-            int16_t took = serial_write(ctx->port, chunk + sent, static_cast<int>(got - sent));
+            int16_t took = serial_write(port, chunk + sent, static_cast<int>(got - sent));
             if (took > 0) {
                 sent += static_cast<size_t>(took);
                 lastProgress = host_monotonic_ms();

@@ -15,11 +15,15 @@
 #include "shell/tracking.h"
 
 namespace {
-// Gathers receiver bytes; true when the line in the buffer is complete.
-bool gather_from_port(AppContext* ctx)
+// Gathers receiver bytes; true when the line in the buffer is complete. A
+// played-back log holds one sentence a line as it was recorded, so only its
+// line feeds end lines (a recorded TAIP line keeps its '<').
+bool gather_line(AppContext* ctx)
 {
+    SerialPort* port = ctx->receiver.port;
+    const char* terminators = serial_is_live(port) ? INTAKE_TERMINATORS : "\n";
     int room = static_cast<int>(ctx->lineEnd - ctx->lineWrite) - 1;
-    int16_t n = serial_read_line(ctx->port, ctx->lineWrite, room, INTAKE_TERMINATORS);
+    int16_t n = serial_read_line(port, ctx->lineWrite, room, terminators);
     ctx->lineWrite += std::abs(n);
     if (n >= 0) {
         // A line that fills the buffer without a terminator is garbage: drop
@@ -28,7 +32,9 @@ bool gather_from_port(AppContext* ctx)
             ctx->lineWrite = ctx->lineBuffer;
             ctx->intakeOverflow = true;
         }
-        return false;
+        // The last line of a log may lack its line feed.
+        return !serial_is_live(port) && serial_received_count(port) == 0 && serial_source_gone(port, nullptr) &&
+               ctx->lineWrite > ctx->lineBuffer;
     }
     if (ctx->intakeOverflow) {
         ctx->intakeOverflow = false;
@@ -50,28 +56,33 @@ void write_raw_log(AppContext* ctx, const char* sentence)
     msg_box("Error", text.c_str(), "Ok");
 }
 
-bool gather_from_playback(AppContext* ctx)
+// A played-back log is over once all it gave has been taken.
+bool playback_ended(AppContext* ctx)
 {
-    // Playback switched off from the menu while it fed tracking: there is
-    // no input left, so tracking stops as at the end of the file.
-    if (!ctx->playbackFile) {
-        tracking_toggle(ctx);
-        return false;
-    }
-    if (!fgets(ctx->lineBuffer, 256, ctx->playbackFile)) {
-        playback_toggle(ctx);
-        tracking_toggle(ctx);
-        return false;
-    }
-    ctx->lineWrite = ctx->lineBuffer + strlen(ctx->lineBuffer);
-    return true;
+    SerialPort* port = ctx->receiver.port;
+    return !serial_is_live(port) && serial_source_gone(port, nullptr) && serial_received_count(port) == 0 &&
+           ctx->lineWrite == ctx->lineBuffer;
 }
 }  // namespace
 
 void intake_step(AppContext* ctx)
 {
-    bool complete = ctx->port ? gather_from_port(ctx) : gather_from_playback(ctx);
-    if (!complete) return;
+    SerialPort* port = ctx->receiver.port;
+    // A live source that has gone is the tracking's to reopen.
+    if (!port) return;
+    // Playback switched off from the menu while it fed tracking: there is
+    // no input left, so tracking stops as at the end of the file.
+    if (!serial_is_live(port) && !ctx->playbackFile) {
+        tracking_toggle(ctx);
+        return;
+    }
+    if (!gather_line(ctx)) {
+        if (playback_ended(ctx)) {
+            playback_toggle(ctx);
+            tracking_toggle(ctx);
+        }
+        return;
+    }
 
     *ctx->lineWrite = '\0';
     while (ctx->lineWrite > ctx->lineBuffer && (ctx->lineWrite[-1] == '\n' || ctx->lineWrite[-1] == '\r'))

@@ -1,13 +1,15 @@
 // What the program composes for the receiver: the answer to the "ASTRAL"
 // banner and the $PRWIINIT sentence that gives such a receiver the time,
 // the date and (when wanted) the last location. Both are shown by the
-// Monitor and sent only while a port is open (never during playback).
+// Monitor and sent only to a serial device (never to a network source or
+// during playback).
 #include "receiver/receiver_init.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "nav/coordinates.h"
 #include "platform/host.h"
@@ -22,7 +24,11 @@ const char AstralQuery[] = "$IIGPQ,ASTRAL*73\r\n";
 void send_text(AppContext* ctx, const char* text)
 {
     monitor_note_sent(text);
-    if (ctx->port) serial_write(ctx->port, text, static_cast<int>(strlen(text)));
+    SerialPort* port = ctx->receiver.port;
+    if (!serial_is_live(port)) return;
+    const ReceiverSource& source = serial_source(port);
+    if (source_takes_bytes(source)) serial_write(port, text, static_cast<int>(strlen(text)));
+    else monitor_note(("Not sent: " + source.name + " is not a serial device").c_str());
 }
 
 }  // namespace

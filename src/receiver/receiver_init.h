@@ -12,5 +12,6 @@ struct GpsFix;
 int16_t answer_astral_banner(AppContext* ctx, char* sentence, GpsFix* fix);
 
 // Sends $PRWIINIT with the UTC time and date and, with use-last-location
-// on, the last location. Shown by the Monitor; sent only when a port is open.
+// on, the last location. Shown by the Monitor; sent only to a serial device
+// (the Monitor says so for any other source).
 void send_prwiinit(AppContext* ctx);

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "receiver/receiver_init.h"
+#include "receiver/serial_port.h"
 #include "receiver/taip_decoders.h"
 #include "shell/app_context.h"
 
@@ -59,7 +60,7 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     const bool carriesChecksum = sentence[0] == '$' && length >= 3 && sentence[length - 3] == '*';
     if (!carriesChecksum) {
         const bool required = ctx->settings.flags & FLAG_REQUIRE_CHECKSUMS;
-        return !(ctx->port && required && sentence[0] == '$');
+        return !(serial_is_live(ctx->receiver.port) && required && sentence[0] == '$');
     }
     char* star = sentence + length - 3;
     *star = '\0';

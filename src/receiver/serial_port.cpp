@@ -1,7 +1,7 @@
-// The receiver's serial driver: two ring queues between the program and the
-// device. Where a palmtop's UART interrupt would move bytes, every call here
-// first moves what the device has into the receive queue and what the
-// device takes out of the transmit queue, without waiting.
+// The receiver's driver: two ring queues between the program and the
+// source. Where a palmtop's UART interrupt would move bytes, every call here
+// first moves what the source has into the receive queue and what the
+// source takes out of the transmit queue, without waiting.
 #include "receiver/serial_port.h"
 
 #include <algorithm>
@@ -42,7 +42,10 @@ struct ByteRing {
 }  // namespace
 
 struct SerialPort {
-    int fd = -1;
+    ReceiverSource source;
+    bool gone = false;
+    bool heard = false;
+    std::string goneReason;
     ByteRing<SERIAL_TRANSMIT_SIZE> transmit;
     ByteRing<SERIAL_RECEIVE_SIZE> receive;
 };
@@ -56,20 +59,27 @@ namespace {
 void take_from_device(SerialPort* port)
 {
     ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
-    while (q.room() > 0) {
+    while (q.room() > 0 && !port->gone) {
         const int run = q.free_run();
-        const size_t got = serial_device_read(port->fd, q.bytes.data() + q.write, static_cast<size_t>(run));
+        const long got = port->source.read(port->source.state, q.bytes.data() + q.write, static_cast<size_t>(run),
+                                           &port->goneReason);
+        if (got < 0) {
+            port->gone = true;
+            return;
+        }
+        if (got > 0) port->heard = true;
         q.advance_write(static_cast<int>(got));
-        if (static_cast<int>(got) < run) return;
+        if (got < run) return;
     }
 }
 
 void give_to_device(SerialPort* port)
 {
     ByteRing<SERIAL_TRANSMIT_SIZE>& q = port->transmit;
+    if (!source_takes_bytes(port->source) || port->gone) return;
     while (q.count > 0) {
         const int run = q.used_run();
-        const size_t put = serial_device_write(port->fd, q.bytes.data() + q.read, static_cast<size_t>(run));
+        const size_t put = port->source.write(port->source.state, q.bytes.data() + q.read, static_cast<size_t>(run));
         q.advance_read(static_cast<int>(put));
         if (static_cast<int>(put) < run) return;
     }
@@ -94,23 +104,41 @@ SerialLine serial_line_from_control(uint8_t control)
 
 SerialPort* serial_open(const char* device, const SerialLine& line, std::string* reason)
 {
-    const int fd = serial_device_open(device, line, reason);
-    if (fd < 0) return nullptr;
+    ReceiverSource source;
+    if (!source_open(device, line, &source, reason)) return nullptr;
+    return serial_open_source(source);
+}
+
+SerialPort* serial_open_source(const ReceiverSource& source)
+{
     SerialPort* port = new SerialPort;
-    port->fd = fd;
+    port->source = source;
     return port;
 }
 
 void serial_close(SerialPort* port)
 {
     if (!port) return;
-    serial_device_close(port->fd);
+    source_close(&port->source);
     delete port;
 }
+
+const ReceiverSource& serial_source(const SerialPort* port) { return port->source; }
+
+bool serial_is_live(const SerialPort* port) { return port && source_is_live(port->source); }
+
+bool serial_source_gone(const SerialPort* port, std::string* reason)
+{
+    if (port->gone && reason) *reason = port->goneReason;
+    return port->gone;
+}
+
+bool serial_source_heard(const SerialPort* port) { return port->heard; }
 
 int16_t serial_write(SerialPort* port, const char* bytes, int count)
 {
     ByteRing<SERIAL_TRANSMIT_SIZE>& q = port->transmit;
+    if (!source_takes_bytes(port->source)) return 0;
     give_to_device(port);
     int queued = 0;
     while (queued < count && q.room() > 0) {
@@ -140,7 +168,10 @@ int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* ter
     return moved;
 }
 
-int serial_fd(const SerialPort* port) { return serial_device_hung_up(port->fd) ? -1 : port->fd; }
+int serial_fd(const SerialPort* port)
+{
+    return port->gone ? -1 : port->source.descriptor(port->source.state);
+}
 
 int serial_received_count(const SerialPort* port) { return port->receive.count; }
 

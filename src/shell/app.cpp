@@ -91,11 +91,14 @@ void loop_pass(AppContext* ctx)
     // The loop sleeps instead of spinning: with nothing waiting it blocks
     // until a key, a receiver byte or the next clock second. Playback reads
     // on without waiting: its pacing sleeps by itself.
+    if (ctx->running) tracking_tend(ctx);
     bool haveKey = key_ready();
     if (!haveKey) {
+        SerialPort* port = ctx->receiver.port;
+        const bool playingBack = port && !serial_is_live(port);
         if (!ctx->running) host_wait(-1, host_ms_to_next_second());
-        else if (ctx->port && !serial_line_waiting(ctx->port, INTAKE_TERMINATORS))
-            host_wait(serial_fd(ctx->port), host_ms_to_next_second());
+        else if (!playingBack && !(port && serial_line_waiting(port, INTAKE_TERMINATORS)))
+            host_wait(tracking_wait_descriptor(ctx), host_ms_to_next_second());
         haveKey = key_ready();
     }
     if (haveKey) dispatch_key(ctx, key_read());
@@ -140,6 +143,11 @@ void start_up(AppContext* ctx, int argc, char** argv)
     // The record is a static: it starts zeroed, with the settings' defaults.
     ctx->printSummary = options.printSummary;
     config_load(program_path(argv[0]), options.configFile, ctx);
+    // For this run only: the settings keep their own device.
+    if (!options.device.empty()) {
+        ctx->receiver.deviceOverride = options.device;
+        ctx->receiver.overridePort = ctx->settings.serialInterface == 0 ? 0 : 1;
+    }
 
     gfx_font(FONT_SMALL);
     ctx->lineHeight = static_cast<int16_t>(gfx_font_height());

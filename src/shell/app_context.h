@@ -16,8 +16,24 @@ struct SerialPort;
 
 constexpr const char* ROVAN_VERSION = "1.7";
 
+// The receiver's source while tracking, written by src/shell (Start, Stop,
+// and keeping the source open while tracking runs); src/receiver reads and
+// sends through the port.
+struct ReceiverLink {
+    SerialPort* port = nullptr;          // the queues over the open source (playback included);
+                                         // null while stopped or while a lost source waits to reopen
+    std::string device;                  // the device value tracking opened (or tries to reopen)
+    std::string deviceOverride;          // --device: this run's device of port overridePort
+    int overridePort = -1;               // 0 Com1, 1 Com2, -1 none
+    bool lost = false;                   // tracking on, the source gone or not yet open: reopened
+    uint32_t reopenTicks = 0;            // when the next reopen is due
+    uint32_t openedTicks = 0;            // when the source was opened, for the no-data hint
+    bool hintShown = false;              // the no-data hint was given for this open
+    bool statusShown = false;            // the status line holds a receiver message
+};
+
 struct AppContext {
-    SerialPort* port = nullptr;          // open receiver port; null while stopped or playing back
+    ReceiverLink receiver;
     FILE* rawLog = nullptr;              // raw output log named on the command line
     GpsFix fix;
     int16_t lineHeight = 0;              // small font height

@@ -1,20 +1,26 @@
 // The Comm dialog: the receiver line's speed, port, parity, data bits and
-// stop bits, packed into one settings byte.
+// stop bits, packed into one settings byte, and the device of each port (a
+// serial device, gpsd, gpsd://HOST[:PORT], tcp://HOST:PORT or udp://:PORT).
+// The two device fields share the free row between the groups and the
+// buttons, so everything else keeps its place; a long device scrolls in its
+// field.
 //
 //   bit 7      stop bits (0 one, 1 two)
 //   bits 4-6   parity (0 none, 1 odd, 2 even, 3 mark, 4 space)
 //   bit 3      data bits (0 seven, 1 eight)
 //   bits 0-2   speed, 1200 to 115200 baud
 #include <iterator>
+#include <string>
 
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "shell/tracking.h"
 
 namespace {
 
-enum { COMM_BAUD = 3, COMM_INTERFACE = 12, COMM_PARITY = 15, COMM_DATA = 21, COMM_STOP = 24 };
+enum { COMM_BAUD = 3, COMM_INTERFACE = 12, COMM_PARITY = 15, COMM_DATA = 21, COMM_STOP = 24, COMM_DEVICE = 26 };
 
 const DialogItemSpec kCommItems[] = {
     {ItemKind::Button, 325, 118, 40, 25, "Ok"},
@@ -43,6 +49,8 @@ const DialogItemSpec kCommItems[] = {
     {ItemKind::GroupBox, 415, 61, 130, 36, "Stop Bits"},
     {ItemKind::Radio, 435, 82, 0, 0, "1", 5},
     {ItemKind::Radio, 485, 82, 0, 0, "2", 5},
+    {ItemKind::Edit, 215, 101, 180, 14, "Com1 "},
+    {ItemKind::Edit, 400, 101, 180, 14, "Com2 "},
 };
 
 }  // namespace
@@ -64,6 +72,9 @@ void comm_dialog(AppContext* ctx)
     radio_group_set(&d, COMM_PARITY, 5, parity);
     radio_group_set(&d, COMM_DATA, 2, dataBits);
     radio_group_set(&d, COMM_STOP, 2, stopBits);
+    // Each field shows the device Start would use: --device's for its port.
+    const std::string shown[2] = {tracking_device(ctx, 0), tracking_device(ctx, 1)};
+    for (int port = 0; port < 2; ++port) dlg_item_send(&d, COMM_DEVICE + port, shown[port]);
 
     DialogSpec setup = settings_dialog_spec(&d, "Comm");
     if (settings_accepted(dialog_run_modal(&setup))) {
@@ -73,6 +84,15 @@ void comm_dialog(AppContext* ctx)
         int newStop = radio_group_read(&d, COMM_STOP, 2, stopBits);
         s.serialControl = static_cast<uint8_t>(newStop * 128 + newParity * 16 + newData * 8 + newSpeed);
         s.serialInterface = static_cast<uint8_t>(radio_group_read(&d, COMM_INTERFACE, 2, s.serialInterface));
+        // A field left as it was keeps --device's value for this run only; an
+        // edited one becomes the port's setting.
+        std::string* devices[2] = {&s.com1Device, &s.com2Device};
+        for (int port = 0; port < 2; ++port) {
+            const std::string text = dlg_item_query(&d, COMM_DEVICE + port);
+            if (text == shown[port]) continue;
+            *devices[port] = text;
+            if (ctx->receiver.overridePort == port) ctx->receiver.overridePort = -1;
+        }
     }
     dlg_close(&d);
 }

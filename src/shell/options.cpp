@@ -15,6 +15,9 @@ const char* options_usage()
            "  --screenshot FILE    write a PNG of the screen at the end\n"
            "  --clock TIME         start the local clock at YYYY-MM-DDTHH:MM:SS\n"
            "  --print-summary      also print every fix summary line on standard output\n"
+           "  --device DEV         receiver device of the chosen port for this run (not saved):\n"
+           "                       a serial device, gpsd, gpsd://HOST[:PORT], tcp://HOST:PORT\n"
+           "                       or udp://:PORT\n"
            "  --scale N            window scale (default 2)\n"
            "  --help, --version\n";
 }
@@ -38,6 +41,13 @@ bool options_parse(int argc, char** argv, Options* out, std::string* error)
             else if (arg == "--keys") { if (!value(&out->keysFile)) return false; }
             else if (arg == "--screenshot") { if (!value(&out->screenshot)) return false; }
             else if (arg == "--clock") { if (!value(&out->clock)) return false; }
+            else if (arg == "--device") {
+                if (!value(&out->device)) return false;
+                if (out->device.empty()) {
+                    *error = "--device needs a device";
+                    return false;
+                }
+            }
             else if (arg == "--headless") out->headless = true;
             else if (arg == "--print-summary") out->printSummary = true;
             else if (arg == "--help" || arg == "-h") out->help = true;

@@ -10,6 +10,7 @@ struct Options {
     std::string screenshot;    // --screenshot, written at the end
     std::string clock;         // --clock YYYY-MM-DDTHH:MM:SS
     bool printSummary = false; // --print-summary
+    std::string device;        // --device: the chosen port's device for this run
     int scale = 2;             // --scale
     std::string rawLog;        // the positional argument
     bool help = false, version = false;

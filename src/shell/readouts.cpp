@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
+#include "receiver/serial_port.h"
 #include "shell/app_context.h"
 
 void display_update(AppContext* ctx)
@@ -28,7 +29,7 @@ void readouts_update(AppContext* ctx)
     format_speed_text(fix.speed, ctx->settings.speedUnit, fix.speedText, sizeof fix.speedText);
     format_altitude_text(fix.altitude, ctx->settings.altitudeUnit, fix.altitudeText, sizeof fix.altitudeText);
     check_proximity(ctx);
-    if (!ctx->port) playback_pace(ctx, &fix);
+    if (!serial_is_live(ctx->receiver.port)) playback_pace(ctx, &fix);
 }
 
 void status_line_draw(AppContext* ctx, const char* text)

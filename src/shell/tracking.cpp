@@ -1,30 +1,115 @@
 #include "shell/tracking.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "platform/host.h"
+#include "platform/screen.h"
 #include "platform/ui.h"
 #include "receiver/init_file.h"
+#include "receiver/intake.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
 #include "shell/main_menu.h"
+#include "shell/readouts.h"
+#include "shell/screen_helpers.h"
 #include "shell/views.h"
 
 namespace {
+
+constexpr uint32_t TICKS_PER_SECOND_TIMES_10 = 182;
+constexpr uint32_t seconds_in_ticks(uint32_t seconds) { return seconds * TICKS_PER_SECOND_TIMES_10 / 10; }
+// A lost source is tried again this often: often enough to come back soon,
+// seldom enough that an absent server costs nothing.
+constexpr uint32_t REOPEN_TICKS = seconds_in_ticks(2);
+// A receiver sends at least once a second; this much silence is a fault.
+constexpr uint32_t NO_DATA_TICKS = seconds_in_ticks(5);
+constexpr size_t STATUS_WIDTH = 80;
+
+SerialLine tracking_line(const AppContext* ctx) { return serial_line_from_control(ctx->settings.serialControl); }
+
+// The receiver's own line on the status line; the map's cursor readout
+// keeps the line while it holds it.
+void status_say(AppContext* ctx, const std::string& text)
+{
+    if (!ctx->fixSummaryOn) return;
+    gfx_rule_set(RULE_TEXT);
+    status_line_clear(ctx);
+    status_line_draw(ctx, text.substr(0, STATUS_WIDTH).c_str());
+    ctx->receiver.statusShown = true;
+}
+
+// Once bytes come again the status line is the fix summary's.
+void status_give_back(AppContext* ctx)
+{
+    if (!ctx->receiver.statusShown) return;
+    ctx->receiver.statusShown = false;
+    if (!ctx->fixSummaryOn) return;
+    gfx_rule_set(RULE_TEXT);
+    status_line_clear(ctx);
+    status_line_draw(ctx, fix_summary_text(ctx).c_str());
+}
+
+void opened(AppContext* ctx, SerialPort* port)
+{
+    ReceiverLink& link = ctx->receiver;
+    link.port = port;
+    link.lost = false;
+    link.openedTicks = host_ticks();
+    link.hintShown = false;
+    send_init_file(ctx);
+}
+
+void lost(AppContext* ctx, const std::string& reason, bool report)
+{
+    ReceiverLink& link = ctx->receiver;
+    if (link.port) serial_close(link.port);
+    link.port = nullptr;
+    link.lost = true;
+    link.reopenTicks = host_ticks() + REOPEN_TICKS;
+    if (report) status_say(ctx, receiver_lost_text(link.device, reason));
+}
+
+// A lost source is opened again while tracking stays on. A serial device
+// that is still away (unplugged) was reported once; a network source says
+// why each time, since its reason may change.
+void try_reopen(AppContext* ctx)
+{
+    ReceiverLink& link = ctx->receiver;
+    std::string reason;
+    if (SerialPort* port = serial_open(link.device.c_str(), tracking_line(ctx), &reason)) {
+        // The message stays until bytes come: a network source may yet refuse.
+        opened(ctx, port);
+        return;
+    }
+    lost(ctx, reason, source_kind_is_network(source_kind_of(link.device)));
+}
+
 bool start(AppContext* ctx)
 {
-    if (!ctx->playbackFile) {
-        const Settings& s = ctx->settings;
-        const std::string& device = s.serialInterface == 0 ? s.com1Device : s.com2Device;
-        std::string reason;
-        ctx->port = serial_open(device.c_str(), serial_line_from_control(s.serialControl), &reason);
-        if (!ctx->port) {
-            std::string text = "Can't open serial port|" + device + ": " + reason;
-            msg_box("Error", text.c_str(), "Ok");
+    ReceiverLink& link = ctx->receiver;
+    std::string reason;
+    if (ctx->playbackFile) {
+        ReceiverSource playback;
+        source_open_playback(&ctx->playbackFile, &playback);
+        link.device.clear();
+        link.port = serial_open_source(playback);
+        link.lost = false;
+    } else {
+        link.device = tracking_device(ctx, ctx->settings.serialInterface == 0 ? 0 : 1);
+        if (SerialPort* port = serial_open(link.device.c_str(), tracking_line(ctx), &reason)) {
+            opened(ctx, port);
+        } else if (source_kind_is_network(source_kind_of(link.device))) {
+            // A server that is not up yet may come: tracking waits for it.
+            lost(ctx, reason, false);
+        } else {
+            msg_box("Error", serial_open_failure_text(link.device, reason).c_str(), "Ok");
             return false;
         }
-        send_init_file(ctx);
     }
     view_redraw(ctx);
+    if (link.lost) status_say(ctx, receiver_lost_text(link.device, reason));
     menu_tracking_label_set("&Stop");
     ctx->fix.acceptedLatitude = 0.0f;
     ctx->fix.acceptedLongitude = 0.0f;
@@ -33,10 +118,12 @@ bool start(AppContext* ctx)
 
 void stop(AppContext* ctx)
 {
-    if (ctx->port) {
-        serial_close(ctx->port);
-        ctx->port = nullptr;
+    ReceiverLink& link = ctx->receiver;
+    if (link.port) {
+        serial_close(link.port);
+        link.port = nullptr;
     }
+    link.lost = false;
     const GpsFix& fix = ctx->fix;
     if (fix.hour || fix.minute || fix.second) {
         ctx->settings.lastLatitude = fix.latitude;
@@ -58,4 +145,69 @@ void tracking_toggle(AppContext* ctx)
         stop(ctx);
     }
     fkey_bar_update(ctx);
+}
+
+void tracking_tend(AppContext* ctx)
+{
+    ReceiverLink& link = ctx->receiver;
+    if (!ctx->running) return;
+    if (!link.port) {
+        if (link.lost && static_cast<int32_t>(host_ticks() - link.reopenTicks) >= 0) try_reopen(ctx);
+        return;
+    }
+    if (!serial_is_live(link.port)) return;
+    std::string reason;
+    if (serial_source_gone(link.port, &reason)) {
+        // Whole lines that came before the loss are still queued; the intake
+        // takes them first. A part line can never be completed.
+        if (!serial_line_waiting(link.port, INTAKE_TERMINATORS)) lost(ctx, reason, true);
+        return;
+    }
+    if (serial_source_heard(link.port)) {
+        status_give_back(ctx);
+        return;
+    }
+    if (!link.hintShown && host_ticks() - link.openedTicks >= NO_DATA_TICKS) {
+        link.hintShown = true;
+        const SourceKind kind = serial_source(link.port).kind;
+        const bool gpsdHere = kind == SourceKind::Serial && gpsd_answers_here();
+        status_say(ctx, no_data_hint_text(link.device, kind == SourceKind::Serial, gpsdHere));
+    }
+}
+
+int tracking_wait_descriptor(const AppContext* ctx)
+{
+    return ctx->receiver.port ? serial_fd(ctx->receiver.port) : -1;
+}
+
+std::string tracking_device(const AppContext* ctx, int port)
+{
+    const ReceiverLink& link = ctx->receiver;
+    if (link.overridePort == port && !link.deviceOverride.empty()) return link.deviceOverride;
+    return port == 0 ? ctx->settings.com1Device : ctx->settings.com2Device;
+}
+
+std::string serial_open_failure_text(const std::string& device, const std::string& reason)
+{
+    std::string text = "Can't open serial port|" + device + ": " + reason;
+    if (reason == strerror(EACCES)) {
+        const std::string group = serial_device_group(device);
+        text += "|Only members of group " + (group.empty() ? std::string("dialout") : group) +
+                " may use it: run|sudo adduser $USER " + (group.empty() ? std::string("dialout") : group) +
+                " and log in again";
+    }
+    return text;
+}
+
+std::string no_data_hint_text(const std::string& device, bool serial, bool gpsdAnswersHere)
+{
+    if (!serial) return "No data from " + device + ": nothing has sent NMEA yet";
+    if (gpsdAnswersHere) return "No data from " + device + ": gpsd runs here and may hold it; use device gpsd";
+    return "No data from " + device + ": check the speed in Settings > Comm, or use gpsd";
+}
+
+std::string receiver_lost_text(const std::string& device, const std::string& reason)
+{
+    if (source_kind_is_network(source_kind_of(device))) return device + ": " + reason + "; retrying";
+    return device + ": " + reason + "; reopening it when it comes back";
 }

@@ -1,10 +1,32 @@
-// Start and Stop: the only way into and out of tracking.
+// Start and Stop: the only way into and out of tracking, and the care of
+// the receiver's source while tracking runs.
 #pragma once
+
+#include <string>
 
 struct AppContext;
 
-// Start opens the receiver port (or, with a playback file open, none) and
-// sends the initialisation file; Stop closes it and keeps the last position
-// as the last location. A port that cannot be opened is reported and
-// tracking stays stopped.
+// Start opens the receiver's source (or, with a playback file open, plays
+// it back) and sends the initialisation file; Stop closes it and keeps the
+// last position as the last location. A serial device that cannot be
+// opened is reported and tracking stays stopped; a network source that
+// cannot be reached is retried while tracking runs.
 void tracking_toggle(AppContext* ctx);
+
+// Once a loop pass while tracking: a source that has gone (a USB receiver
+// unplugged, a server that went away) is reported and reopened every few
+// seconds; a source that sends nothing for 5 seconds after it was opened
+// gets a hint on the status line.
+void tracking_tend(AppContext* ctx);
+
+// What the main loop waits on for the receiver; -1 when nothing.
+int tracking_wait_descriptor(const AppContext* ctx);
+
+// The device value that Start uses for port 0 (Com1) or 1 (Com2): the
+// setting, or --device's for the port it was given for.
+std::string tracking_device(const AppContext* ctx, int port);
+
+// The texts the user sees about the receiver's source.
+std::string serial_open_failure_text(const std::string& device, const std::string& reason);
+std::string no_data_hint_text(const std::string& device, bool serial, bool gpsdAnswersHere);
+std::string receiver_lost_text(const std::string& device, const std::string& reason);

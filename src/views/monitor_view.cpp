@@ -1,6 +1,7 @@
 // Monitor view: the receiver's traffic as a scrolling list of raw lines:
 // every received line that passed the checksum test, as the intake holds it,
-// and every sentence the program itself sent to the receiver.
+// every sentence the program itself sent to the receiver, and the program's
+// notes on what it could not send.
 #include "views/monitor_view.h"
 
 #include <cstring>
@@ -13,6 +14,8 @@ namespace {
 // The list's state survives view changes; each activation starts it afresh.
 int16_t scrollTop = 0, scrollBottom = 0, nextRow = 0;
 char pendingSent[100] = {};
+// A note made while Start opens the source outlives the redraw that follows.
+char pendingNote[100] = {};
 
 void monitor_print_line(AppContext* ctx, const char* text)
 {
@@ -42,6 +45,10 @@ void monitor_refresh(AppContext* ctx)
         monitor_print_line(ctx, pendingSent);
         pendingSent[0] = '\0';
     }
+    if (pendingNote[0]) {
+        monitor_print_line(ctx, pendingNote);
+        pendingNote[0] = '\0';
+    }
 }
 }  // namespace
 
@@ -49,6 +56,12 @@ void monitor_note_sent(const char* text)
 {
     strncpy(pendingSent, text, sizeof pendingSent - 1);
     pendingSent[sizeof pendingSent - 1] = '\0';
+}
+
+void monitor_note(const char* text)
+{
+    strncpy(pendingNote, text, sizeof pendingNote - 1);
+    pendingNote[sizeof pendingNote - 1] = '\0';
 }
 
 int16_t monitor_view_register(AppContext*, View* view)

@@ -79,12 +79,13 @@ TEST(SettingsDialogsE2e, UnitsSavesTheRadiosChosen)
 TEST(SettingsDialogsE2e, CommPacksTheLineSettings)
 {
     TempDir dir;
-    // 9600, Com2, Even, 7 data bits and 2 stop bits, then the "Ok" button.
+    // 9600, Com2, Even, 7 data bits and 2 stop bits, past the two device
+    // fields, then the "Ok" button.
     std::vector<std::string> keys = {"Alt+F10", "s", "c", "screenshot:" + dir.file("comm.png")};
     keys = keys + repeated("Tab", 3) + std::vector<std::string>{"Space"} + repeated("Tab", 6) +
            std::vector<std::string>{"Space"} + repeated("Tab", 3) + std::vector<std::string>{"Space"} +
            repeated("Tab", 3) + std::vector<std::string>{"Space"} + repeated("Tab", 3) +
-           std::vector<std::string>{"Space", "Tab", "Enter"};
+           std::vector<std::string>{"Space", "Tab", "Tab", "Tab", "Enter"};
     std::vector<std::string> lines = run_settings(dir, keys);
     EXPECT_EQ(saved(lines, "Control"), "163");
     EXPECT_EQ(saved(lines, "Interface"), "1");

@@ -40,7 +40,7 @@ struct RxIntake : ::testing::Test {
     }
     void TearDown() override
     {
-        if (ctx->port) serial_close(ctx->port);
+        if (ctx->receiver.port) serial_close(ctx->receiver.port);
         if (ctx->playbackFile) fclose(ctx->playbackFile);
         if (ctx->rawLog) fclose(ctx->rawLog);
         fkey_labels_set(FkeyLabels{});
@@ -48,23 +48,23 @@ struct RxIntake : ::testing::Test {
     void open_live()
     {
         std::string reason;
-        ctx->port = serial_open(receiver.path.c_str(), SerialLine{}, &reason);
-        ASSERT_NE(ctx->port, nullptr) << reason;
+        ctx->receiver.port = serial_open(receiver.path.c_str(), SerialLine{}, &reason);
+        ASSERT_NE(ctx->receiver.port, nullptr) << reason;
         ctx->running = 1;
     }
     // Bytes cross a pseudo-terminal asynchronously: send, then wait until
     // the driver's queue holds them.
     void arrive(const std::string& bytes)
     {
-        const int want = serial_received_count(ctx->port) + static_cast<int>(bytes.size());
+        const int want = serial_received_count(ctx->receiver.port) + static_cast<int>(bytes.size());
         receiver.send(bytes);
-        for (int tries = 0; tries < 200 && serial_received_count(ctx->port) < want; tries++) {
-            pollfd p{serial_fd(ctx->port), POLLIN, 0};
+        for (int tries = 0; tries < 200 && serial_received_count(ctx->receiver.port) < want; tries++) {
+            pollfd p{serial_fd(ctx->receiver.port), POLLIN, 0};
             poll(&p, 1, 10);
             char none;
-            serial_read_line(ctx->port, &none, 0, INTAKE_TERMINATORS);
+            serial_read_line(ctx->receiver.port, &none, 0, INTAKE_TERMINATORS);
         }
-        ASSERT_EQ(serial_received_count(ctx->port), want);
+        ASSERT_EQ(serial_received_count(ctx->receiver.port), want);
     }
     void steps(int n)
     {
@@ -124,10 +124,13 @@ TEST_F(RxIntake, RequiredChecksumDropsOnlyLiveLines)
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(ctx->fix.hour, 0);
 
-    serial_close(ctx->port);
-    ctx->port = nullptr;
+    serial_close(ctx->receiver.port);
+    ctx->receiver.port = nullptr;
     write_file(dir.file("drive.log"), "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n");
     ctx->playbackFile = fopen(dir.file("drive.log").c_str(), "r");
+    ReceiverSource playback;
+    source_open_playback(&ctx->playbackFile, &playback);
+    ctx->receiver.port = serial_open_source(playback);
     steps(1);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(ctx->fix.hour, 12);
@@ -140,7 +143,7 @@ TEST_F(RxIntake, PlaybackEndsWithTrackingStopped)
     playback_toggle(ctx.get());
     tracking_toggle(ctx.get());
     ASSERT_EQ(ctx->running, 1);
-    ASSERT_EQ(ctx->port, nullptr);
+    ASSERT_FALSE(serial_is_live(ctx->receiver.port));
     steps(1);
     EXPECT_EQ(ctx->fix.hour, 22);
     steps(1);

@@ -114,7 +114,8 @@ CaptureResult decode_capture(const std::string& name)
         strncpy(line, text.c_str(), sizeof line - 1);
         if (text.rfind("$", 0) == 0) {
             auto strict = rx_context();
-            strict->port = reinterpret_cast<SerialPort*>(strict.get());
+            SilentLivePort live;
+            strict->receiver.port = live.port;
             strict->settings.flags = FLAG_REQUIRE_CHECKSUMS;
             char copy[256];
             memcpy(copy, line, sizeof copy);

@@ -32,12 +32,12 @@ struct RxReceiverInit : ::testing::Test {
         ctx->settings.timezoneMinutes = -480;
         ctx->settings.flags = 0;
         std::string reason;
-        ctx->port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
-        ASSERT_NE(ctx->port, nullptr) << reason;
+        ctx->receiver.port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
+        ASSERT_NE(ctx->receiver.port, nullptr) << reason;
     }
     void TearDown() override
     {
-        serial_close(ctx->port);
+        serial_close(ctx->receiver.port);
         host_clock_inject(nullptr, nullptr);
     }
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "receiver/nmea_decoders.h"
+#include "receiver/serial_port.h"
 #include "shell/app_context.h"
 
 inline std::unique_ptr<AppContext> rx_context()
@@ -70,4 +71,22 @@ struct RxPty {
         }
         return got;
     }
+};
+
+// A port over a live source that has nothing to give, for code that only
+// asks whether the receiver is live.
+struct SilentLivePort {
+    SerialPort* port = nullptr;
+    SilentLivePort()
+    {
+        ReceiverSource source;
+        source.name = "silent";
+        source.descriptor = [](void*) { return -1; };
+        source.read = [](void*, void*, size_t, std::string*) -> long { return 0; };
+        source.close = [](void*) {};
+        port = serial_open_source(source);
+    }
+    ~SilentLivePort() { serial_close(port); }
+    SilentLivePort(const SilentLivePort&) = delete;
+    SilentLivePort& operator=(const SilentLivePort&) = delete;
 };

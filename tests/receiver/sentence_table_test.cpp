@@ -110,8 +110,9 @@ TEST(RxChecksum, Rules)
     };
     for (const ChecksumCase& c : cases) {
         auto ctx = rx_context();
-        // The checksum test only asks whether a port is open.
-        ctx->port = c.live ? reinterpret_cast<SerialPort*>(ctx.get()) : nullptr;
+        // The checksum test only asks whether the receiver is live.
+        SilentLivePort live;
+        ctx->receiver.port = c.live ? live.port : nullptr;
         ctx->settings.flags = c.required ? FLAG_REQUIRE_CHECKSUMS : 0;
         char line[256] = {};
         strcpy(line, c.line);

@@ -117,11 +117,11 @@ TEST_F(HostTimeZone, PrwiinitCarriesTheHostsUtc)
         ctx->settings.timezoneMinutes = -300;
         ctx->settings.flags = FLAG_DAYLIGHT_SAVING;
         std::string reason;
-        ctx->port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
-        ASSERT_NE(ctx->port, nullptr) << reason;
+        ctx->receiver.port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
+        ASSERT_NE(ctx->receiver.port, nullptr) << reason;
         send_prwiinit(ctx.get());
         EXPECT_EQ(pty.receive(100), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,183000,211226*68\r\n");
-        serial_close(ctx->port);
+        serial_close(ctx->receiver.port);
     }
 }
 

@@ -1,0 +1,202 @@
+// NMEA over the network: a TCP server (ser2net, a phone app, a boat's
+// multiplexer) and UDP datagrams. Both take no bytes from the program.
+// Nothing here blocks: the TCP connection is made in the background, and a
+// refusal shows as the source's end at the next read.
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/receiver_source.h"
+
+namespace {
+
+// ---- TCP -------------------------------------------------------------------
+
+struct TcpState {
+    int fd = -1;
+    std::vector<sockaddr_storage> addresses;   // the ones still to try
+    std::vector<socklen_t> lengths;
+    size_t next = 0;
+    bool heard = false;                        // a byte came: the connection stands
+};
+
+// Starts a connection to the next address; false when none is left.
+bool tcp_connect_next(TcpState* s, std::string* reason)
+{
+    while (s->next < s->addresses.size()) {
+        const sockaddr_storage& address = s->addresses[s->next];
+        const socklen_t length = s->lengths[s->next];
+        s->next++;
+        const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            *reason = strerror(errno);
+            continue;
+        }
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EINPROGRESS) {
+            s->fd = fd;
+            return true;
+        }
+        *reason = strerror(errno);
+        close(fd);
+    }
+    return false;
+}
+
+int tcp_descriptor(void* state) { return static_cast<TcpState*>(state)->fd; }
+
+long tcp_read(void* state, void* buffer, size_t size, std::string* reason)
+{
+    auto* s = static_cast<TcpState*>(state);
+    if (size == 0) return 0;
+    for (;;) {
+        ssize_t got;
+        do got = recv(s->fd, buffer, size, 0);
+        while (got < 0 && errno == EINTR);
+        if (got > 0) {
+            s->heard = true;
+            return static_cast<long>(got);
+        }
+        // Still connecting, or connected with nothing to give.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        *reason = got == 0 ? "the server closed the connection" : strerror(errno);
+        // A refused first address (IPv6 "localhost" before IPv4) tries the next.
+        close(s->fd);
+        s->fd = -1;
+        if (s->heard || !tcp_connect_next(s, reason)) return -1;
+    }
+}
+
+void tcp_close(void* state)
+{
+    auto* s = static_cast<TcpState*>(state);
+    if (s->fd >= 0) close(s->fd);
+    delete s;
+}
+
+// ---- UDP -------------------------------------------------------------------
+
+struct UdpState {
+    int fd = -1;
+    std::vector<char> pending;   // of the last datagram, what the queue had no room for
+    size_t taken = 0;
+};
+
+int udp_descriptor(void* state) { return static_cast<UdpState*>(state)->fd; }
+
+long udp_read(void* state, void* buffer, size_t size, std::string* reason)
+{
+    auto* s = static_cast<UdpState*>(state);
+    if (s->taken == s->pending.size()) {
+        char datagram[65536];
+        ssize_t got;
+        do got = recv(s->fd, datagram, sizeof datagram, 0);
+        while (got < 0 && errno == EINTR);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        if (got < 0) {
+            *reason = strerror(errno);
+            return -1;
+        }
+        s->pending.assign(datagram, datagram + got);
+        s->taken = 0;
+        // Many senders put one sentence in a datagram without its line end:
+        // the datagram's end is the line's.
+        if (!s->pending.empty() && s->pending.back() != '\n') {
+            s->pending.push_back('\r');
+            s->pending.push_back('\n');
+        }
+    }
+    const size_t n = std::min(size, s->pending.size() - s->taken);
+    memcpy(buffer, s->pending.data() + s->taken, n);
+    s->taken += n;
+    return static_cast<long>(n);
+}
+
+void udp_close(void* state)
+{
+    auto* s = static_cast<UdpState*>(state);
+    if (s->fd >= 0) close(s->fd);
+    delete s;
+}
+
+}  // namespace
+
+bool tcp_source_open(const std::string& host, const std::string& port, ReceiverSource* out, std::string* reason)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (status != 0) {
+        *reason = gai_strerror(status);
+        return false;
+    }
+    auto* s = new TcpState;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        memcpy(&address, a->ai_addr, a->ai_addrlen);
+        s->addresses.push_back(address);
+        s->lengths.push_back(a->ai_addrlen);
+    }
+    freeaddrinfo(found);
+    if (!tcp_connect_next(s, reason)) {
+        delete s;
+        return false;
+    }
+    out->state = s;
+    out->descriptor = tcp_descriptor;
+    out->read = tcp_read;
+    out->close = tcp_close;
+    return true;
+}
+
+bool udp_source_open(const std::string& port, ReceiverSource* out, std::string* reason)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;   // with IPv4 mapped in, datagrams of both arrive
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    int status = getaddrinfo(nullptr, port.c_str(), &hints, &found);
+    if (status != 0) {
+        hints.ai_family = AF_INET;   // a host without IPv6
+        status = getaddrinfo(nullptr, port.c_str(), &hints, &found);
+    }
+    if (status != 0) {
+        *reason = gai_strerror(status);
+        return false;
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            *reason = strerror(errno);
+            continue;
+        }
+        if (a->ai_family == AF_INET6) {
+            int v6only = 0;
+            setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
+        }
+        if (bind(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            *reason = strerror(errno);
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0) return false;
+    auto* s = new UdpState;
+    s->fd = fd;
+    out->state = s;
+    out->descriptor = udp_descriptor;
+    out->read = udp_read;
+    out->close = udp_close;
+    return true;
+}

@@ -1,0 +1,200 @@
+// What the status line and the Monitor say about the receiver's source:
+// the no-data hint after 5 seconds of silence, a lost receiver reported
+// once, a network source retried with its reason, the way to the right to
+// a serial device, and what is not sent to a source that takes no bytes.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/receiver_source.h"
+#include "platform/screen.h"
+#include "receiver/receiver_init.h"
+#include "receiver/serial_port.h"
+#include "shell/app_context.h"
+#include "shell/screen_helpers.h"
+#include "shell/tracking.h"
+#include "support/fake_receiver.h"
+#include "views/monitor_view.h"
+#include "views/views_register.h"
+
+namespace {
+int16_t draw_nothing(AppContext*) { return 1; }
+void refresh_nothing(AppContext*) {}
+
+uint32_t fakeTicks = 1000;
+uint32_t ticks_now() { return fakeTicks; }
+time_t wall_now() { return 1700000000; }
+
+struct ReceiverHints : ::testing::Test {
+    void SetUp() override
+    {
+        gfx_init(1);
+        key_queue_clear();
+        host_clock_inject(wall_now, ticks_now);
+        view.draw = draw_nothing;
+        view.refresh = refresh_nothing;
+        ctx.views = ctx.currentView = &view;
+        ctx.skyComplete = &ctx.skyTables[0];
+        ctx.skyAssembly = &ctx.skyTables[1];
+        ctx.fixSummaryOn = 1;
+        ctx.lineHeight = 8;
+        gfx_log_enable(true);
+        gfx_log_clear();
+    }
+    void TearDown() override
+    {
+        if (ctx.running) tracking_toggle(&ctx);
+        gfx_log_enable(false);
+        host_clock_inject(nullptr, nullptr);
+        fkey_labels_set(FkeyLabels{});
+    }
+    // How often the text was drawn since the last look.
+    int drawn(const std::string& text)
+    {
+        int count = 0;
+        for (const std::string& line : gfx_log())
+            if (line.find(text) != std::string::npos) count++;
+        gfx_log_clear();
+        return count;
+    }
+    // The loop's passes: the intake's read, then the tracking's care.
+    void pass_seconds(int seconds)
+    {
+        for (int i = 0; i < seconds * 2; ++i) {
+            fakeTicks += 9;   // half a second of 18.2 ticks
+            char none;
+            if (ctx.receiver.port) serial_read_line(ctx.receiver.port, &none, 0, "\n");
+            tracking_tend(&ctx);
+        }
+    }
+    AppContext ctx;
+    View view = {};
+};
+
+int closed_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+}  // namespace
+
+TEST_F(ReceiverHints, SilentDeviceGetsTheNoDataHintAfterFiveSeconds)
+{
+    FakeReceiver receiver;
+    ctx.settings.com1Device = receiver.device;
+    tracking_toggle(&ctx);
+    ASSERT_EQ(ctx.running, 1);
+    const std::string hint = no_data_hint_text(receiver.device, true, gpsd_answers_here());
+    pass_seconds(4);
+    EXPECT_EQ(drawn("No data from"), 0);
+    pass_seconds(2);
+    EXPECT_EQ(drawn(hint), 1);
+    pass_seconds(10);
+    EXPECT_EQ(drawn("No data from"), 0) << "the hint is given once";
+}
+
+TEST_F(ReceiverHints, HintTexts)
+{
+    struct Case {
+        const char* legend;
+        std::string text, expected;
+    } cases[] = {
+        {"serial, no gpsd", no_data_hint_text("/dev/ttyUSB0", true, false),
+         "No data from /dev/ttyUSB0: check the speed in Settings > Comm, or use gpsd"},
+        {"serial, gpsd answers", no_data_hint_text("/dev/ttyUSB0", true, true),
+         "No data from /dev/ttyUSB0: gpsd runs here and may hold it; use device gpsd"},
+        {"network", no_data_hint_text("tcp://boat:10110", false, false),
+         "No data from tcp://boat:10110: nothing has sent NMEA yet"},
+        {"permission", serial_open_failure_text("/dev/ttyUSB0", strerror(EACCES)),
+         "Can't open serial port|/dev/ttyUSB0: " + std::string(strerror(EACCES)) +
+             "|Only members of group dialout may use it: run|sudo adduser $USER dialout and log in again"},
+        {"missing", serial_open_failure_text("/dev/ttyUSB0", strerror(ENOENT)),
+         "Can't open serial port|/dev/ttyUSB0: " + std::string(strerror(ENOENT))},
+        {"unplugged", receiver_lost_text("/dev/ttyUSB0", "the device hung up"),
+         "/dev/ttyUSB0: the device hung up; reopening it when it comes back"},
+        {"server gone", receiver_lost_text("tcp://boat:10110", "Connection refused"),
+         "tcp://boat:10110: Connection refused; retrying"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        EXPECT_EQ(c.text, c.expected);
+        EXPECT_LE(c.text.find('|') == std::string::npos ? c.text.size() : 0u, 80u) << "wider than the status line";
+    }
+}
+
+TEST_F(ReceiverHints, PermissionDeniedNamesTheDevicesGroup)
+{
+    // The device's own group, whatever the host calls it.
+    FakeReceiver receiver;
+    const std::string group = serial_device_group(receiver.device);
+    ASSERT_FALSE(group.empty());
+    EXPECT_NE(serial_open_failure_text(receiver.device, strerror(EACCES)).find("sudo adduser $USER " + group),
+              std::string::npos);
+}
+
+TEST_F(ReceiverHints, UnpluggedDeviceIsReportedOnceAndTrackingStaysOn)
+{
+    auto receiver = std::make_unique<FakeReceiver>();
+    ctx.settings.com1Device = receiver->device;
+    tracking_toggle(&ctx);
+    ASSERT_NE(ctx.receiver.port, nullptr);
+    receiver.reset();
+    pass_seconds(10);
+    EXPECT_EQ(drawn("the device hung up; reopening it when it comes back"), 1);
+    EXPECT_EQ(ctx.running, 1);
+}
+
+TEST_F(ReceiverHints, RefusedServerIsRetriedWithItsReason)
+{
+    const std::string device = "tcp://127.0.0.1:" + std::to_string(closed_port());
+    ctx.settings.com1Device = device;
+    tracking_toggle(&ctx);
+    EXPECT_EQ(ctx.running, 1) << "tracking waits for the server";
+    const std::string said = device + ": " + strerror(ECONNREFUSED) + "; retrying";
+    // Refused at once or at the first read, then once every 2 seconds.
+    pass_seconds(1);
+    gfx_log_clear();
+    pass_seconds(10);
+    // Every few seconds, not at every pass.
+    const int retries = drawn(said);
+    EXPECT_GE(retries, 3);
+    EXPECT_LE(retries, 5);
+    EXPECT_EQ(ctx.running, 1);
+}
+
+TEST_F(ReceiverHints, BytesForTheReceiverAreDroppedOffASerialDevice)
+{
+    // A UDP source takes nothing; the Monitor says what was not sent.
+    ReceiverSource udp;
+    std::string reason;
+    ASSERT_TRUE(source_open("udp://:" + std::to_string(closed_port()), SerialLine{}, &udp, &reason)) << reason;
+    ctx.receiver.port = serial_open_source(udp);
+    View monitor{};
+    monitor_view_register(&ctx, &monitor);
+    ctx.currentView = &monitor;
+    monitor.draw(&ctx);
+    send_prwiinit(&ctx);
+    strcpy(ctx.lineBuffer, "$GPGGA,1");
+    gfx_log_clear();
+    monitor.refresh(&ctx);
+    EXPECT_EQ(drawn("Not sent: udp://:"), 1);
+    serial_close(ctx.receiver.port);
+    ctx.receiver.port = nullptr;
+}
