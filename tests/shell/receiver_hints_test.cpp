@@ -44,8 +44,6 @@ struct ReceiverHints : ::testing::Test {
         view.draw = draw_nothing;
         view.refresh = refresh_nothing;
         ctx.views = ctx.currentView = &view;
-        ctx.skyComplete = &ctx.skyTables[0];
-        ctx.skyAssembly = &ctx.skyTables[1];
         ctx.fixSummaryOn = 1;
         ctx.lineHeight = 8;
         gfx_log_enable(true);
