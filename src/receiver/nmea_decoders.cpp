@@ -2,7 +2,9 @@
 // $PRWIZCH channel report; GSV and GSA are in sky_sentences.cpp. Fields are
 // read with the standard formatted scan, so its rules are the decoders' rules: "%c" takes one
 // character without skipping blanks, a field that does not convert stops
-// the scan, and what was stored before a refusal stays.
+// the scan, and what was stored before a refusal stays. A RMC or VTG whose
+// scan stops at an empty course or variation, as modern receivers send
+// them, is read again field by field.
 #include "receiver/nmea_decoders.h"
 
 #include <cmath>
@@ -125,36 +127,133 @@ bool time_field_is_six_chars(const char* sentence)
     return second && second - first - 1 == 6;
 }
 
-// $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W
-//   time, status, latitude, N/S, longitude, E/W, speed (knots),
-//   true course, date ddmmyy, magnetic variation, E/W of the variation
-int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
+namespace {
+
+// One field at a time, for the sentences whose optional fields may be
+// empty: a field is empty (or missing at the end), or read whole by its scan
+// format; anything left over makes it bad.
+enum class Field { Empty, Read, Bad };
+
+struct FieldWalk {
+    const char* at;   // the current field; null past the end
+};
+
+template <typename T>
+Field walk_field(FieldWalk* walk, const char* format, T* out)
 {
+    if (!walk->at) return Field::Empty;
+    const char* field = walk->at;
+    const size_t length = strcspn(field, ",");
+    walk->at = field[length] == ',' ? field + length + 1 : nullptr;
+    if (length == 0) return Field::Empty;
+    int used = 0;
+    T value{};
+    if (sscanf(field, format, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
+    *out = value;
+    return Field::Read;
+}
+
+Field walk_float(FieldWalk* walk, float* out) { return walk_field(walk, "%f%n", out); }
+Field walk_long(FieldWalk* walk, long* out) { return walk_field(walk, "%ld%n", out); }
+Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, "%c%n", out); }
+
+// The walk over the fields after "$ttXXX,", or none for another sentence.
+bool walk_begin(const char* sentence, const char* type, FieldWalk* walk)
+{
+    if (!nmea_sentence_is(sentence, type) || sentence[6] != ',') return false;
+    walk->at = sentence + 7;
+    return true;
+}
+
+// The one-letter field at `index` (1 = the first after the tag), 0 when
+// it is missing, empty or longer: where the NMEA 2.3 mode indicator
+// stands, after the fields the sentence always had.
+char letter_field(const char* sentence, int index)
+{
+    const char* p = sentence;
+    for (int i = 0; i < index; i++) {
+        p = strchr(p, ',');
+        if (!p) return 0;
+        p++;
+    }
+    return strcspn(p, ",") == 1 ? *p : 0;
+}
+
+// A recommended-minimum sentence as read, before its values are tested.
+struct RmcFields {
     float time = 0, latitude = 0, longitude = 0, knots = 0, course = 0, variation = 0;
     char status = 0, ns = 0, ew = 0, variationLetter = 0;
     long date = 0;
+    bool hasCourse = true;      // false: empty, the receiver is at rest
+    bool hasVariation = true;   // false: the variation or its letter is empty
+};
+
+// The reading for receivers that leave the course, the variation or its
+// letter empty; every other field is required as in the full form.
+bool read_rmc_with_empty_fields(const char* sentence, RmcFields* f)
+{
+    FieldWalk walk;
+    if (!walk_begin(sentence, "RMC", &walk)) return false;
+    if (walk_float(&walk, &f->time) != Field::Read || walk_char(&walk, &f->status) != Field::Read ||
+        walk_float(&walk, &f->latitude) != Field::Read || walk_char(&walk, &f->ns) != Field::Read ||
+        walk_float(&walk, &f->longitude) != Field::Read || walk_char(&walk, &f->ew) != Field::Read ||
+        walk_float(&walk, &f->knots) != Field::Read)
+        return false;
+    const Field course = walk_float(&walk, &f->course);
+    if (course == Field::Bad || walk_long(&walk, &f->date) != Field::Read) return false;
+    const Field variation = walk_float(&walk, &f->variation);
+    const Field letter = walk_char(&walk, &f->variationLetter);
+    if (variation == Field::Bad || letter == Field::Bad) return false;
+    f->hasCourse = course == Field::Read;
+    f->hasVariation = variation == Field::Read && letter == Field::Read;
+    return true;
+}
+
+}  // namespace
+
+// $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W
+//   time, status, latitude, N/S, longitude, E/W, speed (knots),
+//   true course, date ddmmyy, magnetic variation, E/W of the variation
+//   [, mode indicator (NMEA 2.3) [, navigational status (4.10)]]
+int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
+{
+    RmcFields f;
     // Some receivers send ".." for a variation they do not know; reading it
     // as ".0" keeps their position.
-    while (nmea_scan(sentence, "RMC", ",%f,%c,%f,%c,%f,%c,%f,%f,%ld,%f,%c", &time, &status, &latitude, &ns,
-                     &longitude, &ew, &knots, &course, &date, &variation, &variationLetter) < 11) {
+    int converted = 0;
+    while ((converted = nmea_scan(sentence, "RMC", ",%f,%c,%f,%c,%f,%c,%f,%f,%ld,%f,%c", &f.time, &f.status,
+                                  &f.latitude, &f.ns, &f.longitude, &f.ew, &f.knots, &f.course, &f.date,
+                                  &f.variation, &f.variationLetter)) < 11) {
         char* dots = strstr(sentence, "..");
-        if (!dots) return 0;
+        if (!dots) break;
         dots[1] = '0';
     }
-    if (status != 'A') return 1;
-    if (!nmea_date_field(fix, static_cast<uint32_t>(date))) return 0;
-    if (!nmea_time_field(fix, whole_time(time))) return 0;
-    if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
+    // An empty course or variation stops the scan early, and "%c" takes the
+    // comma of an empty variation letter.
+    if (converted < 11 || f.variationLetter == ',') {
+        f = RmcFields{};
+        if (!read_rmc_with_empty_fields(sentence, &f)) return 0;
+    }
+    if (f.status != 'A' || letter_field(sentence, 12) == 'N') return 1;
+    if (!nmea_date_field(fix, static_cast<uint32_t>(f.date))) return 0;
+    if (!nmea_time_field(fix, whole_time(f.time))) return 0;
+    if (!store_position(f.latitude, f.ns, f.longitude, f.ew, fix)) return 0;
     if (ctx->astralSeen && !time_field_is_six_chars(sentence)) return 0;
-    if (course >= 360.0f || (variationLetter != 'W' && variationLetter != 'E')) return 0;
+    if ((f.hasCourse && f.course >= 360.0f) ||
+        (f.hasVariation && f.variationLetter != 'W' && f.variationLetter != 'E'))
+        return 0;
 
-    fix->magneticVariation = variationLetter == 'E' ? -variation : variation;
-    // The sum of the two floats as floats: in double, 161.7 + 1.3 comes to
-    // 162.99999 and truncates a degree low.
-    const float magnetic = fix->magneticVariation + course;
-    fix->magneticCourse = whole_degrees(magnetic);
-    fix->trueCourse = whole_degrees(course);
-    fix->speed = speed_in_unit(ctx, knots);
+    // An unknown variation keeps the one the fix has (a VTG's, or 0); a
+    // receiver at rest keeps its last courses.
+    if (f.hasVariation) fix->magneticVariation = f.variationLetter == 'E' ? -f.variation : f.variation;
+    if (f.hasCourse) {
+        // The sum of the two floats as floats: in double, 161.7 + 1.3 comes
+        // to 162.99999 and truncates a degree low.
+        const float magnetic = fix->magneticVariation + f.course;
+        fix->magneticCourse = whole_degrees(magnetic);
+        fix->trueCourse = whole_degrees(f.course);
+    }
+    fix->speed = speed_in_unit(ctx, f.knots);
     fix->newData = 1;
     return 1;
 }
@@ -182,31 +281,61 @@ int16_t decode_gpgga(AppContext* ctx, char* sentence, GpsFix* fix)
 
 // $GPVTG,054.7,T,034.4,M,005.5,N,010.2,K
 //   true course, magnetic course, speed (knots), speed (km/h, not used)
+//   [, mode indicator (NMEA 2.3)]
 int16_t decode_gpvtg(AppContext* ctx, char* sentence, GpsFix* fix)
 {
+    if (letter_field(sentence, 9) == 'N') return 0;
     float trueCourse = 0, magneticCourse = 0, knots = 0, kmh = 0;
-    if (nmea_scan(sentence, "VTG", ",%f,T,%f,M,%f,N,%f,K", &trueCourse, &magneticCourse, &knots, &kmh) != 4)
+    if (nmea_scan(sentence, "VTG", ",%f,T,%f,M,%f,N,%f,K", &trueCourse, &magneticCourse, &knots, &kmh) == 4) {
+        float variation = magneticCourse - trueCourse;
+        if (variation > 180.0f) variation -= 360.0f;
+        if (variation < -180.0f) variation += 360.0f;
+        fix->magneticVariation = variation;
+        fix->magneticCourse = whole_degrees(magneticCourse);
+        fix->trueCourse = whole_degrees(trueCourse);
+        fix->speed = speed_in_unit(ctx, knots);
+        fix->newData = 1;
+        return 1;
+    }
+
+    // A course may be empty, its letter with it; the speed in knots may not.
+    FieldWalk walk;
+    if (!walk_begin(sentence, "VTG", &walk)) return 0;
+    char trueLetter = 0, magneticLetter = 0, knotsLetter = 0;
+    const Field trueField = walk_float(&walk, &trueCourse);
+    const Field trueLetterField = walk_char(&walk, &trueLetter);
+    const Field magneticField = walk_float(&walk, &magneticCourse);
+    const Field magneticLetterField = walk_char(&walk, &magneticLetter);
+    const auto course_ok = [](Field course, Field letterField, char letter, char unit) {
+        if (course == Field::Bad || letterField == Field::Bad) return false;
+        return letterField == Field::Empty ? course == Field::Empty : letter == unit;
+    };
+    if (!course_ok(trueField, trueLetterField, trueLetter, 'T') ||
+        !course_ok(magneticField, magneticLetterField, magneticLetter, 'M') ||
+        walk_float(&walk, &knots) != Field::Read || walk_char(&walk, &knotsLetter) != Field::Read ||
+        knotsLetter != 'N' || walk_float(&walk, &kmh) != Field::Read)
         return 0;
-    float variation = magneticCourse - trueCourse;
-    if (variation > 180.0f) variation -= 360.0f;
-    if (variation < -180.0f) variation += 360.0f;
-    fix->magneticVariation = variation;
-    fix->magneticCourse = whole_degrees(magneticCourse);
-    fix->trueCourse = whole_degrees(trueCourse);
+    // Without the true course both courses stay as they are; without the
+    // magnetic one the variation stays and gives it.
+    if (trueField == Field::Read) {
+        const float magnetic = fix->magneticVariation + trueCourse;
+        fix->magneticCourse = whole_degrees(magnetic);
+        fix->trueCourse = whole_degrees(trueCourse);
+    }
     fix->speed = speed_in_unit(ctx, knots);
     fix->newData = 1;
     return 1;
 }
 
 // $GPGLL,4916.45,N,12311.12,W,225444,A
-//   latitude, N/S, longitude, E/W, time, status
+//   latitude, N/S, longitude, E/W, time, status [, mode indicator (NMEA 2.3)]
 int16_t decode_gpgll(AppContext*, char* sentence, GpsFix* fix)
 {
     float latitude = 0, longitude = 0, time = 0;
     char ns = 0, ew = 0, status = 0;
     if (nmea_scan(sentence, "GLL", ",%f,%c,%f,%c,%f,%c", &latitude, &ns, &longitude, &ew, &time, &status) != 6)
         return 0;
-    if (status != 'A') return 1;
+    if (status != 'A' || letter_field(sentence, 7) == 'N') return 1;
     if (!nmea_time_field(fix, whole_time(time))) return 0;
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     fix->newData = 1;

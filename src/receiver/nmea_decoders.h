@@ -1,7 +1,8 @@
 // The NMEA 0183 decoders and the field helpers they share. Each decoder
 // reads its sentence (checksum already cut off) with one fixed scan format
-// and writes the fix or the satellite data in place; a refused sentence can
-// leave behind the fields stored before the refusal.
+// (RMC and VTG with empty optional fields field by field) and writes the fix
+// or the satellite data in place; a refused sentence can leave behind the
+// fields stored before the refusal.
 #pragma once
 
 #include <cstdint>

@@ -109,9 +109,24 @@ TEST(RxRmc, Table)
          1, 12, 35, 19, -2887.038f, 691.0f},
         {"void: accepted without data", "$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1,
          0, 0, 0, 0, 0, 0},
-        {"no variation: 9 fields", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", 0, 0, 0, 0,
-         0, 0, 0},
+        {"empty variation and letter", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,", 1, 1, 12,
+         35, 19, 2887.038f, -691.0f},
+        {"empty course, NMEA 4.10 mode and status",
+         "$GPRMC,123519.00,A,4807.038,N,01131.000,E,0.0,,230394,1.7,W,A,V", 1, 1, 12, 35, 19, 2887.038f, -691.0f},
+        {"no variation fields at all", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394", 1, 1, 12, 35,
+         19, 2887.038f, -691.0f},
+        {"mode N: accepted without data", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,N", 1,
+         0, 0, 0, 0, 0, 0},
+        {"mode N, empty variation: accepted without data",
+         "$GPRMC,105025.80,A,5612.9999,N,00306.7096,W,0.0,,081009,,W,N", 1, 0, 0, 0, 0, 0, 0},
         {"empty void sentence", "$GPRMC,,V,,,,,,,,,", 0, 0, 0, 0, 0, 0, 0},
+        {"empty speed refused", "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,,", 0, 0, 0, 0, 0, 0, 0},
+        {"date not a number", "$GPRMC,000231.099,A,4829.0005,N,00022.0015,E,0.15,212.28,2208-1,,,A", 0, 0, 0, 0, 0,
+         0, 0},
+        {"empty variation, bad date: nothing further", "$GPRMC,123519,A,4807.038,N,01131.000,E,1.0,,231394,,", 0,
+         0, 0, 0, 0, 0, 0},
+        {"empty variation, course 360: position left behind",
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,360.0,230394,,", 0, 0, 12, 35, 19, 2887.038f, -691.0f},
         {"bad date: nothing further", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,231394,003.1,W", 0, 0,
          0, 0, 0, 0, 0},
         {"second 60: time left behind", "$GPRMC,235960,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 0, 0,
@@ -148,6 +163,50 @@ TEST(RxRmc, CourseSpeedVariationAndDate)
     EXPECT_FLOAT_EQ(ctx->fix.magneticVariation, -3.5f);
     EXPECT_EQ(ctx->fix.magneticCourse, 7);
     EXPECT_EQ(ctx->fix.year, 1950);
+}
+
+// Receivers that leave the variation or the course empty: an unknown
+// variation keeps the fix's (a VTG's), a receiver at rest keeps its courses.
+TEST(RxRmc, EmptyFieldsKeepWhatTheFixHas)
+{
+    struct Case {
+        const char* legend;
+        float variationBefore;
+        const char* sentence;
+        float variation;
+        int trueCourse, magneticCourse;
+        float speed;
+    } cases[] = {
+        {"empty variation: the fix's, plus the course", 20.0f,
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,,,A", 20.0f, 84, 104, 22.4f},
+        {"kept variation added as floats", 1.3f, "$GPRMC,123519,A,4807.038,N,01131.000,E,1.0,161.7,230394,,,A", 1.3f,
+         161, 163, 1.0f},
+        {"variation without its letter is unknown", 20.0f,
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,,A", 20.0f, 84, 104, 22.4f},
+        {"empty course keeps the courses, the variation is stored", 20.0f,
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,0.0,,230394,003.1,E", -3.1f, 100, 120, 0.0f},
+        {"empty course and variation", 20.0f, "$GPRMC,123519,A,4807.038,N,01131.000,E,0.5,,230394,,,A", 20.0f, 100,
+         120, 0.5f},
+        {"variation letter neither E nor W: refused", 20.0f,
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,,230394,003.1,A", 20.0f, 100, 120, 9.0f},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        ctx->settings.speedUnit = 1;   // KTS
+        ctx->fix.magneticVariation = c.variationBefore;
+        ctx->fix.trueCourse = 100;
+        ctx->fix.magneticCourse = 120;
+        ctx->fix.speed = 9.0f;
+        SCOPED_TRACE(std::string(c.legend) + ": " + c.sentence);
+        const bool refused = c.speed == 9.0f;
+        EXPECT_EQ(rx_decode(decode_gprmc, ctx.get(), c.sentence), refused ? 0 : 1);
+        EXPECT_EQ(ctx->fix.newData, refused ? 0 : 1);
+        EXPECT_FLOAT_EQ(ctx->fix.magneticVariation, c.variation);
+        EXPECT_EQ(ctx->fix.trueCourse, c.trueCourse);
+        EXPECT_EQ(ctx->fix.magneticCourse, c.magneticCourse);
+        EXPECT_FLOAT_EQ(ctx->fix.speed, c.speed);
+        EXPECT_EQ(ctx->fix.year, 1994);
+    }
 }
 
 TEST(RxRmc, DoubleDotVariationIsRepaired)
@@ -240,7 +299,6 @@ TEST(RxVtg, Table)
         {"$GPVTG,10.0,T,350.0,M,5.5,N,10.2,K", 1, 10, 350, -20.0f, 5.5f},
         {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,A", 1, 54, 34, -20.3f, 5.5f},
         {"$GNVTG,054.7,T,034.4,M,005.5,N,010.2,K", 1, 54, 34, -20.3f, 5.5f},
-        {"$GPVTG,054.7,T,,M,005.5,N,010.2,K", 0, 0, 0, 0, 0},
         {"$GPVTG,054.7,T,034.4,M,005.5,N", 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -256,6 +314,46 @@ TEST(RxVtg, Table)
         EXPECT_FLOAT_EQ(ctx->fix.speed, c.speed);
         EXPECT_EQ(ctx->fix.hour, 7);               // never time
         EXPECT_EQ(ctx->fix.latitude, 100.0f);      // nor position
+    }
+}
+
+// A course may be empty: without the magnetic one the fix's variation
+// gives it; without the true one both courses stay. Mode 'N' refuses.
+TEST(RxVtg, EmptyCoursesAndTheModeIndicator)
+{
+    struct Case {
+        const char* legend;
+        float variationBefore;
+        const char* sentence;
+        int16_t result;
+        int trueCourse, magneticCourse;
+        float speed;
+    } cases[] = {
+        {"empty magnetic: variation plus true", 20.0f, "$GPVTG,054.7,T,,M,005.5,N,010.2,K", 1, 54, 74, 5.5f},
+        {"empty magnetic and its letter", 20.0f, "$GPVTG,133.96,T,,,1.93,N,3.57,K,A", 1, 133, 153, 1.93f},
+        {"kept variation added as floats", 1.3f, "$GPVTG,161.7,T,,M,1.0,N,1.9,K,A", 1, 161, 163, 1.0f},
+        {"empty true keeps both courses", 20.0f, "$GPVTG,,T,1.7,M,0.0,N,0.0,K,A", 1, 100, 120, 0.0f},
+        {"both empty, no letters", 20.0f, "$GPVTG,,,,,0.5,N,0.9,K", 1, 100, 120, 0.5f},
+        {"mode N refuses", 20.0f, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,N", 0, 100, 120, 9.0f},
+        {"mode N refuses an empty course too", 20.0f, "$GPVTG,,T,,M,0.0,N,0.0,K,N", 0, 100, 120, 9.0f},
+        {"speed in knots required", 20.0f, "$GPVTG,054.7,T,,M,,N,010.2,K", 0, 100, 120, 9.0f},
+        {"a course without its letter", 20.0f, "$GPVTG,054.7,,,M,005.5,N,010.2,K", 0, 100, 120, 9.0f},
+        {"another type", 20.0f, "$GPVTGX,,T,,M,0.0,N,0.0,K", 0, 100, 120, 9.0f},
+    };
+    for (const Case& c : cases) {
+        auto ctx = rx_context();
+        ctx->settings.speedUnit = 1;   // KTS
+        ctx->fix.magneticVariation = c.variationBefore;
+        ctx->fix.trueCourse = 100;
+        ctx->fix.magneticCourse = 120;
+        ctx->fix.speed = 9.0f;
+        SCOPED_TRACE(std::string(c.legend) + ": " + c.sentence);
+        EXPECT_EQ(rx_decode(decode_gpvtg, ctx.get(), c.sentence), c.result);
+        EXPECT_EQ(ctx->fix.newData, c.result);
+        EXPECT_FLOAT_EQ(ctx->fix.magneticVariation, c.variationBefore);
+        EXPECT_EQ(ctx->fix.trueCourse, c.trueCourse);
+        EXPECT_EQ(ctx->fix.magneticCourse, c.magneticCourse);
+        EXPECT_FLOAT_EQ(ctx->fix.speed, c.speed);
     }
 }
 
@@ -278,6 +376,7 @@ TEST(RxGll, Table)
         {"south pole, 180 east", "$GPGLL,9000.0000,S,18000.0000,E,000000,A", 1, 1, 0, 0, 0, -5400.0f, -10800.0f},
         {"last minute below 60", "$GPGLL,4759.9990,N,00000.0000,E,000000,A", 1, 1, 0, 0, 0, 2879.999f, 0.0f},
         {"void: accepted without data", "$GPGLL,4916.45,N,12311.12,W,225444,V", 1, 0, 0, 0, 0, 0, 0},
+        {"mode N: accepted without data", "$GPGLL,4916.45,N,12311.12,W,225444,A,N", 1, 0, 0, 0, 0, 0, 0},
         {"old form without time and status", "$GPGLL,4916.45,N,12311.12,W", 0, 0, 0, 0, 0, 0, 0},
         {"bad time left behind", "$GPGLL,4916.45,N,12311.12,W,245444,A", 0, 0, 24, 54, 44, 0, 0},
         {"longitude 181: latitude left behind", "$GPGLL,4916.45,N,18100.0,W,225444,A", 0, 0, 22, 54, 44,

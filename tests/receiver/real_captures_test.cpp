@@ -164,10 +164,9 @@ TEST(RxRealCaptures, PositionsTimesAndSkiesMatchTheReference)
     // how many satellite sets complete, whether a dilution report within
     // range arrives; the satellites in view at the end are checked against
     // gpsdecode's (sky_in_view.golden).
-    // Receivers that leave the RMC variation empty reach the fix through GGA
-    // and GLL only; hp58534a has no checksums, so gpsd reported nothing;
-    // bu353-glonass reports each epoch only after its (refused) RMC;
-    // tn200-all gives DOPs above 10 only.
+    // hp58534a has no checksums, so gpsd reported nothing; humminbird-M37's
+    // talker is IN (instruments), not a satellite system; tn200-all never
+    // has a fix and gives DOPs above 10 only.
     struct Capture {
         const char* name;
         int compared;
@@ -176,22 +175,22 @@ TEST(RxRealCaptures, PositionsTimesAndSkiesMatchTheReference)
     } captures[] = {
         // capture              compared  sky sets  DOP
         {"ac12.log",              8,     7,     true},
-        {"april6_2019.log",       0,     0,     false},
-        {"beidou-bd.log",         5,     4,     true},
-        {"bu353-glonass.log",     0,     6,     true},
+        {"april6_2019.log",       1,     0,     false},
+        {"beidou-bd.log",         9,     4,     true},
+        {"bu353-glonass.log",     9,     6,     true},
         {"com-1289.log",         15,    13,     true},
-        {"firefly-II.log",        0,     0,     false},
+        {"firefly-II.log",       23,     0,     false},
         {"garmin48.log",          9,     7,     true},
-        {"haicom-305N.log",      67,    26,     true},
+        {"haicom-305N.log",     134,    26,     true},
         {"hp58534a.log",          0,     2,     false},
         {"humminbird-M37.log",    0,     0,     false},
-        {"jl-micro-jlt.log",      8,     4,     true},
-        {"myguide-3100.log",     11,    13,     true},
+        {"jl-micro-jlt.log",      9,     4,     true},
+        {"myguide-3100.log",     19,    13,     true},
         {"sl869.log",             8,    45,     true},
-        {"telit-pls83-w.log",     2,    36,     true},
+        {"telit-pls83-w.log",    22,    36,     true},
         {"tn200-all.log",         0,     4,     false},
-        {"tomtom-mkII.log",       1,     1,     true},
-        {"triton400.log",         8,     4,     true},
+        {"tomtom-mkII.log",       5,     1,     true},
+        {"triton400.log",        12,     4,     true},
     };
     std::map<std::string, int> reference;
     std::ifstream golden(ROVAN_SOURCE_DIR "/tests/receiver/sky_in_view.golden");
