@@ -64,8 +64,8 @@ double rovan_seconds(const std::string& input)
     view.draw = draw_nothing;
     view.refresh = refresh_nothing;
     ctx.currentView = &view;
-    ctx.lineWrite = ctx.lineBuffer;
-    ctx.lineEnd = ctx.lineBuffer + sizeof ctx.lineBuffer;
+    ctx.line.write = ctx.line.buffer;
+    ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
     ctx.running = 1;
     std::string reason;
     ctx.port = serial_open(name, serial_line_from_control(10), &reason);

@@ -60,8 +60,8 @@ int main(int argc, char** argv)
     view.draw = draw_nothing;
     view.refresh = count_refresh;
     ctx.views = ctx.currentView = &view;
-    ctx.lineWrite = ctx.lineBuffer;
-    ctx.lineEnd = ctx.lineBuffer + sizeof ctx.lineBuffer;
+    ctx.line.write = ctx.line.buffer;
+    ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
     ctx.skyComplete = &ctx.skyTables[0];
     ctx.skyAssembly = &ctx.skyTables[1];
     ctx.settings.logFile = log;
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
 
     // Tracking > Enable Log Playback, then Start; the end of the file stops it.
     playback_toggle(&ctx);
-    if (!ctx.playbackFile) {
+    if (!ctx.logs.playback) {
         fprintf(stderr, "playback_bench: can't play %s\n", log.c_str());
         return 1;
     }

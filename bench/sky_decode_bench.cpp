@@ -42,7 +42,7 @@ void decode_capture(benchmark::State& state, const char* name)
             if (!sentence_checksum_ok(ctx.get(), line)) continue;
             ctx->fix.newData = 0;
             if (SentenceEntry* row = sentence_lookup(line)) benchmark::DoNotOptimize(row->decoder(ctx.get(), line, &ctx->fix));
-            ctx->satellitesChanged = 0;
+            ctx->decoded.satellitesChanged = 0;
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));

@@ -22,23 +22,23 @@ bool gather_line(AppContext* ctx)
 {
     SerialPort* port = ctx->receiver.port;
     const char* terminators = serial_is_live(port) ? INTAKE_TERMINATORS : "\n";
-    int room = static_cast<int>(ctx->lineEnd - ctx->lineWrite) - 1;
-    int16_t n = serial_read_line(port, ctx->lineWrite, room, terminators);
-    ctx->lineWrite += std::abs(n);
+    int room = static_cast<int>(ctx->line.end - ctx->line.write) - 1;
+    int16_t n = serial_read_line(port, ctx->line.write, room, terminators);
+    ctx->line.write += std::abs(n);
     if (n >= 0) {
         // A line that fills the buffer without a terminator is garbage: drop
         // it and take up reading again after the next terminator.
-        if (ctx->lineWrite >= ctx->lineEnd - 1) {
-            ctx->lineWrite = ctx->lineBuffer;
-            ctx->intakeOverflow = true;
+        if (ctx->line.write >= ctx->line.end - 1) {
+            ctx->line.write = ctx->line.buffer;
+            ctx->line.overflow = true;
         }
         // The last line of a log may lack its line feed.
         return !serial_is_live(port) && serial_received_count(port) == 0 && serial_source_gone(port, nullptr) &&
-               ctx->lineWrite > ctx->lineBuffer;
+               ctx->line.write > ctx->line.buffer;
     }
-    if (ctx->intakeOverflow) {
-        ctx->intakeOverflow = false;
-        ctx->lineWrite = ctx->lineBuffer;
+    if (ctx->line.overflow) {
+        ctx->line.overflow = false;
+        ctx->line.write = ctx->line.buffer;
         return false;
     }
     return true;
@@ -49,10 +49,10 @@ bool gather_line(AppContext* ctx)
 // program goes on without it.
 void write_raw_log(AppContext* ctx, const char* sentence)
 {
-    if (fprintf(ctx->rawLog, "%s\n", sentence) >= 0 && fflush(ctx->rawLog) == 0) return;
-    const std::string text = "Can't write output log|" + ctx->rawLogName + ": " + strerror(errno);
-    fclose(ctx->rawLog);
-    ctx->rawLog = nullptr;
+    if (fprintf(ctx->logs.raw, "%s\n", sentence) >= 0 && fflush(ctx->logs.raw) == 0) return;
+    const std::string text = "Can't write output log|" + ctx->logs.rawName + ": " + strerror(errno);
+    fclose(ctx->logs.raw);
+    ctx->logs.raw = nullptr;
     msg_box("Error", text.c_str(), "Ok");
 }
 
@@ -61,7 +61,7 @@ bool playback_ended(AppContext* ctx)
 {
     SerialPort* port = ctx->receiver.port;
     return !serial_is_live(port) && serial_source_gone(port, nullptr) && serial_received_count(port) == 0 &&
-           ctx->lineWrite == ctx->lineBuffer;
+           ctx->line.write == ctx->line.buffer;
 }
 }  // namespace
 
@@ -72,7 +72,7 @@ void intake_step(AppContext* ctx)
     if (!port) return;
     // Playback switched off from the menu while it fed tracking: there is
     // no input left, so tracking stops as at the end of the file.
-    if (!serial_is_live(port) && !ctx->playbackFile) {
+    if (!serial_is_live(port) && !ctx->logs.playback) {
         tracking_toggle(ctx);
         return;
     }
@@ -84,23 +84,23 @@ void intake_step(AppContext* ctx)
         return;
     }
 
-    *ctx->lineWrite = '\0';
-    while (ctx->lineWrite > ctx->lineBuffer && (ctx->lineWrite[-1] == '\n' || ctx->lineWrite[-1] == '\r'))
-        *--ctx->lineWrite = '\0';
-    char* sentence = ctx->lineBuffer;
+    *ctx->line.write = '\0';
+    while (ctx->line.write > ctx->line.buffer && (ctx->line.write[-1] == '\n' || ctx->line.write[-1] == '\r'))
+        *--ctx->line.write = '\0';
+    char* sentence = ctx->line.buffer;
     while (*sentence == ' ') ++sentence;
 
-    if (ctx->rawLog) write_raw_log(ctx, sentence);
+    if (ctx->logs.raw) write_raw_log(ctx, sentence);
 
     if (sentence_checksum_ok(ctx, sentence)) {
         GpsFix* fix = &ctx->fix;
         fix->newData = 0;
         if (SentenceEntry* entry = sentence_lookup(sentence)) {
             if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
-                entry->logFlag && fix->newData && ctx->recordFile)
+                entry->logFlag && fix->newData && ctx->logs.record)
                 log_record_sentence(ctx, entry);
         }
         display_update(ctx);
     }
-    ctx->lineWrite = ctx->lineBuffer;
+    ctx->line.write = ctx->line.buffer;
 }

@@ -46,7 +46,7 @@ int64_t wait_until_due(AppContext* ctx, int64_t gapSeconds)
 {
     const int64_t scale = ctx->settings.timeScale;
     const int64_t due = scale > 0 ? gapSeconds * NS_PER_SECOND / scale : -1;
-    const int64_t last = ctx->playbackLastClock;
+    const int64_t last = ctx->logs.playbackLastClock;
     for (;;) {
         const int64_t now = host_monotonic_ns();
         if (due >= 0 && now - last >= due) return std::max(last + due, now - CATCH_UP_NS);
@@ -71,14 +71,14 @@ void refused(const char* why, const std::string& file)
 
 void recording_toggle(AppContext* ctx)
 {
-    if (ctx->recordFile) {
-        fclose(ctx->recordFile);
-        ctx->recordFile = nullptr;
-    } else if (same_file(ctx->playbackFile, ctx->settings.logFile)) {
+    if (ctx->logs.record) {
+        fclose(ctx->logs.record);
+        ctx->logs.record = nullptr;
+    } else if (same_file(ctx->logs.playback, ctx->settings.logFile)) {
         refused("Can't record to the log file while it is played back", ctx->settings.logFile);
     } else {
-        ctx->recordFile = fopen(ctx->settings.logFile.c_str(), "w");
-        if (ctx->recordFile) {
+        ctx->logs.record = fopen(ctx->settings.logFile.c_str(), "w");
+        if (ctx->logs.record) {
             // The first sentence of each kind is written at once.
             for (size_t i = 0; i < SentenceTableRows; ++i) SentenceTable[i].lastLogged = 0;
         } else {
@@ -86,30 +86,30 @@ void recording_toggle(AppContext* ctx)
             msg_box("Error", text.c_str(), "Ok");
         }
     }
-    menu_recording_label_set(ctx->recordFile ? "Disable Log &Recording" : "Enable Log &Recording");
+    menu_recording_label_set(ctx->logs.record ? "Disable Log &Recording" : "Enable Log &Recording");
     fkey_bar_update(ctx);
     title_bar_update(ctx, 1);
 }
 
 void playback_toggle(AppContext* ctx)
 {
-    if (ctx->playbackFile) {
-        fclose(ctx->playbackFile);
-        ctx->playbackFile = nullptr;
+    if (ctx->logs.playback) {
+        fclose(ctx->logs.playback);
+        ctx->logs.playback = nullptr;
     } else {
-        if (same_file(ctx->recordFile, ctx->settings.logFile)) {
+        if (same_file(ctx->logs.record, ctx->settings.logFile)) {
             refused("Can't play back the log file while it is recorded", ctx->settings.logFile);
             return;
         }
-        ctx->playbackFile = fopen(ctx->settings.logFile.c_str(), "r");
-        if (!ctx->playbackFile) {
+        ctx->logs.playback = fopen(ctx->settings.logFile.c_str(), "r");
+        if (!ctx->logs.playback) {
             const std::string text = "Can't open log file|" + ctx->settings.logFile + ": " + strerror(errno);
             msg_box("Error", text.c_str(), "Ok");
             return;
         }
     }
-    if (ctx->playbackFile) ctx->playbackLastTime = 0;
-    menu_playback_label_set(ctx->playbackFile ? "Disable Log &Playback" : "Enable Log &Playback");
+    if (ctx->logs.playback) ctx->logs.playbackLastTime = 0;
+    menu_playback_label_set(ctx->logs.playback ? "Disable Log &Playback" : "Enable Log &Playback");
     title_bar_update(ctx, 1);
 }
 
@@ -118,7 +118,7 @@ void log_record_sentence(AppContext* ctx, SentenceEntry* entry)
     time_t now = time(nullptr);
     if (entry->lastLogged != 0 && now - entry->lastLogged < ctx->settings.logInterval) return;
     entry->lastLogged = static_cast<int32_t>(now);
-    if (fprintf(ctx->recordFile, "%s\n", ctx->lineBuffer) >= 0 && fflush(ctx->recordFile) == 0) return;
+    if (fprintf(ctx->logs.record, "%s\n", ctx->line.buffer) >= 0 && fflush(ctx->logs.record) == 0) return;
     // A full disk: recording stops, and says so, rather than run on empty.
     const std::string text = "Can't write log file|" + ctx->settings.logFile + ": " + strerror(errno);
     recording_toggle(ctx);
@@ -128,8 +128,8 @@ void log_record_sentence(AppContext* ctx, SentenceEntry* entry)
 void playback_pace(AppContext* ctx, GpsFix* fix)
 {
     int32_t played = fix->hour * 3600 + fix->minute * 60 + fix->second;
-    int64_t gap = static_cast<int64_t>(played) - ctx->playbackLastTime;
-    ctx->playbackLastClock =
-        ctx->playbackLastTime != 0 && gap > 0 ? wait_until_due(ctx, gap) : host_monotonic_ns();
-    ctx->playbackLastTime = played;
+    int64_t gap = static_cast<int64_t>(played) - ctx->logs.playbackLastTime;
+    ctx->logs.playbackLastClock =
+        ctx->logs.playbackLastTime != 0 && gap > 0 ? wait_until_due(ctx, gap) : host_monotonic_ns();
+    ctx->logs.playbackLastTime = played;
 }

@@ -238,7 +238,7 @@ int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
     if (!nmea_date_field(fix, static_cast<uint32_t>(f.date))) return 0;
     if (!nmea_time_field(fix, whole_time(f.time))) return 0;
     if (!store_position(f.latitude, f.ns, f.longitude, f.ew, fix)) return 0;
-    if (ctx->astralSeen && !time_field_is_six_chars(sentence)) return 0;
+    if (ctx->decoded.astralSeen && !time_field_is_six_chars(sentence)) return 0;
     if ((f.hasCourse && f.course >= 360.0f) ||
         (f.hasVariation && f.variationLetter != 'W' && f.variationLetter != 'E'))
         return 0;
@@ -274,7 +274,7 @@ int16_t decode_gpgga(AppContext* ctx, char* sentence, GpsFix* fix)
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     if (n >= 7) fix->satellitesUsed = static_cast<int16_t>(satellites);
     if (n >= 9) fix->altitude = altitude;
-    if (ctx->astralSeen && !time_field_is_six_chars(sentence)) return 0;
+    if (ctx->decoded.astralSeen && !time_field_is_six_chars(sentence)) return 0;
     fix->newData = 1;
     return 1;
 }
@@ -347,7 +347,7 @@ int16_t decode_gpgll(AppContext*, char* sentence, GpsFix* fix)
 int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
 {
     // The receiver asks for its initialisation until it has a sky set.
-    if (ctx->skySetComplete == 0 && ctx->astralSeen) send_prwiinit(ctx);
+    if (ctx->decoded.skySetComplete == 0 && ctx->decoded.astralSeen) send_prwiinit(ctx);
     if (strncmp(sentence, "$PRWIZCH", 8) != 0) return 0;
 
     ChannelQuality channels;
@@ -361,7 +361,7 @@ int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
         p += 1 + used;
     }
     if (pairs < 12) return 0;
-    ctx->channelQuality = channels;
-    ctx->satellitesChanged = 1;
+    ctx->decoded.channelQuality = channels;
+    ctx->decoded.satellitesChanged = 1;
     return 1;
 }

@@ -36,8 +36,8 @@ void send_text(AppContext* ctx, const char* text)
 int16_t answer_astral_banner(AppContext* ctx, char*, GpsFix*)
 {
     send_text(ctx, AstralQuery);
-    ctx->astralSeen = 1;
-    ctx->skySetComplete = 0;
+    ctx->decoded.astralSeen = 1;
+    ctx->decoded.skySetComplete = 0;
     return 1;
 }
 

@@ -138,8 +138,8 @@ int16_t decode_gpgsv(AppContext* ctx, char* sentence, GpsFix*)
     const SkyMerge merged = sky_merge_gsv(&ctx->sky, frame, host_ticks());
     if (merged == SkyMerge::Refused) return 0;
     if (merged == SkyMerge::Completed) {
-        ctx->satellitesChanged = 1;
-        ctx->skySetComplete = 1;
+        ctx->decoded.satellitesChanged = 1;
+        ctx->decoded.skySetComplete = 1;
     }
     return 1;
 }

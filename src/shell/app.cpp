@@ -155,16 +155,16 @@ void start_up(AppContext* ctx, int argc, char** argv)
     gfx_font(FONT_LARGE);
     ctx->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
     gfx_font(FONT_SMALL);
-    ctx->lineWrite = ctx->lineBuffer;
-    ctx->lineEnd = ctx->lineBuffer + sizeof ctx->lineBuffer;
+    ctx->line.write = ctx->line.buffer;
+    ctx->line.end = ctx->line.buffer + sizeof ctx->line.buffer;
     ctx->fixSummaryOn = 1;
     ctx->waypointsChanged = 1;
     ctx->proximityArmed = 1;
 
     if (!options.rawLog.empty()) {
-        ctx->rawLogName = options.rawLog;
-        ctx->rawLog = fopen(options.rawLog.c_str(), "w");
-        if (!ctx->rawLog) fatal_exit("Can't open output log", 1);
+        ctx->logs.rawName = options.rawLog;
+        ctx->logs.raw = fopen(options.rawLog.c_str(), "w");
+        if (!ctx->logs.raw) fatal_exit("Can't open output log", 1);
     }
 
     const ViewRegisterFn registrations[] = {
@@ -187,8 +187,8 @@ void shutdown(AppContext* ctx, int exitAfter)
     }
     shuttingDown = true;
     if (ctx->running) tracking_toggle(ctx);
-    if (ctx->recordFile) recording_toggle(ctx);
-    if (ctx->rawLog) fflush(ctx->rawLog);
+    if (ctx->logs.record) recording_toggle(ctx);
+    if (ctx->logs.raw) fflush(ctx->logs.raw);
     std::string saveError;
     bool saved = !startedUp || config_save(ctx, &saveError);
     // A window user never sees standard error: the user's own end shows the

@@ -32,10 +32,38 @@ struct ReceiverLink {
     bool statusShown = false;            // the status line holds a receiver message
 };
 
+// The receiver line being assembled, written by src/receiver (the intake).
+struct ReceiverLine {
+    char buffer[256] = {};
+    char* write = nullptr;
+    char* end = nullptr;
+    bool overflow = false;               // the line overflowed: skip to its terminator
+};
+
+// The recording, playback and raw output log files, opened by src/shell and
+// written and read by src/receiver (the intake and the log files).
+struct LogFiles {
+    FILE* record = nullptr;
+    FILE* playback = nullptr;
+    int32_t playbackLastTime = 0;
+    int64_t playbackLastClock = 0;       // monotonic nanoseconds when that fix was played
+    FILE* raw = nullptr;                 // raw output log named on the command line
+    std::string rawName;                 // its name as given, for messages
+};
+
+// What the decoders of src/receiver report beside the fix and the sky.
+struct DecoderReports {
+    int16_t skySetComplete = 0;
+    int16_t astralSeen = 0;
+    int16_t satellitesChanged = 0;
+    ChannelQuality channelQuality;
+};
+
 struct AppContext {
     ReceiverLink receiver;
-    FILE* rawLog = nullptr;              // raw output log named on the command line
-    GpsFix fix;
+    ReceiverLine line;
+    LogFiles logs;
+    GpsFix fix;                          // written by src/receiver (the decoders and the jump filter)
     int16_t lineHeight = 0;              // small font height
     int16_t charWidth = 0;               // small font character width
     int16_t largeColumns = 0;            // large-font characters per screen line
@@ -43,34 +71,22 @@ struct AppContext {
     int16_t fkeyNextPage = 0;
     int16_t fkeyFirstViewKey = 0;
     int16_t running = 0;                 // tracking started
-    int16_t skySetComplete = 0;
-    int16_t astralSeen = 0;
     int16_t fkeyMore = 0;
     int16_t fixSummaryOn = 0;
     int16_t waypointsChanged = 0;
     int16_t gotoChanged = 0;
     int16_t proximityArmed = 0;
-    char lineBuffer[256] = {};
-    char* lineWrite = nullptr;
-    char* lineEnd = nullptr;
     Settings settings;
     View* views = nullptr;
     View* currentView = nullptr;
     void* cursorImage = nullptr;
-    FILE* recordFile = nullptr;
-    FILE* playbackFile = nullptr;
-    int32_t playbackLastTime = 0;
-    int64_t playbackLastClock = 0;       // monotonic nanoseconds when that fix was played
     int16_t mapMarkerDrawn = 0;
-    SkyModel sky;                        // satellites in view and used, DOP (receiver/sky_model)
-    ChannelQuality channelQuality;
-    int16_t satellitesChanged = 0;
+    SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
+    DecoderReports decoded;
 
     // Host additions: the configuration store held from load to save, and
     // the command-line choices that reach the shell.
     CfgStore configStore;
     bool printSummary = false;           // --print-summary: fix summary lines also to stdout
-    std::string rawLogName;              // the raw output log's name as given, for messages
     bool configUnreadable = false;       // the settings file exists but could not be read: keep it
-    bool intakeOverflow = false;         // a receiver line overflowed: skip to its terminator
 };

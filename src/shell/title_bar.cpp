@@ -62,7 +62,7 @@ std::string title_text(const AppContext* ctx)
     const View* view = ctx->currentView;
     char buf[256];
     snprintf(buf, sizeof buf, "ROVAN %s - %s  Sats: %d%s%s %s", ROVAN_VERSION, view ? view->title : "",
-             ctx->fix.satellitesUsed, ctx->recordFile ? "  *RECORD*" : "", ctx->playbackFile ? "  *PLAY*" : "",
+             ctx->fix.satellitesUsed, ctx->logs.record ? "  *RECORD*" : "", ctx->logs.playback ? "  *PLAY*" : "",
              view && view->statusText ? view->statusText : "");
     std::string text = buf;
     if (text.size() > 79) text.resize(79);

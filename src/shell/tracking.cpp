@@ -90,9 +90,9 @@ bool start(AppContext* ctx)
 {
     ReceiverLink& link = ctx->receiver;
     std::string reason;
-    if (ctx->playbackFile) {
+    if (ctx->logs.playback) {
         ReceiverSource playback;
-        source_open_playback(&ctx->playbackFile, &playback);
+        source_open_playback(&ctx->logs.playback, &playback);
         link.device.clear();
         link.port = serial_open_source(playback);
         link.lost = false;
@@ -131,8 +131,8 @@ void stop(AppContext* ctx)
     }
     menu_tracking_label_set("&Start");
     ctx->mapMarkerDrawn = 0;
-    ctx->skySetComplete = 0;
-    ctx->astralSeen = 0;
+    ctx->decoded.skySetComplete = 0;
+    ctx->decoded.astralSeen = 0;
 }
 }  // namespace
 

@@ -40,7 +40,7 @@ int16_t monitor_draw(AppContext* ctx)
 
 void monitor_refresh(AppContext* ctx)
 {
-    monitor_print_line(ctx, ctx->lineBuffer);
+    monitor_print_line(ctx, ctx->line.buffer);
     if (pendingSent[0]) {
         monitor_print_line(ctx, pendingSent);
         pendingSent[0] = '\0';

@@ -261,8 +261,8 @@ void draw_channel(AppContext* ctx, ChannelCell& cell, int channel, const SkySate
     }
 
     // The channel report speaks of GPS satellites only.
-    const bool reported = sat.system == SKY_GPS && sat.number < std::size(ctx->channelQuality.quality);
-    const uint8_t status = reported ? (ctx->channelQuality.quality[sat.number] >> 1) & 3 : 0;
+    const bool reported = sat.system == SKY_GPS && sat.number < std::size(ctx->decoded.channelQuality.quality);
+    const uint8_t status = reported ? (ctx->decoded.channelQuality.quality[sat.number] >> 1) & 3 : 0;
     if (wasEmpty || status != cell.status) {
         draw_text(x, rows.status, STATUS_LETTERS[status], COLOR_BLACK);
         cell.status = status;
@@ -357,16 +357,16 @@ void draw_sky(AppContext* ctx, SatViewState* state)
 void satellites_refresh(AppContext* ctx)
 {
     DopStatus& dop = ctx->sky.dop;
-    if (!dop.valid && !ctx->satellitesChanged) return;
+    if (!dop.valid && !ctx->decoded.satellitesChanged) return;
     SatViewState* state = state_of(ctx);
     const int oldRule = gfx_rule_set(RULE_TEXT);
     if (dop.valid) {
         draw_dop_block(dop, state);
         dop.valid = 0;
     }
-    if (ctx->satellitesChanged) {
+    if (ctx->decoded.satellitesChanged) {
         draw_sky(ctx, state);
-        ctx->satellitesChanged = 0;
+        ctx->decoded.satellitesChanged = 0;
     }
     gfx_rule_set(oldRule);
 }

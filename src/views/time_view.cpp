@@ -82,7 +82,7 @@ void time_refresh(AppContext* ctx)
     gmtime_r(&localSeconds, &local);
 
     if (syncRequested) {
-        if (!ctx->playbackFile) {
+        if (!ctx->logs.playback) {
             std::string error;
             if (!host_set_clock(utcSeconds, &error)) {
                 std::string text = "Can't set the system clock|" + error;

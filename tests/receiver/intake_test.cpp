@@ -33,16 +33,16 @@ struct RxIntake : ::testing::Test {
         view.refresh = count_refresh;
         ctx = rx_context();
         ctx->views = ctx->currentView = &view;
-        ctx->lineWrite = ctx->lineBuffer;
-        ctx->lineEnd = ctx->lineBuffer + sizeof ctx->lineBuffer;
+        ctx->line.write = ctx->line.buffer;
+        ctx->line.end = ctx->line.buffer + sizeof ctx->line.buffer;
         ctx->settings.initFile = "";
-        ctx->rawLog = fopen(dir.file("raw.log").c_str(), "w");
+        ctx->logs.raw = fopen(dir.file("raw.log").c_str(), "w");
     }
     void TearDown() override
     {
         if (ctx->receiver.port) serial_close(ctx->receiver.port);
-        if (ctx->playbackFile) fclose(ctx->playbackFile);
-        if (ctx->rawLog) fclose(ctx->rawLog);
+        if (ctx->logs.playback) fclose(ctx->logs.playback);
+        if (ctx->logs.raw) fclose(ctx->logs.raw);
         fkey_labels_set(FkeyLabels{});
     }
     void open_live()
@@ -72,7 +72,7 @@ struct RxIntake : ::testing::Test {
     }
     std::vector<std::string> raw_lines()
     {
-        fflush(ctx->rawLog);
+        fflush(ctx->logs.raw);
         return read_lines(dir.file("raw.log"));
     }
     TempDir dir;
@@ -127,9 +127,9 @@ TEST_F(RxIntake, RequiredChecksumDropsOnlyLiveLines)
     serial_close(ctx->receiver.port);
     ctx->receiver.port = nullptr;
     write_file(dir.file("drive.log"), "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n");
-    ctx->playbackFile = fopen(dir.file("drive.log").c_str(), "r");
+    ctx->logs.playback = fopen(dir.file("drive.log").c_str(), "r");
     ReceiverSource playback;
-    source_open_playback(&ctx->playbackFile, &playback);
+    source_open_playback(&ctx->logs.playback, &playback);
     ctx->receiver.port = serial_open_source(playback);
     steps(1);
     EXPECT_EQ(refreshes, 1);
@@ -147,7 +147,7 @@ TEST_F(RxIntake, PlaybackEndsWithTrackingStopped)
     steps(1);
     EXPECT_EQ(ctx->fix.hour, 22);
     steps(1);
-    EXPECT_EQ(ctx->playbackFile, nullptr);
+    EXPECT_EQ(ctx->logs.playback, nullptr);
     EXPECT_EQ(ctx->running, 0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(RxIntake, PlaybackSwitchedOffWhilePlayingStopsTracking)
     tracking_toggle(ctx.get());
     steps(1);
     playback_toggle(ctx.get());   // from the menu, with the file half played
-    ASSERT_EQ(ctx->playbackFile, nullptr);
+    ASSERT_EQ(ctx->logs.playback, nullptr);
     steps(1);
     EXPECT_EQ(ctx->running, 0);
     EXPECT_EQ(ctx->fix.second, 44);

@@ -28,8 +28,8 @@ struct LogFileFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        if (ctx.recordFile) fclose(ctx.recordFile);
-        if (ctx.playbackFile) fclose(ctx.playbackFile);
+        if (ctx.logs.record) fclose(ctx.logs.record);
+        if (ctx.logs.playback) fclose(ctx.logs.playback);
         host_clock_inject(nullptr, nullptr);
         host_monotonic_inject(nullptr);
         // Leave no recording times and no labels pointing into this test's view behind.
@@ -63,21 +63,21 @@ TEST_F(LogFileFixture, RecordingAndPlaybackNeverShareTheFile)
 {
     write_file(ctx.settings.logFile, "$GPGGA,1\n");
     playback_toggle(&ctx);
-    ASSERT_NE(ctx.playbackFile, nullptr);
+    ASSERT_NE(ctx.logs.playback, nullptr);
     gfx_log_enable(true);
     gfx_log_clear();
     recording_toggle(&ctx);
-    EXPECT_EQ(ctx.recordFile, nullptr);
+    EXPECT_EQ(ctx.logs.record, nullptr);
     EXPECT_TRUE(error_shown());
     EXPECT_EQ(read_file(ctx.settings.logFile), "$GPGGA,1\n");   // nothing emptied
     playback_toggle(&ctx);
-    EXPECT_EQ(ctx.playbackFile, nullptr);
+    EXPECT_EQ(ctx.logs.playback, nullptr);
 
     recording_toggle(&ctx);
-    ASSERT_NE(ctx.recordFile, nullptr);
+    ASSERT_NE(ctx.logs.record, nullptr);
     gfx_log_clear();
     playback_toggle(&ctx);
-    EXPECT_EQ(ctx.playbackFile, nullptr);
+    EXPECT_EQ(ctx.logs.playback, nullptr);
     EXPECT_TRUE(error_shown());
     gfx_log_enable(false);
 }
@@ -88,7 +88,7 @@ TEST_F(LogFileFixture, ARecordingThatCannotBeCreatedIsReported)
     gfx_log_enable(true);
     gfx_log_clear();
     recording_toggle(&ctx);
-    EXPECT_EQ(ctx.recordFile, nullptr);
+    EXPECT_EQ(ctx.logs.record, nullptr);
     EXPECT_TRUE(error_shown());
     gfx_log_enable(false);
 }
@@ -96,17 +96,17 @@ TEST_F(LogFileFixture, ARecordingThatCannotBeCreatedIsReported)
 TEST_F(LogFileFixture, EachKindKeepsItsOwnInterval)
 {
     recording_toggle(&ctx);
-    ASSERT_NE(ctx.recordFile, nullptr);
+    ASSERT_NE(ctx.logs.record, nullptr);
     ctx.settings.logInterval = 10;
     SentenceEntry* rmc = sentence_lookup("$GPRMC,x");
     SentenceEntry* gga = sentence_lookup("$GPGGA,x");
     const char* lines[] = {"$GPRMC,1", "$GPGGA,1", "$GPRMC,2", "$GPGGA,2"};
     for (const char* line : lines) {
-        strcpy(ctx.lineBuffer, line);
+        strcpy(ctx.line.buffer, line);
         log_record_sentence(&ctx, line[3] == 'R' ? rmc : gga);
     }
     ctx.settings.logInterval = 0;
-    strcpy(ctx.lineBuffer, "$GPRMC,3");
+    strcpy(ctx.line.buffer, "$GPRMC,3");
     log_record_sentence(&ctx, rmc);
     recording_toggle(&ctx);
     EXPECT_EQ(read_lines(ctx.settings.logFile), (std::vector<std::string>{"$GPRMC,1", "$GPGGA,1", "$GPRMC,3"}));
@@ -133,13 +133,13 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         ctx.settings.timeScale = c.scale;
-        ctx.playbackLastTime = 0;
+        ctx.logs.playbackLastTime = 0;
         clockStep = c.stepNs;
         clockReadings = 0;
         fix.hour = 10, fix.minute = 0, fix.second = 0;
         playback_pace(&ctx, &fix);   // the first fix is shown at once
-        EXPECT_EQ(ctx.playbackLastTime, 36000);
-        const int64_t shown = ctx.playbackLastClock;
+        EXPECT_EQ(ctx.logs.playbackLastTime, 36000);
+        const int64_t shown = ctx.logs.playbackLastClock;
         fix.minute = static_cast<uint8_t>(c.gapSeconds / 60), fix.second = static_cast<uint8_t>(c.gapSeconds % 60);
         playback_pace(&ctx, &fix);
         // The wait ends at the first reading at which the gap divided by the
@@ -149,7 +149,7 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
         EXPECT_LT(clockNow - shown, due + c.stepNs);
         // The next fix counts from when this one was due, so a late wake-up
         // does not add up from fix to fix.
-        EXPECT_EQ(ctx.playbackLastClock - shown, c.countsFromNs);
+        EXPECT_EQ(ctx.logs.playbackLastClock - shown, c.countsFromNs);
     }
 
     // A key ends a wait early: the next fix counts from then.
@@ -159,7 +159,7 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
     key_queue_push(KEY_SPACE);
     fix.second = 2;
     playback_pace(&ctx, &fix);
-    EXPECT_EQ(ctx.playbackLastClock, clockNow);
+    EXPECT_EQ(ctx.logs.playbackLastClock, clockNow);
     EXPECT_LE(clockNow - before, 2 * clockStep);
     key_queue_clear();
 
@@ -175,5 +175,5 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
     fix.second = 30;
     playback_pace(&ctx, &fix);
     EXPECT_TRUE(key_ready());
-    EXPECT_EQ(ctx.playbackLastTime, 30);
+    EXPECT_EQ(ctx.logs.playbackLastTime, 30);
 }

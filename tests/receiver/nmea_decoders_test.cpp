@@ -24,7 +24,7 @@ void check_position_cases(SentenceDecoder decoder, const PositionCase* cases, si
     for (size_t i = 0; i < count; i++) {
         const PositionCase& c = cases[i];
         auto ctx = rx_context();
-        ctx->astralSeen = astral;
+        ctx->decoded.astralSeen = astral;
         SCOPED_TRACE(std::string(c.legend) + ": " + c.sentence);
         EXPECT_EQ(rx_decode(decoder, ctx.get(), c.sentence), c.result);
         EXPECT_EQ(ctx->fix.newData, c.newData);
@@ -281,7 +281,7 @@ TEST(RxGga, SatellitesAndAltitudeOnlyWhenPresent)
 TEST(RxGga, AstralReceiverNeedsSixCharacterTime)
 {
     auto ctx = rx_context();
-    ctx->astralSeen = 1;
+    ctx->decoded.astralSeen = 1;
     EXPECT_EQ(rx_decode(decode_gpgga, ctx.get(), "$GPGGA,123519.5,4807.038,N,01131.000,E,1,08,0.9,545.4,M,,,,"), 0);
     EXPECT_EQ(ctx->fix.satellitesUsed, 8);   // stored before the test
     EXPECT_EQ(ctx->fix.newData, 0);
@@ -403,16 +403,16 @@ TEST(RxPrwizch, Table)
     };
     for (const Case& c : cases) {
         auto ctx = rx_context();
-        ctx->channelQuality.quality[5] = 3;
+        ctx->decoded.channelQuality.quality[5] = 3;
         SCOPED_TRACE(std::string(c.legend) + ": " + c.sentence);
         EXPECT_EQ(rx_decode(decode_prwizch, ctx.get(), c.sentence), c.result);
-        EXPECT_EQ(ctx->satellitesChanged, c.result);
+        EXPECT_EQ(ctx->decoded.satellitesChanged, c.result);
         if (c.result) {
-            EXPECT_EQ(ctx->channelQuality.quality[5], 0);   // a new array: unreported PRNs are 0
-            EXPECT_EQ(ctx->channelQuality.quality[3], 7);
-            EXPECT_EQ(ctx->channelQuality.quality[31], 15);
+            EXPECT_EQ(ctx->decoded.channelQuality.quality[5], 0);   // a new array: unreported PRNs are 0
+            EXPECT_EQ(ctx->decoded.channelQuality.quality[3], 7);
+            EXPECT_EQ(ctx->decoded.channelQuality.quality[31], 15);
         } else {
-            EXPECT_EQ(ctx->channelQuality.quality[5], 3);
+            EXPECT_EQ(ctx->decoded.channelQuality.quality[5], 3);
         }
     }
 }

@@ -128,9 +128,9 @@ CaptureResult decode_capture(const std::string& name)
         ctx->fix.newData = 0;
         SentenceEntry* row = sentence_lookup(line);
         const int16_t accepted = row ? row->decoder(ctx.get(), line, &ctx->fix) : 0;
-        if (ctx->satellitesChanged) {
+        if (ctx->decoded.satellitesChanged) {
             result.skySets++;
-            ctx->satellitesChanged = 0;
+            ctx->decoded.satellitesChanged = 0;
         }
         if (!accepted || !ctx->fix.newData) continue;
         const bool rmc = row->decoder == decode_gprmc;

@@ -76,17 +76,17 @@ TEST_F(RxReceiverInit, PrwiinitWithLastLocation)
 
 TEST_F(RxReceiverInit, BannerIsAnsweredAndChannelReportsAskForInitialisation)
 {
-    ctx->skySetComplete = 1;
+    ctx->decoded.skySetComplete = 1;
     EXPECT_EQ(rx_decode(answer_astral_banner, ctx.get(), "ASTRAL"), 1);
-    EXPECT_EQ(ctx->astralSeen, 1);
-    EXPECT_EQ(ctx->skySetComplete, 0);
+    EXPECT_EQ(ctx->decoded.astralSeen, 1);
+    EXPECT_EQ(ctx->decoded.skySetComplete, 0);
     EXPECT_EQ(ctx->fix.newData, 0);
     EXPECT_EQ(pty.receive(18), "$IIGPQ,ASTRAL*73\r\n");
 
     // Valid or not, each channel report asks again until a sky set arrives.
     EXPECT_EQ(rx_decode(decode_prwizch, ctx.get(), "$PRWIZCH,01,8"), 0);
     EXPECT_EQ(pty.receive(100).substr(0, 10), "$PRWIINIT,");
-    ctx->skySetComplete = 1;
+    ctx->decoded.skySetComplete = 1;
     EXPECT_EQ(rx_decode(decode_prwizch, ctx.get(), "$PRWIZCH,01,8"), 0);
     EXPECT_EQ(pty.receive(100), "");
 }
@@ -95,7 +95,7 @@ TEST(RxReceiverInitPlayback, BannerWithoutPortSetsTheFlagOnly)
 {
     auto ctx = rx_context();
     EXPECT_EQ(rx_decode(answer_astral_banner, ctx.get(), "ASTRAL"), 1);
-    EXPECT_EQ(ctx->astralSeen, 1);
+    EXPECT_EQ(ctx->decoded.astralSeen, 1);
     rx_decode(decode_prwizch, ctx.get(), "$PRWIZCH,01,8");   // nothing to send to; must not fail
 }
 

@@ -73,12 +73,12 @@ TEST_F(SkyTest, ThreeMessageSetCompletes)
     EXPECT_EQ(feed("$GPGSV,3,1,11,01,78,221,47,03,09,042,00,04,05,242,00,06,04,149,00"), 1);
     EXPECT_EQ(feed("$GPGSV,3,2,11,13,37,235,48,20,41,333,46,22,65,081,46,24,02,205,00"), 1);
     EXPECT_TRUE(in_view().empty());
-    EXPECT_EQ(ctx->skySetComplete, 0);
-    EXPECT_EQ(ctx->satellitesChanged, 0);
+    EXPECT_EQ(ctx->decoded.skySetComplete, 0);
+    EXPECT_EQ(ctx->decoded.satellitesChanged, 0);
     EXPECT_EQ(feed("$GPGSV,3,3,11,25,20,108,,27,,281,00,28,17,,39"), 1);
 
-    EXPECT_EQ(ctx->skySetComplete, 1);
-    EXPECT_EQ(ctx->satellitesChanged, 1);
+    EXPECT_EQ(ctx->decoded.skySetComplete, 1);
+    EXPECT_EQ(ctx->decoded.satellitesChanged, 1);
     EXPECT_EQ(ctx->fix.newData, 0);
     // In arrival order; empty SNR, elevation and azimuth read as 0.
     EXPECT_EQ(in_view(true), (Names{"G1@78/221/47", "G3@9/42/0", "G4@5/242/0", "G6@4/149/0", "G13@37/235/48",
@@ -114,7 +114,7 @@ TEST_F(SkyTest, GroupWithoutAValidNumberAbandonsTheSet)
         ASSERT_EQ(feed("$GPGSV,2,1,06,01,78,221,47,03,09,042,00,04,05,242,00,06,04,149,00"), 1);
         EXPECT_EQ(feed(second), 0);
         EXPECT_EQ(feed("$GPGSV,2,2,06,09,20,108,00"), 0);   // no set in progress any more
-        EXPECT_EQ(ctx->skySetComplete, 0);
+        EXPECT_EQ(ctx->decoded.skySetComplete, 0);
         EXPECT_TRUE(in_view().empty());
     }
 }
@@ -129,7 +129,7 @@ TEST_F(SkyTest, OnlyAFirstMessageStartsASet)
     for (const char* s : sentences) {
         SCOPED_TRACE(s);
         EXPECT_EQ(feed(s), 0);
-        EXPECT_EQ(ctx->skySetComplete, 0);
+        EXPECT_EQ(ctx->decoded.skySetComplete, 0);
         EXPECT_TRUE(in_view().empty());
     }
 }
@@ -167,7 +167,7 @@ TEST_F(SkyTest, ModernSetsComplete)
         ctx = rx_context();
         feed_all(c.sentences);
         EXPECT_EQ(in_view(), c.inView);
-        EXPECT_EQ(ctx->satellitesChanged, 1);
+        EXPECT_EQ(ctx->decoded.satellitesChanged, 1);
     }
 }
 
@@ -190,10 +190,10 @@ TEST_F(SkyTest, AStreamWithoutANewSetDropsOutAfterTenSeconds)
 {
     feed_all({"$GLGSV,1,1,01,66,40,075,48", "$GPGSV,1,1,01,07,10,100,30"});
     fakeTicks += 182;   // ten seconds later GLONASS is still shown
-    ctx->satellitesChanged = 0;
+    ctx->decoded.satellitesChanged = 0;
     feed_all({"$GPGSV,1,1,01,07,10,100,31"});
     EXPECT_EQ(in_view(), (Names{"R66", "G7"}));
-    EXPECT_EQ(ctx->satellitesChanged, 1);
+    EXPECT_EQ(ctx->decoded.satellitesChanged, 1);
     fakeTicks += 1;
     feed_all({"$GPGSV,1,1,01,07,10,100,32"});
     EXPECT_EQ(in_view(), Names{"G7"});

@@ -113,7 +113,7 @@ TEST_F(ReadoutFixture, TextsHoldEveryValueTheirFieldsCan)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         ctx.fix = c.fix;
-        ctx.playbackLastTime = 0;   // no pacing against the case before
+        ctx.logs.playbackLastTime = 0;   // no pacing against the case before
         ctx.settings.speedUnit = static_cast<int16_t>(c.speedUnit);
         ctx.settings.altitudeUnit = static_cast<int16_t>(c.altitudeUnit);
         readouts_update(&ctx);

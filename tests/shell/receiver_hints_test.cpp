@@ -189,7 +189,7 @@ TEST_F(ReceiverHints, BytesForTheReceiverAreDroppedOffASerialDevice)
     ctx.currentView = &monitor;
     monitor.draw(&ctx);
     send_prwiinit(&ctx);
-    strcpy(ctx.lineBuffer, "$GPGGA,1");
+    strcpy(ctx.line.buffer, "$GPGGA,1");
     gfx_log_clear();
     monitor.refresh(&ctx);
     EXPECT_EQ(drawn("Not sent: udp://:"), 1);

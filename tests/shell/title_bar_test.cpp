@@ -54,13 +54,13 @@ TEST(TitleBar, LeftTextCarriesViewSatellitesMarksAndStatus)
     EXPECT_EQ(title_text(&ctx), "ROVAN 1.7 - Location  Sats: 5 ");
 
     FILE* file = tmpfile();
-    ctx.recordFile = file;
+    ctx.logs.record = file;
     EXPECT_EQ(title_text(&ctx), "ROVAN 1.7 - Location  Sats: 5  *RECORD* ");
-    ctx.playbackFile = file;
+    ctx.logs.playback = file;
     view.statusText = "Calibrating";
     EXPECT_EQ(title_text(&ctx), "ROVAN 1.7 - Location  Sats: 5  *RECORD*  *PLAY* Calibrating");
     fclose(file);
-    ctx.recordFile = ctx.playbackFile = nullptr;
+    ctx.logs.record = ctx.logs.playback = nullptr;
 
     std::string longStatus(100, 'x');
     view.statusText = longStatus.c_str();

@@ -60,12 +60,12 @@ TEST_F(TrackingTest, StartAndStopKeepTheLastPositionOnlyWithATime)
 
     ctx.fix.latitude = 2010.5f;
     ctx.fix.longitude = -9072.25f;
-    ctx.astralSeen = ctx.skySetComplete = 1;
+    ctx.decoded.astralSeen = ctx.decoded.skySetComplete = 1;
     tracking_toggle(&ctx);   // a fix time of 00:00:00: nothing received, the last location stays
     EXPECT_EQ(ctx.receiver.port, nullptr);
     EXPECT_EQ(ctx.settings.lastLatitude, 0.0f);
-    EXPECT_EQ(ctx.astralSeen, 0);
-    EXPECT_EQ(ctx.skySetComplete, 0);
+    EXPECT_EQ(ctx.decoded.astralSeen, 0);
+    EXPECT_EQ(ctx.decoded.skySetComplete, 0);
 
     tracking_toggle(&ctx);
     ctx.fix.second = 1;

@@ -47,7 +47,7 @@ TEST_F(ViewFixture, MonitorScrollsAfterTwentyLinesAndShowsSentTextAfterTheNextLi
     EXPECT_EQ(monitor_view_register(&ctx, &view), VIEW_NO_CYCLE);
     ASSERT_EQ(view.draw(&ctx), 1);
     for (int i = 1; i <= 21; ++i) {
-        snprintf(ctx.lineBuffer, sizeof ctx.lineBuffer, "line %d", i);
+        snprintf(ctx.line.buffer, sizeof ctx.line.buffer, "line %d", i);
         view.refresh(&ctx);
     }
     std::vector<std::string> t = drawn();
@@ -64,7 +64,7 @@ TEST_F(ViewFixture, MonitorScrollsAfterTwentyLinesAndShowsSentTextAfterTheNextLi
     gfx_log_clear();
     monitor_note_sent("$IIGPQ,ASTRAL*73\r\n");
     monitor_note_sent("$PRWIINIT,V*00\r\n");
-    strcpy(ctx.lineBuffer, "ASTRAL");
+    strcpy(ctx.line.buffer, "ASTRAL");
     view.refresh(&ctx);
     EXPECT_EQ(drawn(), (std::vector<std::string>{"12 ASTRAL", "20 $PRWIINIT,V*00\r\n"}));
 }
@@ -127,7 +127,7 @@ TEST_F(ViewFixture, TimeViewSyncWaitsForADateAndIsConsumedDuringPlayback)
     // Played back: the request is served without touching the host's clock.
     FILE* playback = std::fopen("/dev/null", "r");
     ASSERT_NE(playback, nullptr);
-    ctx.playbackFile = playback;
+    ctx.logs.playback = playback;
     ctx.settings.timezoneMinutes = 0;
     ctx.settings.flags = 0;
     view.draw(&ctx);
@@ -154,6 +154,6 @@ TEST_F(ViewFixture, TimeViewSyncWaitsForADateAndIsConsumedDuringPlayback)
     gfx_log_clear();
     view.refresh(&ctx);
     EXPECT_EQ(drawn().size(), 1u);
-    ctx.playbackFile = nullptr;
+    ctx.logs.playback = nullptr;
     std::fclose(playback);
 }

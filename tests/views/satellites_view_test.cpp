@@ -66,7 +66,7 @@ struct SatellitesViewTest : ::testing::Test {
             sat.placed = true;
         }
         ASSERT_EQ(sky_merge_gsv(&ctx.sky, frame, 0), SkyMerge::Completed);
-        ctx.satellitesChanged = 1;
+        ctx.decoded.satellitesChanged = 1;
     }
     // A GSA listing the satellites used; its DOP report is left unshown.
     void used(std::initializer_list<int> prns, const char* talker = "GP")
@@ -188,7 +188,7 @@ TEST_F(SatellitesViewTest, SatellitePlacedByAzimuthAndElevation)
         view.refresh(&ctx);
         EXPECT_TRUE(drew(std::to_string(c.x) + " " + std::to_string(c.y) + " c1 17"));
         EXPECT_TRUE(shows(c.x, c.y, "17", COLOR_BLACK));
-        EXPECT_EQ(ctx.satellitesChanged, 0);
+        EXPECT_EQ(ctx.decoded.satellitesChanged, 0);
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(SatellitesViewTest, StatusLettersFromTheChannelQuality)
     for (size_t i = 0; i < std::size(cases); ++i) {
         int prn = 3 + static_cast<int>(i);
         sats.push_back({prn, 30, 40 * static_cast<int>(i), 30});
-        ctx.channelQuality.quality[prn] = static_cast<uint8_t>(cases[i].quality);
+        ctx.decoded.channelQuality.quality[prn] = static_cast<uint8_t>(cases[i].quality);
     }
     draw();
     sky(sats);
@@ -244,9 +244,9 @@ TEST_F(SatellitesViewTest, StatusLettersFromTheChannelQuality)
 
     // A new channel report redraws only the letters whose code changed.
     gfx_log_clear();
-    ctx.channelQuality.quality[3] = 2;   // channel 1: "TE" to " E"
-    ctx.channelQuality.quality[6] = 9;   // channel 4: still "  "
-    ctx.satellitesChanged = 1;
+    ctx.decoded.channelQuality.quality[3] = 2;   // channel 1: "TE" to " E"
+    ctx.decoded.channelQuality.quality[6] = 9;   // channel 4: still "  "
+    ctx.decoded.satellitesChanged = 1;
     view.refresh(&ctx);
     EXPECT_EQ(texts(), (std::vector<std::string>{"330 129 c1  E"}));
 }
@@ -315,7 +315,7 @@ TEST_F(SatellitesViewTest, ChannelsBeyondAShrunkenSetAreEmptied)
 {
     std::vector<Sat> eight;
     for (int i = 0; i < 8; ++i) eight.push_back({i + 1, 20, 45 * i, 20 + 5 * i});
-    for (int i = 0; i < 8; ++i) ctx.channelQuality.quality[i + 1] = 6;
+    for (int i = 0; i < 8; ++i) ctx.decoded.channelQuality.quality[i + 1] = 6;
     draw();
     sky(eight);
     view.refresh(&ctx);
