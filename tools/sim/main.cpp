@@ -104,7 +104,7 @@ int main(int argc, char** argv)
 {
     SimOptions options;
     options.speedKnots = 10;
-    bool variationGiven = false, timeScaleGiven = false;
+    bool variationGiven = false, timeScaleGiven = false, ptyGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         } else if (arg == "--gnss") {
             options.kind = ReceiverKind::Gnss;
         } else if (arg == "--pty") {
-            options.output = SimOutput::PseudoTerminal;
+            ptyGiven = true;
         } else if (arg == "--repeat") {
             options.repeat = true;
         } else if (arg == "--speed" || arg == "--start" || arg == "--rate" || arg == "--satellites" ||
@@ -165,8 +165,8 @@ int main(int argc, char** argv)
         }
     }
     if (options.route.empty()) return usage_error("no route given");
-    if (options.output == SimOutput::PseudoTerminal && !options.logFile.empty())
-        return usage_error("--log and --pty cannot be used together");
+    if (ptyGiven && !options.logFile.empty()) return usage_error("--log and --pty cannot be used together");
+    if (ptyGiven) options.output = SimOutput::PseudoTerminal;
     if (options.repeat && options.output != SimOutput::PseudoTerminal && !timeScaleGiven)
         return usage_error("--repeat runs for ever: use it with --pty or --time-scale");
     if (options.kind == ReceiverKind::Gnss && !variationGiven) options.variation = VariationSource::None;
