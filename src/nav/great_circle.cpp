@@ -23,17 +23,6 @@ T clamp_cosine(T c)
 
 double radians_to_nautical_miles(float angle) { return angle * 60.0 * 180.0 / PI; }
 
-// Bearing from north, 0..360, at a fix that is not on a pole. A waypoint to the
-// west (positive sine, longitude growing westward) or on the same or opposite
-// meridian is measured the long way round, so due north is 360, not 0.
-float initial_bearing(double lat1, double lon1, double lat2, double lon2, double d)
-{
-    double x = (std::sin(lat2) - std::sin(lat1) * std::cos(d)) / (std::sin(d) * std::cos(lat1));
-    float b = static_cast<float>(std::acos(clamp_cosine(x)));
-    if (std::sin(lon2 - lon1) >= 0) b = static_cast<float>(TWO_PI - b);
-    return static_cast<float>(b * 180.0 / PI);
-}
-
 // Whole degrees toward zero; a garbage variation must not make the
 // conversion undefined.
 int16_t whole_degrees(float degrees)
@@ -64,6 +53,17 @@ void time_en_route(float distance, float speed, NavSolution* out)
 }
 
 }  // namespace
+
+// A waypoint to the west (positive sine, longitude growing westward) or on the
+// same or opposite meridian is measured the long way round, so due north is
+// 360, not 0.
+float initial_bearing(double lat1, double lon1, double lat2, double lon2, double d)
+{
+    double x = (std::sin(lat2) - std::sin(lat1) * std::cos(d)) / (std::sin(d) * std::cos(lat1));
+    float b = static_cast<float>(std::acos(clamp_cosine(x)));
+    if (std::sin(lon2 - lon1) >= 0) b = static_cast<float>(TWO_PI - b);
+    return static_cast<float>(b * 180.0 / PI);
+}
 
 double central_angle(float lat1, float lon1, float lat2, float lon2)
 {

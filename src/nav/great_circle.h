@@ -21,6 +21,11 @@ struct NavSolution {
 // Central angle in radians between two points given in radians.
 double central_angle(float lat1, float lon1, float lat2, float lon2);
 
+// Bearing from north in degrees, 0..360 (due north is 360), from point 1
+// toward point 2 (radians, west positive) whose central angle is d; the point
+// of departure must not be on a pole.
+float initial_bearing(double lat1, double lon1, double lat2, double lon2, double d);
+
 // Everything about the way from the fix to target, in the units of the settings.
 void compute_navigation(const AppContext* ctx, const GpsFix* fix, const Waypoint* target, NavSolution* out);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "receiver/nmea_checksum.h"
 #include "receiver/receiver_init.h"
 #include "receiver/serial_port.h"
 #include "receiver/taip_decoders.h"
@@ -66,9 +67,7 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     *star = '\0';
     unsigned stated = 0;
     sscanf(star + 1, "%x", &stated);
-    unsigned computed = 0;
-    for (const char* p = sentence + 1; *p; p++) computed ^= static_cast<unsigned char>(*p);
-    return computed == stated;
+    return nmea_checksum(sentence + 1) == stated;
 }
 
 bool position_jump_filter(GpsFix* fix, bool broughtPosition)

@@ -42,11 +42,12 @@ ProgramResult run_rovan(const ProgramRun& run)
         setenv("HOME", home.path.c_str(), 1);
         setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
         for (const std::string& e : run.env) putenv(strdup(e.c_str()));
+        const char* program = run.program.empty() ? ROVAN_BINARY : run.program.c_str();
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ROVAN_BINARY));
+        argv.push_back(const_cast<char*>(program));
         for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ROVAN_BINARY, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(outPipe[1]);

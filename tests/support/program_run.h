@@ -11,6 +11,7 @@ struct ProgramResult {
 };
 
 struct ProgramRun {
+    std::string program;                  // "" = rovan; else the path of another program of ours
     std::vector<std::string> args;        // after the program name
     std::string workDir;                  // "" = the test's own
     std::vector<std::string> env;         // extra NAME=VALUE; HOME and XDG_CONFIG_HOME

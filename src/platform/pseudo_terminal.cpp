@@ -1,0 +1,61 @@
+#include "platform/pseudo_terminal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+bool pseudo_terminal_open(PseudoTerminal* pt, std::string* reason)
+{
+    char name[256] = {};
+    struct termios raw {};
+    cfmakeraw(&raw);
+    if (openpty(&pt->master, &pt->slave, name, &raw, nullptr) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    fcntl(pt->master, F_SETFL, fcntl(pt->master, F_GETFL) | O_NONBLOCK);
+    fcntl(pt->master, F_SETFD, FD_CLOEXEC);
+    fcntl(pt->slave, F_SETFD, FD_CLOEXEC);
+    pt->device = name;
+    return true;
+}
+
+void pseudo_terminal_close(PseudoTerminal* pt)
+{
+    if (pt->master >= 0) close(pt->master);
+    if (pt->slave >= 0) close(pt->slave);
+    pt->master = pt->slave = -1;
+}
+
+void pseudo_terminal_send(PseudoTerminal* pt, const std::string& bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = write(pt->master, bytes.data() + at, bytes.size() - at);
+        if (n > 0) {
+            at += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+void pseudo_terminal_discard_input(PseudoTerminal* pt)
+{
+    char buf[4096];
+    while (read(pt->master, buf, sizeof buf) > 0) {
+    }
+}
+
+int pseudo_terminal_unread(const PseudoTerminal* pt)
+{
+    int n = 0;
+    if (ioctl(pt->slave, FIONREAD, &n) != 0) return 0;
+    return n;
+}

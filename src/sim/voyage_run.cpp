@@ -1,0 +1,142 @@
+#include "sim/voyage_run.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/pseudo_terminal.h"
+#include "sim/magnetic_variation.h"
+
+namespace {
+
+// How long the end of a voyage waits for ROVAN to read the last sentences
+// off the pseudo-terminal before it closes the line.
+constexpr int64_t DRAIN_LIMIT_NS = 5'000'000'000;
+constexpr int64_t DRAIN_STEP_NS = 20'000'000;
+
+std::vector<ConstellationSpec> constellations(const SimOptions& options)
+{
+    std::vector<ConstellationSpec> specs = {gps_constellation(options.gpsSatellites)};
+    if (options.kind == ReceiverKind::Gnss) {
+        specs.push_back(GLONASS_CONSTELLATION);
+        specs.push_back(GALILEO_CONSTELLATION);
+        specs.push_back(BEIDOU_CONSTELLATION);
+    }
+    return specs;
+}
+
+// A recording holds the position sentences as the intake keeps them: the
+// checksum and its '*' cut off.
+bool position_sentence(const std::string& s) { return s.compare(3, 3, "RMC") == 0 || s.compare(3, 3, "GGA") == 0 || s.compare(3, 3, "VTG") == 0; }
+
+struct Sink {
+    SimOutput kind;
+    FILE* file = nullptr;
+    PseudoTerminal pt;
+};
+
+bool write_moment(Sink* sink, const std::vector<std::string>& sentences)
+{
+    std::string bytes;
+    for (const std::string& s : sentences) {
+        if (sink->kind == SimOutput::Log) {
+            if (position_sentence(s)) bytes += s.substr(0, s.rfind('*')) + "\n";
+        } else {
+            bytes += s + "\r\n";
+        }
+    }
+    if (sink->kind == SimOutput::PseudoTerminal) {
+        pseudo_terminal_discard_input(&sink->pt);
+        pseudo_terminal_send(&sink->pt, bytes);
+        return true;
+    }
+    return std::fwrite(bytes.data(), 1, bytes.size(), sink->file) == bytes.size();
+}
+
+}  // namespace
+
+std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& voyage, long index,
+                                       ReceiverSky* sky, bool* arrived)
+{
+    const double elapsed = static_cast<double>(index) / options.rate;
+    const double along = options.repeat ? std::fmod(elapsed, voyage.duration) : elapsed;
+    ReceiverMoment m;
+    m.kind = options.kind;
+    m.utcSeconds = options.startUtc + elapsed;
+    m.point = voyage_at(voyage, along);
+    *arrived = m.point.arrived;
+    receiver_sky(constellations(options), options.kind == ReceiverKind::Gps12 ? 12 : 0, m.utcSeconds,
+                 m.point.latitude, m.point.longitude, m.point.altitude, sky);
+    m.sky = sky;
+    m.hasVariation = options.variation != VariationSource::None;
+    m.variation = options.variation == VariationSource::Fixed ? options.fixedVariation
+                                                              : dipole_variation(m.point.latitude, m.point.longitude);
+
+    std::vector<std::string> out = {rmc_sentence(m), vtg_sentence(m), gga_sentence(m)};
+    // The sky is told once a second, however fast the fixes come.
+    if (index % options.rate == 0) {
+        for (std::string& s : gsa_sentences(m)) out.push_back(s);
+        for (std::string& s : gsv_sentences(m)) out.push_back(s);
+    }
+    return out;
+}
+
+int voyage_run(const SimOptions& given)
+{
+    SimOptions options = given;
+    Voyage voyage;
+    std::string error;
+    if (!voyage_load(options.route, options.speedKnots, &voyage, &error)) {
+        fprintf(stderr, "rovan-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.startGiven) options.startUtc = static_cast<double>(host_time());
+
+    Sink sink;
+    sink.kind = options.output;
+    if (options.output == SimOutput::Standard) {
+        sink.file = stdout;
+    } else if (options.output == SimOutput::Log) {
+        sink.file = std::fopen(options.logFile.c_str(), "w");
+        if (!sink.file) {
+            fprintf(stderr, "rovan-sim: can't create log %s: %s\n", options.logFile.c_str(), std::strerror(errno));
+            return 1;
+        }
+    } else {
+        if (!pseudo_terminal_open(&sink.pt, &error)) {
+            fprintf(stderr, "rovan-sim: can't open a pseudo-terminal: %s\n", error.c_str());
+            return 1;
+        }
+        fprintf(stderr, "rovan-sim: receiver on %s\n", sink.pt.device.c_str());
+        fflush(stderr);
+    }
+
+    const int64_t begun = host_monotonic_ns();
+    const double nsPerMoment = options.timeScale > 0 ? 1e9 / (options.rate * options.timeScale) : 0;
+    bool ok = true;
+    bool arrived = false;
+    for (long index = 0; ok && !arrived; ++index) {
+        if (nsPerMoment > 0) host_sleep_ns(begun + static_cast<int64_t>(nsPerMoment * index) - host_monotonic_ns());
+        ReceiverSky sky;
+        ok = write_moment(&sink, voyage_moment(options, voyage, index, &sky, &arrived));
+        if (sink.file) ok = ok && std::fflush(sink.file) == 0;
+    }
+
+    if (options.output == SimOutput::PseudoTerminal) {
+        for (int64_t waited = 0; waited < DRAIN_LIMIT_NS && pseudo_terminal_unread(&sink.pt) > 0; waited += DRAIN_STEP_NS) {
+            pseudo_terminal_discard_input(&sink.pt);
+            host_sleep_ns(DRAIN_STEP_NS);
+        }
+        pseudo_terminal_close(&sink.pt);
+    } else if (options.output == SimOutput::Log) {
+        ok = std::fclose(sink.file) == 0 && ok;
+    }
+    if (!ok) {
+        const char* name = options.output == SimOutput::Log ? options.logFile.c_str() : "standard output";
+        fprintf(stderr, "rovan-sim: can't write %s: %s\n", name, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
