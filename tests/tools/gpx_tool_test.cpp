@@ -144,7 +144,8 @@ TEST(GpxTool, RecordedLogBecomesATrackWithTimesAndElevations)
                "$GPRMC,235959,V,,,,,,,311223,,\n"
                "$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1\n"
                "$GNGGA,000008,3330.6000,S,15112.3000,E,1,08,0.9,46.0,M,46.9,M,,\n"
-               "$GPGLL,3330.7000,S,15112.3500,E,000018,A\n");
+               "$GPGLL,3330.7000,S,15112.3500,E,000018,A\n"
+               ">RPV15714+3739438-1220384601512012<\n");
     const std::string gpx = dir.file("track.gpx");
     ProgramResult r = gpx_tool({"export-track", dir.file("rovan.log"), gpx});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -157,6 +158,7 @@ TEST(GpxTool, RecordedLogBecomesATrackWithTimesAndElevations)
         {-33.509167, 151.204333, "45.7", "2023/12/31", "23:59:58"},   // RMC and GGA of one moment
         {-33.510000, 151.205000, "46.0", "2024/01/01", "00:00:08"},   // past midnight
         {-33.511667, 151.205833, "", "2024/01/01", "00:00:18"},       // GLL: no elevation
+        {37.39438, -122.03846, "", "2024/01/01", "04:21:54"},         // TAIP: time of day only
     };
     auto rows = gpsbabel_rows(gpx, "-t");
     ASSERT_EQ(rows.size(), std::size(expected));
