@@ -3,11 +3,12 @@
 
 PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
-            xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps
+            xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps \
+            libpugixml-dev gpsbabel dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: demo test setup build warnings bench clean
+.PHONY: demo test setup build warnings bench package clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -49,6 +50,12 @@ test: warnings
 bench: setup
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_TESTS=OFF -DROVAN_BENCH=ON
 	ninja -C build/bench
+
+# The Debian package of the program and its tools, in build/release.
+package: setup
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVAN_TESTS=OFF
+	ninja -C build/release
+	cd build/release && cpack -G DEB
 
 clean:
 	rm -rf build

@@ -126,3 +126,23 @@ int16_t course_wrap(int16_t degrees)
     if (degrees > 360) return static_cast<int16_t>(degrees - 360);
     return degrees;
 }
+
+double nmea_to_degrees(double dddmm)
+{
+    const double degrees = std::trunc(dddmm / 100.0);
+    return degrees + (dddmm - degrees * 100.0) / 60.0;
+}
+
+double degrees_to_nmea(double degrees)
+{
+    const double a = std::fabs(degrees);
+    double whole = std::floor(a);
+    double minutes = std::round((a - whole) * 60.0 * 10000.0) / 10000.0;
+    if (minutes >= 60.0) {
+        whole += 1;
+        minutes -= 60.0;
+    }
+    const double nmea = whole * 100.0 + minutes;
+    // What rounds to nothing is written 0.0000, not -0.0000.
+    return degrees < 0 && nmea > 0 ? -nmea : nmea;
+}

@@ -32,6 +32,12 @@ void format_coordinate_dms(float minutes, int isLatitude, char* out, size_t size
 float nmea_to_minutes(float dddmm);
 float minutes_to_nmea(float minutes);
 float minutes_to_radians(float minutes);
+// The numeric form DDDMM.MMMM and signed decimal degrees, in double for the
+// exchange with other programs' files. Going to the numeric form, minutes
+// are rounded to the ten-thousandth the waypoint files hold, carrying into
+// the degrees (33.9999999 degrees gives 3400.0000, not 3360.0000).
+double nmea_to_degrees(double dddmm);
+double degrees_to_nmea(double degrees);
 
 // Unit texts: "%3d %s" with trunc(speed) and the label; "%5ld %s" with
 // trunc(metres x factor).

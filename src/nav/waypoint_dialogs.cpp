@@ -15,6 +15,7 @@
 #include "nav/great_circle.h"
 #include "nav/waypoint_dialog_parts.h"
 #include "nav/waypoint_file.h"
+#include "nav/waypoint_save.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"

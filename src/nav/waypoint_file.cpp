@@ -6,15 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "nav/coordinates.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
 
 namespace {
 
-// A line is taken at most this many characters at a time.
-constexpr size_t LINE_PIECE = 199;
+constexpr size_t LINE_PIECE = WAYPOINT_LINE_MAX;
 // Large blocks keep a search of a big master file close to the disk's speed.
 constexpr size_t BLOCK = 1 << 20;
 
@@ -22,6 +20,10 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// A cut that fails leaves nothing better to do: the write's own failure is
+// what the caller reports.
+void cut_back(int result) { static_cast<void>(result); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -209,22 +211,43 @@ const char* waypoint_list_name(const WaypointLineList* list, int index)
     return waypoint_line_name(list->entries[static_cast<size_t>(index)]);
 }
 
-void waypoint_line_parse(const char* line, Waypoint* out)
+void waypoint_line_numbers(const char* line, double out[3])
 {
     std::string copy = line;
-    double number[3] = {0, 0, 0};
     char* p = copy.data();
-    for (double& value : number) {
+    for (int i = 0; i < 3; ++i) {
+        out[i] = 0;
         while (is_blank(*p)) ++p;
-        if (!*p) break;
+        if (!*p) continue;
         char* token = p;
         while (*p && !is_blank(*p)) ++p;
         if (*p) *p++ = '\0';
-        value = std::strtod(token, nullptr);
+        out[i] = std::strtod(token, nullptr);
     }
+}
+
+void waypoint_line_parse(const char* line, Waypoint* out)
+{
+    double number[3];
+    waypoint_line_numbers(line, number);
     out->latitude = nmea_to_minutes(static_cast<float>(number[0]));
     out->longitude = nmea_to_minutes(static_cast<float>(number[1]));
     out->altitude = static_cast<float>(number[2]);
+}
+
+std::vector<std::string> waypoint_line_tags(const WaypointLine& entry)
+{
+    const char* begin = entry.line.c_str();
+    const char* end = begin + entry.nameOffset;
+    const char* p = skip_blanks(begin, end);
+    for (int field = 0; field < 3; ++field) p = skip_blanks(skip_field(p, end), end);
+    std::vector<std::string> tags;
+    while (p < end && *p == '@') {
+        const char* tagEnd = skip_field(p, end);
+        tags.emplace_back(p + 1, tagEnd);
+        p = skip_blanks(tagEnd, end);
+    }
+    return tags;
 }
 
 void waypoint_set_from_line(const WaypointLine& entry, Waypoint* out)
@@ -233,37 +256,45 @@ void waypoint_set_from_line(const WaypointLine& entry, Waypoint* out)
     waypoint_line_parse(entry.line.c_str(), out);
 }
 
-bool waypoint_file_append(AppContext* ctx, const char* path, float latitude, float longitude, float altitude,
-                          const char* name)
+std::string waypoint_line_format(double latitude, double longitude, double altitude, const char* nameAndTags)
 {
-    int error = 0;
-    auto failed = [&error] {
-        if (!error) error = errno ? errno : EIO;
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "%.4f %.4f %.1f ", latitude, longitude, altitude);
+    return numbers + std::string(nameAndTags ? nameAndTags : "");
+}
+
+bool waypoint_lines_append(const char* path, const std::vector<std::string>& lines, std::string* error)
+{
+    int failure = 0;
+    auto failed = [&failure] {
+        if (!failure) failure = errno ? errno : EIO;
     };
     errno = 0;
     File file(std::fopen(path, "a+"));
     if (!file) {
-        failed();
-    } else {
-        FILE* f = file.get();
-        // A file whose last line has no line end would swallow the new line.
-        if (std::fseek(f, -1, SEEK_END) == 0) {
-            bool joined = std::fgetc(f) != '\n';
-            std::fseek(f, 0, SEEK_END);
-            if (joined && std::fputc('\n', f) == EOF) failed();
-        }
-        errno = 0;   // an empty file refuses the seek, which is no failure
-        if (std::fprintf(f, "%.4f %.4f %.1f %s\n", minutes_to_nmea(latitude), minutes_to_nmea(longitude), altitude,
-                         name ? name : "") < 0)
-            failed();
-        if (std::fflush(f) != 0) failed();
-        if (std::fclose(file.release()) != 0) failed();
-    }
-    if (error) {
-        std::string text = std::string("Can't save the waypoint|") + path + ": " + std::strerror(error);
-        msg_box("Error", text.c_str(), "Ok");
+        *error = std::strerror(errno ? errno : EIO);
         return false;
     }
-    ctx->waypointsChanged = 1;
-    return true;
+    FILE* f = file.get();
+    std::string text;
+    off_t held = 0;
+    // A file whose last line has no line end would swallow the first new line.
+    if (std::fseek(f, -1, SEEK_END) == 0) {
+        held = ftello(f) + 1;
+        if (std::fgetc(f) != '\n') text = "\n";
+    }
+    std::fseek(f, 0, SEEK_END);
+    for (const std::string& line : lines) text += line + "\n";
+    errno = 0;   // an empty file refuses the seek, which is no failure
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) failed();
+    if (std::fflush(f) != 0) failed();
+    // What the file held stays as it was: whatever part of the new lines
+    // got in is cut off again.
+    if (failure) cut_back(ftruncate(fileno(f), held));
+    if (std::fclose(file.release()) != 0) {
+        failed();
+        cut_back(truncate(path, held));
+    }
+    if (failure) *error = std::strerror(failure);
+    return failure == 0;
 }

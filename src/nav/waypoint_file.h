@@ -1,6 +1,8 @@
 // Waypoint files: one waypoint a line, "LAT LON ALT [@tag ...] NAME" with the
 // position in the numeric form DDDMM.MMMM. The files are the only store: each
 // operation loads what it needs into a WaypointLineList and frees it again.
+// Only the file format is here, nothing of the screen: the program's saving
+// with its message box is in waypoint_save.h.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,9 @@
 
 #include "nav/waypoint.h"
 
-struct AppContext;
+// The longest line the program reads as one: the rest of a longer line is
+// read as a line of its own.
+constexpr size_t WAYPOINT_LINE_MAX = 199;
 
 // One accepted file line: the whole line without its line end, and where
 // its name part begins inside it.
@@ -35,14 +39,24 @@ void free_waypoint_list(WaypointLineList* list);
 const char* waypoint_line_name(const WaypointLine& entry);
 const char* waypoint_list_name(const WaypointLineList* list, int index);
 
+// The three numbers of a line as written: latitude and longitude in the
+// numeric form DDDMM.MMMM, altitude in metres; missing ones read as 0.
+void waypoint_line_numbers(const char* line, double out[3]);
 // Latitude, longitude and altitude of a line; missing fields read as 0. The
 // name is left alone.
 void waypoint_line_parse(const char* line, Waypoint* out);
+// The words of the "@tag" tokens before the name ("@fuel" -> "fuel"), in
+// order; the map's waypoint filter matches the first.
+std::vector<std::string> waypoint_line_tags(const WaypointLine& entry);
 // Name and position of an accepted line.
 void waypoint_set_from_line(const WaypointLine& entry, Waypoint* out);
 
-// Appends "LAT LON ALT NAME" to the file (created when missing). A failure is
-// shown in the "Error" box naming the file and returns false; success marks
-// the waypoints changed for the map.
-bool waypoint_file_append(AppContext* ctx, const char* path, float latitude, float longitude, float altitude,
-                          const char* name);
+// A line as the program writes it, without its line end: "%.4f %.4f %.1f %s"
+// with the position in the numeric form and the name part (tags and name).
+std::string waypoint_line_format(double latitude, double longitude, double altitude, const char* nameAndTags);
+
+// Appends the lines (each with its line end) to the file, created when
+// missing. A last line without its line end is ended first, so it stays
+// whole. All or nothing: after a failure the file is cut back to what it
+// held and *error gives the reason.
+bool waypoint_lines_append(const char* path, const std::vector<std::string>& lines, std::string* error);

@@ -1,5 +1,7 @@
-// NMEA 0183 decoders: RMC, GGA, VTG, GLL and the receiver's proprietary
-// $PRWIZCH channel report; GSV and GSA are in sky_sentences.cpp. Fields are
+// NMEA 0183 decoders: RMC, GGA, VTG, GLL; GSV, GSA and the receiver's
+// proprietary $PRWIZCH channel report are in sky_sentences.cpp. These need
+// nothing of the screen or the port, so a recorded log can be read through
+// them outside the program too. Fields are
 // read with the standard formatted scan, so its rules are the decoders' rules: "%c" takes one
 // character without skipping blanks, a field that does not convert stops
 // the scan, and what was stored before a refusal stays. A RMC or VTG whose
@@ -14,7 +16,6 @@
 #include <iterator>
 
 #include "nav/coordinates.h"
-#include "receiver/receiver_init.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -339,29 +340,5 @@ int16_t decode_gpgll(AppContext*, char* sentence, GpsFix* fix)
     if (!nmea_time_field(fix, whole_time(time))) return 0;
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     fix->newData = 1;
-    return 1;
-}
-
-// $PRWIZCH,01,8,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6
-//   twelve channels of PRN and signal quality 0..15
-int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
-{
-    // The receiver asks for its initialisation until it has a sky set.
-    if (ctx->decoded.skySetComplete == 0 && ctx->decoded.astralSeen) send_prwiinit(ctx);
-    if (strncmp(sentence, "$PRWIZCH", 8) != 0) return 0;
-
-    ChannelQuality channels;
-    const char* p = sentence + 8;
-    int pairs = 0;
-    for (; pairs < 12; pairs++) {
-        int prn = 0, quality = 0, used = 0;
-        if (*p != ',' || sscanf(p + 1, "%d,%d%n", &prn, &quality, &used) != 2) break;
-        if (prn < 0 || prn > 31 || quality < 0 || quality > 15) return 0;
-        channels.quality[prn] = static_cast<uint8_t>(quality);
-        p += 1 + used;
-    }
-    if (pairs < 12) return 0;
-    ctx->decoded.channelQuality = channels;
-    ctx->decoded.satellitesChanged = 1;
     return 1;
 }

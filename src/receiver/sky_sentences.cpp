@@ -1,5 +1,6 @@
 // The satellite sentences, GSV and GSA: each is read into a frame, then
-// merged into the sky (sky_model.cpp).
+// merged into the sky (sky_model.cpp); and the receiver's $PRWIZCH channel
+// report, which also asks for the receiver's initialisation.
 #include "receiver/sky_sentences.h"
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "platform/host.h"
 #include "receiver/nmea_decoders.h"
+#include "receiver/receiver_init.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -150,4 +152,28 @@ int16_t decode_gpgsa(AppContext* ctx, char* sentence, GpsFix*)
     GsaFrame frame;
     if (!gsa_parse(sentence, &frame)) return 0;
     return sky_merge_gsa(&ctx->sky, frame, host_ticks()) ? 1 : 0;
+}
+
+// $PRWIZCH,01,8,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6
+//   twelve channels of PRN and signal quality 0..15
+int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
+{
+    // The receiver asks for its initialisation until it has a sky set.
+    if (ctx->decoded.skySetComplete == 0 && ctx->decoded.astralSeen) send_prwiinit(ctx);
+    if (strncmp(sentence, "$PRWIZCH", 8) != 0) return 0;
+
+    ChannelQuality channels;
+    const char* p = sentence + 8;
+    int pairs = 0;
+    for (; pairs < 12; pairs++) {
+        int prn = 0, quality = 0, used = 0;
+        if (*p != ',' || sscanf(p + 1, "%d,%d%n", &prn, &quality, &used) != 2) break;
+        if (prn < 0 || prn > 31 || quality < 0 || quality > 15) return 0;
+        channels.quality[prn] = static_cast<uint8_t>(quality);
+        p += 1 + used;
+    }
+    if (pairs < 12) return 0;
+    ctx->decoded.channelQuality = channels;
+    ctx->decoded.satellitesChanged = 1;
+    return 1;
 }

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "nav/waypoint_file.h"
+#include "nav/waypoint_save.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
@@ -266,6 +269,32 @@ TEST_F(WaypointFileTest, AppendWritesOneLinePerWaypoint)
     std::string crlf = write("crlf.way", "1 2 3 Old\r\n");
     ASSERT_TRUE(waypoint_file_append(&ctx, crlf.c_str(), 60, 60, 1, "New"));
     EXPECT_EQ(read(crlf), "1 2 3 Old\r\n100.0000 100.0000 1.0 New\n");
+}
+
+// Lines that do not all fit are not half written: the file is cut back to
+// what it held, its unended last line included.
+TEST_F(WaypointFileTest, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
+{
+    const std::string held = "-3330.5000 -15112.2500 10.0 Harbour Bridge\n1 2 3 Old";
+    std::string path = write("user.way", held);
+    std::vector<std::string> lines(20, "4530.0000 12300.0000 0.0 A name long enough to pass the limit");
+    // The file may grow by a few lines only, so the write stops part way.
+    rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = held.size() + 200;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    bool written = waypoint_lines_append(path.c_str(), lines, &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(read(path), held);
+
+    ASSERT_TRUE(waypoint_lines_append(path.c_str(), {lines[0], "5 6 7 Last"}, &error));
+    EXPECT_EQ(read(path), held + "\n" + lines[0] + "\n5 6 7 Last\n");
 }
 
 TEST_F(WaypointFileTest, AFailedAppendSaysSoAndNamesTheFile)

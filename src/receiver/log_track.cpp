@@ -1,0 +1,154 @@
+#include "receiver/log_track.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "receiver/nmea_decoders.h"
+#include "receiver/taip_decoders.h"
+#include "shell/app_context.h"
+
+namespace {
+
+// The recorded sentences that carry a position, and what else each brings.
+struct PositionSentence {
+    const char* type;   // NMEA type after any known talker, or the TAIP message
+    bool taip;
+    SentenceDecoder decode;
+    bool bringsDate, bringsAltitude;
+};
+
+//                                    type    taip   decoder          date   altitude
+const PositionSentence POSITION_SENTENCES[] = {
+    {"RMC", false, decode_gprmc, true, false},
+    {"GGA", false, decode_gpgga, false, true},
+    {"GLL", false, decode_gpgll, false, false},
+    {">RPV", true, decode_taip_rpv, false, false},
+    {">RLN", true, decode_taip_rln, false, false},
+};
+
+const PositionSentence* position_sentence(const char* line)
+{
+    for (const PositionSentence& row : POSITION_SENTENCES) {
+        bool match = row.taip ? std::strncmp(line, row.type, 4) == 0 : nmea_sentence_is(line, row.type);
+        if (match) return &row;
+    }
+    return nullptr;
+}
+
+int seconds_of_day(const TrackPoint& p) { return p.hour * 3600 + p.minute * 60 + p.second; }
+
+// Days since 1970-01-01 of a civil date, and back (the proleptic Gregorian
+// calendar), so a date can move by a day across month and year ends.
+long days_from_civil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(long z, TrackPoint* p)
+{
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    p->year = static_cast<uint16_t>(yoe + era * 400 + (m <= 2));
+    p->month = static_cast<uint8_t>(m);
+    p->day = static_cast<uint8_t>(d);
+}
+
+// The date of `from`, moved by `days`, onto p.
+void take_date(const TrackPoint& from, long days, TrackPoint* p)
+{
+    civil_from_days(days_from_civil(from.year, from.month, from.day) + days, p);
+}
+
+// Gives every undated point the date the nearest RMC implies.
+void fill_dates(std::vector<TrackPoint>* points, const std::vector<bool>& dated)
+{
+    const TrackPoint* last = nullptr;
+    for (size_t i = 0; i < points->size(); ++i) {
+        TrackPoint& p = (*points)[i];
+        if (dated[i]) last = &p;
+        else if (last) take_date(*last, seconds_of_day(p) < seconds_of_day(*last) ? 1 : 0, &p);
+    }
+    size_t first = 0;
+    while (first < points->size() && !dated[first]) ++first;
+    if (first == points->size()) return;   // no date anywhere
+    const TrackPoint& firstDated = (*points)[first];
+    for (size_t i = 0; i < first; ++i) {
+        TrackPoint& p = (*points)[i];
+        take_date(firstDated, seconds_of_day(p) > seconds_of_day(firstDated) ? -1 : 0, &p);
+    }
+}
+
+}  // namespace
+
+bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error)
+{
+    errno = 0;
+    FILE* file = std::fopen(path, "r");
+    if (!file) {
+        *error = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    // The decoders read the settings and the receiver state of a context; a
+    // fresh one is what playback starts from.
+    auto ctx = std::make_unique<AppContext>();
+    GpsFix& fix = ctx->fix;
+    std::vector<TrackPoint> points;
+    std::vector<bool> dated;
+    // Lines as playback reads them: at most 255 characters at a time.
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        const PositionSentence* row = position_sentence(line);
+        if (!row) continue;
+        fix.newData = 0;
+        // A GGA without its altitude field leaves the last one in the fix.
+        fix.altitude = NAN;
+        if (!row->decode(ctx.get(), line, &fix) || !fix.newData) continue;
+
+        TrackPoint moment;
+        moment.hour = fix.hour;
+        moment.minute = fix.minute;
+        moment.second = fix.second;
+        if (points.empty() || seconds_of_day(points.back()) != seconds_of_day(moment)) {
+            points.push_back(moment);
+            dated.push_back(false);
+        }
+        TrackPoint& p = points.back();
+        p.latitude = fix.latitude;
+        p.longitude = fix.longitude;
+        if (row->bringsDate) {
+            p.year = fix.year;
+            p.month = fix.month;
+            p.day = fix.day;
+            dated.back() = true;
+        }
+        if (row->bringsAltitude && !std::isnan(fix.altitude)) {
+            p.hasAltitude = true;
+            p.altitude = fix.altitude;
+        }
+    }
+    bool readFailed = std::ferror(file);
+    std::fclose(file);
+    if (readFailed) {
+        *error = std::strerror(EIO);
+        return false;
+    }
+    fill_dates(&points, dated);
+    out->insert(out->end(), points.begin(), points.end());
+    return true;
+}

@@ -1,0 +1,26 @@
+// A recorded log read back as a track: the position sentences the log
+// recording writes, decoded by the program's own decoders, as one point per
+// moment of the receiver's clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TrackPoint {
+    float latitude = 0, longitude = 0;   // minutes of arc, north and west positive
+    uint8_t hour = 0, minute = 0, second = 0;   // UTC
+    uint16_t year = 0;                   // 0 = no date known for the point
+    uint8_t month = 0, day = 0;
+    bool hasAltitude = false;
+    float altitude = 0;                  // metres, from GGA
+};
+
+// Reads the log's RMC, GGA, GLL and TAIP RPV/RLN lines. Sentences of one
+// time of day in a row make one point: RMC brings the date, GGA the
+// altitude. A point without a date of its own takes the date of the RMC
+// nearest before it (a day later when its time is earlier: midnight has
+// passed), or else of the first RMC after it. Lines that do not decode are
+// passed over, as playback does. False with the reason when the file cannot
+// be read.
+bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error);

@@ -1,0 +1,324 @@
+// rovan-gpx through the real binary: ROVAN's files to GPX and back, GPSBabel
+// reading what it writes and writing what it reads, malformed GPX, appends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "support/tool_run.h"
+
+namespace {
+
+ProgramResult gpx_tool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {ROVAN_GPX_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
+// GPSBabel's reading of a GPX file as unicsv rows, by column name.
+std::vector<std::map<std::string, std::string>> gpsbabel_rows(const std::string& gpx, const char* kind)
+{
+    ProgramResult r = run_program({"gpsbabel", kind, "-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "GPSBabel read the file without a complaint";
+    std::vector<std::vector<std::string>> table;
+    std::vector<std::string> row;
+    std::string cell;
+    bool quoted = false;
+    for (char c : r.out) {
+        if (quoted) {
+            if (c == '"') quoted = false;
+            else cell += c;
+        } else if (c == '"') quoted = true;
+        else if (c == ',') row.push_back(std::exchange(cell, ""));
+        else if (c == '\n') {
+            row.push_back(std::exchange(cell, ""));
+            table.push_back(std::exchange(row, {}));
+        } else if (c != '\r') cell += c;
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    for (size_t i = 1; i < table.size(); ++i) {
+        std::map<std::string, std::string> named;
+        for (size_t k = 0; k < table[0].size() && k < table[i].size(); ++k) named[table[0][k]] = table[i][k];
+        rows.push_back(named);
+    }
+    return rows;
+}
+
+std::string trim_end(std::string s)
+{
+    s.erase(s.find_last_not_of(" \t") + 1);
+    return s;
+}
+
+// Degrees of a DDDMM.MMMM number, the test's own reading.
+double degrees(double dddmm)
+{
+    double d = std::trunc(dddmm / 100);
+    return d + (dddmm - d * 100) / 60;
+}
+
+struct Place {
+    double latitude, longitude, altitude;   // as the file writes them: DDDMM.MMMM, west positive
+    std::string nameAndTags, name;          // the file's name part; the name alone, code page 437
+};
+
+const Place PLACES[] = {
+    {-3330.5, -15112.25, 10.0, "@park @free Harbour Bridge", "Harbour Bridge"},
+    {4530.1234, 12300, 0, "Lake  Camp ", "Lake  Camp "},
+    {5130, 7.5, -3.5, "Caf\x82 M\x81ller \xF8", "Caf\x82 M\x81ller \xF8"},
+    {0, -0.0001, 1234.5, "@fuel Equator\tStop", "Equator\tStop"},
+    {-9000, 18000, 0, "South Pole", "South Pole"},
+};
+
+std::string place_line(const Place& p)
+{
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%.4f %.4f %.1f ", p.latitude, p.longitude, p.altitude);
+    return numbers + p.nameAndTags;
+}
+
+}  // namespace
+
+// Waypoints and a route go out and come back as the same lines, and
+// GPSBabel reads the same points, names and altitudes from the GPX.
+TEST(GpxTool, RoundTripKeepsPositionsNamesAltitudesAndTags)
+{
+    TempDir dir;
+    std::string file = "# my places\n", expected;
+    for (const Place& p : PLACES) {
+        file += place_line(p) + "\n";
+        expected += place_line(p) + "\n";
+        if (&p == &PLACES[2]) file += "\n   \n";   // blank lines are no places
+    }
+    write_file(dir.file("user.way"), file);
+    write_file(dir.file("list.way"), expected);
+
+    struct Trip {
+        const char* legend;
+        const char *out, *in, *babelKind;
+    } trips[] = {
+        {"waypoints as wpt", "export", "import", "-w"},
+        {"a waypoint list as rte", "export-route", "import-route", "-r"},
+    };
+    for (const Trip& t : trips) {
+        SCOPED_TRACE(t.legend);
+        std::string from = dir.file(t.out[6] ? "list.way" : "user.way");
+        std::string gpx = dir.file(std::string(t.out) + ".gpx"), back = dir.file(std::string(t.out) + ".way");
+        ProgramResult out = gpx_tool({t.out, from, gpx});
+        ASSERT_EQ(out.status, 0) << out.err;
+        EXPECT_EQ(out.err, "rovan-gpx: 5 points from " + from + " to " + gpx + "\n");
+        ProgramResult in = gpx_tool({t.in, gpx, back});
+        ASSERT_EQ(in.status, 0) << in.err;
+        EXPECT_EQ(read_file(back), expected);
+
+        auto rows = gpsbabel_rows(gpx, t.babelKind);
+        ASSERT_EQ(rows.size(), std::size(PLACES));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Place& p = PLACES[i];
+            SCOPED_TRACE(p.name);
+            // GPSBabel prints six decimals of a degree.
+            EXPECT_NEAR(std::stod(rows[i]["Latitude"]), degrees(p.latitude), 1e-6);
+            EXPECT_NEAR(std::stod(rows[i]["Longitude"]), -degrees(p.longitude), 1e-6);
+            EXPECT_NEAR(std::stod(rows[i]["Altitude"]), p.altitude, 1e-9);
+            EXPECT_EQ(rows[i]["Name"], trim_end(cp437_to_utf8(p.name)));
+        }
+    }
+}
+
+// A log as the recording writes it becomes one track with a time for every
+// moment and the elevation GGA gave it.
+TEST(GpxTool, RecordedLogBecomesATrackWithTimesAndElevations)
+{
+    TempDir dir;
+    write_file(dir.file("rovan.log"),
+               "$GPGGA,235948,3330.5000,S,15112.2500,E,1,08,0.9,45.5,M,46.9,M,,\n"
+               "$GPRMC,235958,A,3330.5500,S,15112.2600,E,0.0,0.0,311223,12.5,E\n"
+               "$GPGGA,235958,3330.5500,S,15112.2600,E,1,08,0.9,45.7,M,46.9,M,,\n"
+               "$GPRMC,235959,V,,,,,,,311223,,\n"
+               "$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1\n"
+               "$GNGGA,000008,3330.6000,S,15112.3000,E,1,08,0.9,46.0,M,46.9,M,,\n"
+               "$GPGLL,3330.7000,S,15112.3500,E,000018,A\n"
+               ">RPV15714+3739438-1220384601512012<\n");
+    const std::string gpx = dir.file("track.gpx");
+    ProgramResult r = gpx_tool({"export-track", dir.file("rovan.log"), gpx});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    struct Point {
+        double latitude, longitude;
+        const char *altitude, *date, *time;
+    } expected[] = {
+        {-33.508333, 151.204167, "45.5", "2023/12/31", "23:59:48"},   // before the first RMC: its date
+        {-33.509167, 151.204333, "45.7", "2023/12/31", "23:59:58"},   // RMC and GGA of one moment
+        {-33.510000, 151.205000, "46.0", "2024/01/01", "00:00:08"},   // past midnight
+        {-33.511667, 151.205833, "", "2024/01/01", "00:00:18"},       // GLL: no elevation
+        {37.39438, -122.03846, "", "2024/01/01", "04:21:54"},         // TAIP: time of day only
+    };
+    auto rows = gpsbabel_rows(gpx, "-t");
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].time);
+        // The program holds a fix as float minutes: a thousandth of a minute
+        // at 150 degrees.
+        EXPECT_NEAR(std::stod(rows[i]["Latitude"]), expected[i].latitude, 2e-5);
+        EXPECT_NEAR(std::stod(rows[i]["Longitude"]), expected[i].longitude, 2e-5);
+        EXPECT_EQ(rows[i]["Date"], expected[i].date);
+        EXPECT_EQ(rows[i]["Time"], expected[i].time);
+        if (*expected[i].altitude) EXPECT_NEAR(std::stod(rows[i]["Altitude"]), std::stod(expected[i].altitude), 1e-4);
+        else EXPECT_EQ(rows[i].count("Altitude") ? rows[i]["Altitude"] : "", "");
+    }
+}
+
+// GPX 1.0 and 1.1 as GPSBabel writes them import, names in code page 437.
+TEST(GpxTool, GpxWrittenByGpsbabelImports)
+{
+    TempDir dir;
+    write_file(dir.file("in.csv"), "Name,Latitude,Longitude,Altitude\n"
+                                   "\"Z\xC3\xBCrich HB\",47.378177,8.540192,408\n"
+                                   "\"\xC5\x81\xC3\xB3\x64\xC5\xBA\",50.061389,19.938333,219.5\n"
+                                   "\"Tokyo \xE6\x9D\xB1\xE4\xBA\xAC\",35.681236,139.767125,3\n");
+    const std::string expected = "4722.6906 -832.4115 408.0 Z\x81rich HB\n"
+                                 "5003.6833 -1956.3000 219.5 ?\xA2\x64?\n"
+                                 "3540.8742 -13946.0275 3.0 Tokyo ??\n";
+    struct Case {
+        const char* legend;
+        std::vector<std::string> babel;
+        const char* command;
+    } cases[] = {
+        {"GPX 1.0 waypoints", {"-o", "gpx"}, "import"},
+        {"GPX 1.1 waypoints", {"-o", "gpx,gpxver=1.1"}, "import"},
+        {"GPX 1.1 route", {"-x", "transform,rte=wpt,del", "-o", "gpx,gpxver=1.1"}, "import-route"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::string gpx = dir.file("babel" + std::to_string(n) + ".gpx"), way = dir.file(std::to_string(n++) + ".way");
+        std::vector<std::string> babel = {"gpsbabel", "-i", "unicsv", "-f", dir.file("in.csv")};
+        babel.insert(babel.end(), c.babel.begin(), c.babel.end());
+        babel.insert(babel.end(), {"-F", gpx});
+        ProgramResult made = run_program(babel);
+        ASSERT_EQ(made.status, 0) << made.err;
+        ProgramResult r = gpx_tool({c.command, gpx, way});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(way), expected);
+    }
+}
+
+// A GPX file that is not well-formed, not GPX, or has a point without a
+// usable position says where, and the waypoint file keeps what it held.
+TEST(GpxTool, MalformedGpxSaysWhereAndChangesNothing)
+{
+    TempDir dir;
+    const std::string head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n";
+    struct Case {
+        const char* legend;
+        std::string gpx;
+        std::string error;   // after "rovan-gpx: PATH"
+    } cases[] = {
+        {"unclosed element", head + "<wpt lat=\"1\" lon=\"2\">\n<name>A</name>\n</gpx>\n",
+         ":5: not well-formed XML: start-end tags mismatch"},
+        {"cut short", head + "<wpt lat=\"1\" lon=\"2\">\n<name>A</na", ":4: not well-formed XML: start-end tags mismatch"},
+        {"attribute without quotes", head + "\n<wpt lat=1 lon=\"2\"/>\n</gpx>\n",
+         ":4: not well-formed XML: error parsing element attribute"},
+        {"not GPX", "<?xml version=\"1.0\"?>\n\n<kml><wpt lat=\"1\" lon=\"2\"/></kml>\n",
+         ":3: not a GPX file (its document element is <kml>)"},
+        {"latitude missing", head + "<wpt lat=\"1\" lon=\"2\"/>\n  <wpt lon=\"2\"/>\n</gpx>\n", ":4: <wpt> has no lat"},
+        {"latitude out of range", head + "\n<wpt lat=\"91\" lon=\"2\"/>\n</gpx>\n",
+         ":4: <wpt> has lat=\"91\", not a number from -90 to 90"},
+        {"longitude not a number", head + "<wpt lat=\"1\" lon=\"2E\"/>\n</gpx>\n",
+         ":3: <wpt> has lon=\"2E\", not a number from -180 to 180"},
+        {"elevation not a number", head + "<wpt lat=\"1\" lon=\"2\">\n\n<ele>high</ele></wpt>\n</gpx>\n",
+         ":5: <wpt> has <ele>high</ele>, not a number"},
+        {"no waypoints", head + "<trk><trkseg/></trk>\n</gpx>\n", ": holds no waypoints (wpt)"},
+    };
+    // The last line has no line end: it must not be touched either.
+    const std::string held = "-3330.5000 -15112.2500 10.0 Harbour Bridge\n1 2 3 Old";
+    const std::string way = dir.file("user.way");
+    write_file(way, held);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string gpx = dir.file("bad.gpx");
+        write_file(gpx, c.gpx);
+        ProgramResult r = gpx_tool({"import", gpx, way});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rovan-gpx: " + gpx + c.error + "\n");
+        EXPECT_EQ(read_file(way), held);
+    }
+}
+
+// An import appends after what the file holds, also after a last line
+// without its line end and after CRLF lines, and the program reads old and
+// new lines alike.
+TEST(GpxTool, ImportAppendsAndKeepsWhatTheFileHolds)
+{
+    TempDir dir;
+    const std::string gpx = dir.file("in.gpx");
+    write_file(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                    "<wpt lat=\"-33.5\" lon=\"151.25\"><ele>12</ele><name>  @@New\nOne</name><type>fuel</type></wpt>\n"
+                    "</gpx>\n");
+    const std::string added = "-3330.0000 -15115.0000 12.0 @fuel New One\n";
+    struct Case {
+        const char* legend;
+        std::string held, after;
+    } cases[] = {
+        {"ended", "1 2 3 Old\n", "1 2 3 Old\n" + added},
+        {"last line without its line end", "1 2 3 Old", "1 2 3 Old\n" + added},
+        {"CRLF", "1 2 3 Old\r\n", "1 2 3 Old\r\n" + added},
+        {"missing", "", added},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string way = dir.file(std::to_string(n++) + ".way");
+        if (!c.held.empty()) write_file(way, c.held);
+        ProgramResult r = gpx_tool({"import", gpx, way});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(way), c.after);
+    }
+    ProgramResult full = gpx_tool({"import", gpx, "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "rovan-gpx: /dev/full: No space left on device\n");
+}
+
+// Wrong command lines and unreadable files end with a message.
+TEST(GpxTool, CommandLineAndFileErrors)
+{
+    TempDir dir;
+    struct Case {
+        const char* legend;
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    } cases[] = {
+        {"no arguments", {}, 2, "rovan-gpx: a command, a file to read and a file to write are needed\nusage:"},
+        {"unknown command", {"convert", "a", "b"}, 2, "rovan-gpx: unknown command convert\nusage:"},
+        {"unknown option", {"--fast", "export", "a", "b"}, 2, "rovan-gpx: unknown option --fast\nusage:"},
+        {"--route without import-route", {"--route", "x", "export", "a", "b"}, 2,
+         "rovan-gpx: --route goes with import-route only"},
+        {"missing waypoint file", {"export", dir.file("none.way"), dir.file("o.gpx")}, 1,
+         "rovan-gpx: " + dir.file("none.way") + ": No such file or directory"},
+        {"missing log", {"export-track", dir.file("none.log"), dir.file("o.gpx")}, 1,
+         "rovan-gpx: " + dir.file("none.log") + ": No such file or directory"},
+        {"route not there", {"import-route", "--route", "Day 9", ROVAN_SOURCE_DIR "/tests/tools/data/two_routes.gpx", dir.file("l.way")}, 1,
+         "rovan-gpx: " ROVAN_SOURCE_DIR "/tests/tools/data/two_routes.gpx: holds no route named Day 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ProgramResult r = gpx_tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << r.err;
+    }
+    EXPECT_FALSE(std::ifstream(dir.file("o.gpx")).good()) << "nothing written after a failure";
+
+    // --route picks a route by its name; the first is the default.
+    ASSERT_EQ(gpx_tool({"import-route", "--route", "Day 2", ROVAN_SOURCE_DIR "/tests/tools/data/two_routes.gpx", dir.file("2.way")}).status, 0);
+    EXPECT_EQ(read_file(dir.file("2.way")), "4600.0000 -700.0000 0.0 Two A\n4601.0000 -701.0000 0.0 Two B\n");
+    ASSERT_EQ(gpx_tool({"import-route", ROVAN_SOURCE_DIR "/tests/tools/data/two_routes.gpx", dir.file("1.way")}).status, 0);
+    EXPECT_EQ(read_file(dir.file("1.way")), "4500.0000 -600.0000 0.0 One\n");
+}

@@ -1,0 +1,85 @@
+// rovan-gpx: waypoints, routes and tracks between ROVAN's files and GPX.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "nav/gpx_convert.h"
+
+namespace {
+
+const char* usage()
+{
+    return "usage: rovan-gpx COMMAND FROM TO\n"
+           "  import GPX WAYFILE        append the GPX file's waypoints (wpt) to a waypoint file\n"
+           "  import-route GPX LISTFILE append a GPX route (rte) to a waypoint list file;\n"
+           "                            --route NAME picks the route, else the first is taken\n"
+           "  export WAYFILE GPX        write a waypoint file's waypoints as wpt\n"
+           "  export-route LISTFILE GPX write a waypoint list as one route (rte)\n"
+           "  export-track LOG GPX      write a recorded log as one track (trk) with times and\n"
+           "                            elevations\n"
+           "  GPX may be - for standard output when exporting.\n"
+           "  --help, --version\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::string routeName;
+    bool positionalOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (positionalOnly || arg == "-" || arg[0] != '-') {
+            args.push_back(arg);
+        } else if (arg == "--") {
+            positionalOnly = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(usage(), stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("rovan-gpx %s\n", ROVAN_TOOL_VERSION);
+            return 0;
+        } else if (arg == "--route" && i + 1 < argc) {
+            routeName = argv[++i];
+        } else {
+            std::fprintf(stderr, "rovan-gpx: %s\n%s", arg == "--route" ? "option --route needs a value"
+                                                                        : ("unknown option " + arg).c_str(),
+                         usage());
+            return 2;
+        }
+    }
+    if (args.size() != 3) {
+        std::fprintf(stderr, "rovan-gpx: a command, a file to read and a file to write are needed\n%s", usage());
+        return 2;
+    }
+    const std::string& command = args[0];
+    const std::string& from = args[1];
+    const std::string& to = args[2];
+    if (!routeName.empty() && command != "import-route") {
+        std::fprintf(stderr, "rovan-gpx: --route goes with import-route only\n");
+        return 2;
+    }
+    const std::string creator = std::string("rovan-gpx ") + ROVAN_TOOL_VERSION;
+    int count = 0;
+    std::string error;
+    bool ok;
+    if (command == "import") ok = gpx_import_waypoints(from, to, &count, &error);
+    else if (command == "import-route") ok = gpx_import_route(from, to, routeName, &count, &error);
+    else if (command == "export") ok = gpx_export_waypoints(from, to, false, creator, &count, &error);
+    else if (command == "export-route") ok = gpx_export_waypoints(from, to, true, creator, &count, &error);
+    else if (command == "export-track") ok = gpx_export_track(from, to, creator, &count, &error);
+    else {
+        std::fprintf(stderr, "rovan-gpx: unknown command %s\n%s", command.c_str(), usage());
+        return 2;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "rovan-gpx: %s\n", error.c_str());
+        return 1;
+    }
+    // Standard output may carry the GPX itself: the count goes to standard error.
+    std::fprintf(stderr, "rovan-gpx: %d point%s from %s to %s\n", count, count == 1 ? "" : "s", from.c_str(),
+                 to == "-" ? "standard output" : to.c_str());
+    return 0;
+}
