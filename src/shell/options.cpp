@@ -15,7 +15,7 @@ const char* options_usage()
            "  --screenshot FILE    write a PNG of the screen at the end\n"
            "  --clock TIME         start the local clock at YYYY-MM-DDTHH:MM:SS\n"
            "  --print-summary      also print every fix summary line on standard output\n"
-           "  --scale N            window scale (default 2)\n"
+           "  --scale N            window scale (default: as last time, or to suit the display)\n"
            "  --help, --version\n";
 }
 

@@ -10,7 +10,7 @@ struct Options {
     std::string screenshot;    // --screenshot, written at the end
     std::string clock;         // --clock YYYY-MM-DDTHH:MM:SS
     bool printSummary = false; // --print-summary
-    int scale = 2;             // --scale
+    int scale = 0;             // --scale; 0 = not given
     std::string rawLog;        // the positional argument
     bool help = false, version = false;
 };
