@@ -66,7 +66,7 @@ const CursorJump CURSOR_JUMPS[] = {
 
 // The view's keys as the keys page lists them.
 const KeyHelp MAP_KEYS_HELP[] = {
-    {"F6 Move", "cursor mode: read positions, save a waypoint"},
+    {"F6 Move", "cursor mode: read places, save a waypoint"},
     {"F7 Calib", "calibrate the map from two points"},
     {"+  -", "a map of more, of less detail"},
     {"n", "navigation panel on or off"},

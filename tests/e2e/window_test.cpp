@@ -318,3 +318,39 @@ TEST(WindowE2EDeathTest, WindowSleepWakesForTheReceiverAndASignal)
         },
         testing::ExitedWithCode(0), "^2 1 3 0\nquit\n$");
 }
+
+struct GeometrySession {
+    std::string display;
+    std::string geometry;   // xdotool's report of the window
+};
+
+void read_geometry(int, void* data)
+{
+    auto* session = static_cast<GeometrySession*>(data);
+    std::string window = x_command(session->display, "xdotool search --sync --name '^ROVAN - '");
+    window = window.substr(0, window.find('\n'));
+    if (!window.empty()) session->geometry = x_command(session->display, "xdotool getwindowgeometry " + window);
+    x_command(session->display, "xdotool windowfocus --sync " + window + " key F12 sleep 0.3 key q");
+}
+
+// The window opens at the scale and place that the settings kept.
+TEST(WindowE2E, OpensAtTheKeptScaleAndPlace)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool")) GTEST_SKIP() << "needs xvfb and xdotool";
+    TempDir dir;
+    write_file(dir.file("rovan.cfg"), "[window]\nScale=1\nX=100\nY=50\n");
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    GeometrySession session{server.display, ""};
+    ProgramRun windowed;
+    windowed.args = {"--config", dir.file("rovan.cfg")};
+    windowed.workDir = dir.path;
+    windowed.env = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"};
+    windowed.whileRunning = read_geometry;
+    windowed.data = &session;
+    const ProgramResult result = run_rovan(windowed);
+    EXPECT_EQ(result.status, 0) << result.err;   // F12, q: Quit
+    EXPECT_NE(session.geometry.find("Position: 100,50"), std::string::npos) << session.geometry;
+    EXPECT_NE(session.geometry.find("Geometry: 640x200"), std::string::npos) << session.geometry;
+    EXPECT_NE(read_file(dir.file("rovan.cfg")).find("[window]\nScale=1\nX=100\nY=50\n"), std::string::npos);
+}
