@@ -20,6 +20,7 @@
 #include "nav/waypoint_dialogs.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
+#include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
@@ -61,6 +62,29 @@ const CursorJump CURSOR_JUMPS[] = {
     {0x0433, 100, 100}, {0x5100, 100, 100},   // 3, PgDn
     {0x0231, 0, 100}, {0x4F00, 0, 100},   // 1, End
     {0x0635, 50, 50}, {0x4C35, 50, 50},   // 5, keypad 5
+};
+
+// The view's keys as the keys page lists them.
+const KeyHelp MAP_KEYS_HELP[] = {
+    {"F6 Move", "cursor mode: read places, save a waypoint"},
+    {"F7 Calib", "calibrate the map from two points"},
+    {"+  -", "a map of more, of less detail"},
+    {"n", "navigation panel on or off"},
+    {"Cursor mode:", ""},
+    {"  Arrows, 8 4 6 2", "move the cursor 10 pixels"},
+    {"  Keypad 8 4 6 2, ] ; ' >", "move the cursor 1 pixel"},
+    {"  Home PgUp PgDn End", "cursor to a corner (also 7 9 3 1)"},
+    {"  5", "cursor to the middle of the map"},
+    {"  Click, wheel", "cursor to the pixel clicked; up, down"},
+    {"  F1 SaveWay", "save a waypoint at the cursor"},
+    {"  F10 Done, Esc", "leave cursor mode"},
+    {"Calibration:", ""},
+    {"  F1, F2", "point 1, point 2 at the cursor"},
+    {"  F4 Invert", "show the map inverted"},
+    {"  F8 Index", "build the map's row index"},
+    {"  F9 Save", "save the calibration in the map"},
+    {"  F10 Done, Esc", "leave calibration"},
+    {nullptr, nullptr},
 };
 
 View* map_view_record(AppContext* ctx)
@@ -465,6 +489,24 @@ int16_t map_view_key(AppContext* ctx, int key)
     return 1;
 }
 
+// In cursor mode a click puts the cursor on the pixel clicked and the wheel
+// moves it as the up and down arrows do.
+int16_t map_view_click(AppContext* ctx, const PointerEvent& event)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (!s->cursorMode) return 0;
+    if (event.kind == PointerKind::WheelUp || event.kind == PointerKind::WheelDown) {
+        cursor_mode_key(ctx, event.kind == PointerKind::WheelUp ? KEY_UP : KEY_DOWN);
+        return 1;
+    }
+    const MapWindow& w = s->window;
+    if (event.kind != PointerKind::Click || event.x < w.x || event.x >= w.x + w.width || event.y < w.y ||
+        event.y >= w.y + w.height)
+        return 0;
+    cursor_jump_to(ctx, s->cursor.originX + (event.x - w.x), s->cursor.originY + (event.y - w.y));
+    return 1;
+}
+
 int16_t map_view_register(AppContext*, View* view)
 {
     strcpy(view->shortName, "Map");
@@ -476,6 +518,8 @@ int16_t map_view_register(AppContext*, View* view)
     view->refresh = map_view_update;
     view->maySelect = map_view_may_select;
     view->key = map_view_key;
+    view->click = map_view_click;
+    view->keysHelp = MAP_KEYS_HELP;
     view->privateData = mem_calloc(1, sizeof(MapViewState));
     return 0;
 }

@@ -72,6 +72,7 @@ int16_t map_view_may_select(AppContext* ctx);
 // tracking runs.
 void map_view_settings_changed(AppContext* ctx, bool mapChanged);
 int16_t map_view_key(AppContext* ctx, int key);
+int16_t map_view_click(AppContext* ctx, const struct PointerEvent& event);
 
 // The map window and its scroll limits for the view's area, the small
 // font's line height and the ScrollDist percentage; the info line above the

@@ -53,8 +53,9 @@ bool waypoint_list_dialog(AppContext* ctx)
         snprintf(label, sizeof label, "Distance to last waypoint: %.1f %s", dist[waypoint_list_dialog_selected(&d)],
                  unit);
         dlg_item_set_label(&d, LIST_BOX, label);
-        int key = key_read();
-        int result = dlg_key(&d, key);
+        const InputEvent input = input_read();
+        const int key = input.isPointer ? -1 : input.key;   // -1: a click, no key
+        int result = dlg_input(&d, input);
         if (result == DLG_OK || key_char(key) == '\r') {
             waypoint_set_from_line(list.entries[static_cast<size_t>(waypoint_list_dialog_selected(&d))],
                                    &ctx->settings.gotoWaypoint);

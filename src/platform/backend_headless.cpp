@@ -4,6 +4,9 @@
 //   text:Home port         each character typed, blanks included (UTF-8)
 //   wait:1.5               no key for that many seconds; the program runs on
 //   screenshot:shot.png    the screen as shown, once everything before is handled
+//   click:X,Y              a click (a tap) on screen pixel X,Y
+//   dblclick:X,Y           a double click there: a click, then the second press
+//   wheel:up, wheel:down   one step of the wheel where the pointer last clicked
 //   # comment              ignored, like blank lines
 //
 // Lines are handed out one key at a time, only when the key queue is empty,
@@ -57,6 +60,16 @@ bool parse_seconds(const std::string& text, int64_t* ms)
     return true;
 }
 
+// "X,Y" of a screen pixel.
+bool parse_point(const std::string& text, int* x, int* y)
+{
+    int used = 0;
+    const std::string value = trimmed(text);
+    if (std::sscanf(value.c_str(), "%d ,%d%n", x, y, &used) != 2 || used != static_cast<int>(value.size()))
+        return false;
+    return *x >= 0 && *x < SCREEN_WIDTH && *y >= 0 && *y < SCREEN_HEIGHT;
+}
+
 }  // namespace
 
 bool key_script_parse(const std::string& text, const std::string& name,
@@ -66,6 +79,8 @@ bool key_script_parse(const std::string& text, const std::string& name,
     std::istringstream lines(text);
     std::string raw;
     int lineNo = 0;
+    // The wheel turns where the pointer is: where it last clicked, at first the middle.
+    PointerEvent at{PointerKind::Click, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
     auto fail = [&](const std::string& why) {
         if (error) *error = name + ":" + std::to_string(lineNo) + ": " + why;
         out->clear();
@@ -103,6 +118,23 @@ bool key_script_parse(const std::string& text, const std::string& name,
             std::error_code ignored;
             if (std::filesystem::path absolute = std::filesystem::absolute(entry.path, ignored); !absolute.empty())
                 entry.path = absolute.string();
+            out->push_back(entry);
+        } else if (starts_with(line, "click:") || starts_with(line, "dblclick:")) {
+            const bool twice = line[0] == 'd';
+            if (!parse_point(line.substr(line.find(':') + 1), &at.x, &at.y))
+                return fail("bad point \"" + line.substr(line.find(':') + 1) + "\" (X,Y of the 640 x 200 screen expected)");
+            entry.kind = KeyScriptEntry::Kind::Pointer;
+            entry.pointer = {PointerKind::Click, at.x, at.y};
+            out->push_back(entry);
+            if (twice) {
+                entry.pointer.kind = PointerKind::DoubleClick;
+                out->push_back(entry);
+            }
+        } else if (starts_with(line, "wheel:")) {
+            const std::string way = trimmed(line.substr(6));
+            if (way != "up" && way != "down") return fail("bad wheel \"" + way + "\" (up or down expected)");
+            entry.kind = KeyScriptEntry::Kind::Pointer;
+            entry.pointer = {way == "up" ? PointerKind::WheelUp : PointerKind::WheelDown, at.x, at.y};
             out->push_back(entry);
         } else {
             entry.kind = KeyScriptEntry::Kind::Key;
@@ -163,6 +195,9 @@ void key_script_advance()
         switch (entry.kind) {
         case KeyScriptEntry::Kind::Key:
             key_queue_push(entry.key);
+            break;
+        case KeyScriptEntry::Kind::Pointer:
+            pointer_queue_push(entry.pointer);
             break;
         case KeyScriptEntry::Kind::Wait:
             script.waitUntil = host_monotonic_ms() + entry.waitMs;

@@ -1,5 +1,6 @@
 // The window backend: the framebuffer in an SDL2 window, scaled by whole
-// numbers, and the window's keys turned into BIOS codes.
+// numbers and centred, the window's keys turned into BIOS codes, and its
+// mouse and touch events into pointer events on the screen's pixels.
 //
 // Sleeping must wake for window events and for the receiver alike without
 // spinning. SDL can only wait for its own events, so a small waker thread
@@ -19,6 +20,7 @@
 
 #include "platform/host_internal.h"
 #include "platform/keys.h"
+#include "platform/pointer.h"
 #include "platform/screen.h"
 
 namespace {
@@ -44,6 +46,10 @@ struct Window {
     bool mustPresent = true;      // exposed or resized since
     int64_t lastPresentMs = 0;    // when the screen was last compared or shown
     bool quitRequested = false;
+    bool fullscreen = false;
+    // The window's place and size before it went full screen, kept for the settings.
+    int x = 0, y = 0, w = 0, h = 0;
+    TapMemory taps;
     uint32_t wakeEvent = 0;
     Waker waker;
 };
@@ -124,6 +130,42 @@ void stop_waker()
         if (fd >= 0) close(fd), fd = -1;
 }
 
+// Where the screen lies in the window's pixels, which on a HiDPI display
+// are more than its coordinates.
+ScreenPlacement placement_now(double* pixelsPerPoint)
+{
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    SDL_GetRendererOutputSize(win->renderer, &outW, &outH);
+    SDL_GetWindowSize(win->window, &winW, &winH);
+    if (pixelsPerPoint) *pixelsPerPoint = winW > 0 ? static_cast<double>(outW) / winW : 1.0;
+    return screen_placement(outW, outH);
+}
+
+// A pointer event at a point of the window's coordinates; none in the margin.
+void push_pointer(PointerKind kind, double windowX, double windowY)
+{
+    double ratio = 1.0;
+    const ScreenPlacement placement = placement_now(&ratio);
+    PointerEvent event;
+    event.kind = kind;
+    if (screen_point_at(placement, windowX * ratio, windowY * ratio, &event.x, &event.y)) pointer_queue_push(event);
+}
+
+void remember_geometry()
+{
+    if (win->fullscreen) return;
+    SDL_GetWindowPosition(win->window, &win->x, &win->y);
+    SDL_GetWindowSize(win->window, &win->w, &win->h);
+}
+
+void toggle_fullscreen()
+{
+    remember_geometry();
+    win->fullscreen = !win->fullscreen;
+    SDL_SetWindowFullscreen(win->window, win->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    win->mustPresent = true;
+}
+
 void handle_event(const SDL_Event& event)
 {
     switch (event.type) {
@@ -131,10 +173,45 @@ void handle_event(const SDL_Event& event)
         win->quitRequested = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) win->quitRequested = true;
-        else win->mustPresent = true;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            win->quitRequested = true;
+            break;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            remember_geometry();
+        win->mustPresent = true;
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        // Taps come as finger events (below), not as the mouse SDL makes of them.
+        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+        push_pointer(event.button.clicks % 2 == 0 ? PointerKind::DoubleClick : PointerKind::Click, event.button.x,
+                     event.button.y);
+        break;
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0) break;
+        const bool flipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+        const bool up = (event.wheel.y > 0) != flipped;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        push_pointer(up ? PointerKind::WheelUp : PointerKind::WheelDown, mx, my);
+        break;
+    }
+    case SDL_FINGERDOWN: {
+        // Finger places are fractions of the window.
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(win->window, &winW, &winH);
+        const double wx = event.tfinger.x * winW, wy = event.tfinger.y * winH;
+        const PointerKind kind = tap_kind(&win->taps, host_monotonic_ms(), static_cast<int>(wx), static_cast<int>(wy));
+        push_pointer(kind, wx, wy);
+        break;
+    }
     case SDL_KEYDOWN:
+        // F11 belongs to the window: full screen and back. No part of the
+        // program has a use for the key itself.
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11 && !(event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
+            if (!event.key.repeat) toggle_fullscreen();
+            break;
+        }
         if (int key = sdl_key_to_bios(event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod))
             key_queue_push(key);
         break;
@@ -164,7 +241,13 @@ void destroy_window()
 
 }  // namespace
 
-bool sdl_backend_start(int scale, std::string* error)
+int scale_for_display(int width, int height)
+{
+    const int fits = std::min(width * 4 / 5 / SCREEN_WIDTH, height * 4 / 5 / SCREEN_HEIGHT);
+    return std::clamp(fits, 1, 16);
+}
+
+bool sdl_backend_start(const HostOptions& options, std::string* error)
 {
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
@@ -174,6 +257,9 @@ bool sdl_backend_start(int scale, std::string* error)
     // The program's own handlers run the orderly end on Ctrl+C.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Taps are read as finger events; the mouse SDL would make of them would
+    // click a second time.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("SDL video: ") + SDL_GetError();
         SDL_Quit();
@@ -191,15 +277,34 @@ bool sdl_backend_start(int scale, std::string* error)
         return false;
     }
     win = new Window;
+    // A stored place is used only while some display still holds it (a
+    // monitor may have gone since).
+    int display = 0;
+    bool placed = false;
+    for (int i = 0; options.placed && i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        const SDL_Point corner{options.x, options.y};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            display = i;
+            placed = true;
+            break;
+        }
+    }
+    int scale = options.scale;
+    if (scale <= 0) {
+        SDL_Rect usable{0, 0, SCREEN_WIDTH * 2 * 5 / 4, SCREEN_HEIGHT * 2 * 5 / 4};
+        SDL_GetDisplayUsableBounds(display, &usable);
+        scale = scale_for_display(usable.w, usable.h);
+    }
     scale = std::clamp(scale, 1, 16);
-    win->window = SDL_CreateWindow("ROVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * scale,
-                                   SCREEN_HEIGHT * scale, SDL_WINDOW_RESIZABLE);
+    const int x = placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int y = placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    win->window = SDL_CreateWindow("ROVAN", x, y, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win->window) return fail("window");
     win->renderer = SDL_CreateRenderer(win->window, -1, 0);
     if (!win->renderer) win->renderer = SDL_CreateRenderer(win->window, -1, SDL_RENDERER_SOFTWARE);
     if (!win->renderer) return fail("renderer");
-    SDL_RenderSetLogicalSize(win->renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
-    SDL_RenderSetIntegerScale(win->renderer, SDL_TRUE);
     win->texture = SDL_CreateTexture(win->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!win->texture) return fail("texture");
@@ -211,7 +316,25 @@ bool sdl_backend_start(int scale, std::string* error)
         return false;
     }
     SDL_StartTextInput();
+    remember_geometry();
     sdl_backend_present(true);
+    return true;
+}
+
+void sdl_backend_set_title(const std::string& title)
+{
+    if (!win) return;
+    const char* now = SDL_GetWindowTitle(win->window);
+    if (!now || title != now) SDL_SetWindowTitle(win->window, title.c_str());
+}
+
+bool sdl_backend_geometry(int* scale, int* x, int* y)
+{
+    if (!win) return false;
+    remember_geometry();
+    *scale = std::max(1, std::min(win->w / SCREEN_WIDTH, win->h / SCREEN_HEIGHT));
+    *x = win->x;
+    *y = win->y;
     return true;
 }
 
@@ -237,7 +360,9 @@ void sdl_backend_present(bool force)
     }
     SDL_SetRenderDrawColor(win->renderer, (kMargin >> 16) & 0xFF, (kMargin >> 8) & 0xFF, kMargin & 0xFF, 0xFF);
     SDL_RenderClear(win->renderer);
-    SDL_RenderCopy(win->renderer, win->texture, nullptr, nullptr);
+    const ScreenPlacement at = placement_now(nullptr);
+    const SDL_Rect target{at.x, at.y, SCREEN_WIDTH * at.scale, SCREEN_HEIGHT * at.scale};
+    SDL_RenderCopy(win->renderer, win->texture, nullptr, &target);
     SDL_RenderPresent(win->renderer);
     win->shown = std::move(screen);
     win->mustPresent = false;

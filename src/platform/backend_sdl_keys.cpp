@@ -57,6 +57,13 @@ int sdl_key_to_bios(int scancode, int keycode, int modifiers)
 {
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
         return function_key(scancode - SDL_SCANCODE_F1, modifiers);
+    // F11 and F12 have codes of their own on the enhanced keyboard:
+    // 0x85/0x86, Shift 0x87/0x88, Ctrl 0x89/0x8A, Alt 0x8B/0x8C.
+    if (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12) {
+        const int index = scancode - SDL_SCANCODE_F11;
+        const int base = modifiers & KMOD_ALT ? 0x8B : modifiers & KMOD_CTRL ? 0x89 : modifiers & KMOD_SHIFT ? 0x87 : 0x85;
+        return (base + index) << 8;
+    }
     if (scancode == SDL_SCANCODE_TAB) return modifiers & KMOD_SHIFT ? KEY_SHIFT_TAB : KEY_TAB;
     if (int key = lookup(kFixedKeys, std::size(kFixedKeys), scancode)) return key;
     if (!(modifiers & KMOD_NUM))

@@ -21,7 +21,9 @@ int next_focus(const Dialog* d, int from, int step)
     return -1;
 }
 
-void move_focus(Dialog* d, int to)
+}  // namespace
+
+void dlg_move_focus(Dialog* d, int to)
 {
     int from = d->focus;
     if (dlg_item_valid(d, from) && d->items[from].layout.kind == ItemKind::Edit) edit_lose_focus(&d->items[from]);
@@ -31,6 +33,9 @@ void move_focus(Dialog* d, int to)
     item_redraw(d, to);
 }
 
+namespace {
+void move_focus(Dialog* d, int to) { dlg_move_focus(d, to); }
+
 int step_focus(Dialog* d, int step)
 {
     int to = next_focus(d, d->focus, step);
@@ -39,7 +44,9 @@ int step_focus(Dialog* d, int step)
     return DLG_HANDLED;
 }
 
-void radio_switch_on(Dialog* d, int index)
+}  // namespace
+
+void dlg_radio_on(Dialog* d, int index)
 {
     int group = d->items[index].layout.group;
     for (int i = 0; i < item_count(d); ++i) {
@@ -52,15 +59,18 @@ void radio_switch_on(Dialog* d, int index)
     }
 }
 
-bool has_button(const Dialog* d)
+namespace {
+void radio_switch_on(Dialog* d, int index) { dlg_radio_on(d, index); }
+}  // namespace
+
+bool dlg_has_button(const Dialog* d)
 {
     for (const DialogItem& it : d->items)
         if (it.layout.kind == ItemKind::Button) return true;
     return false;
 }
 
-// Space on the focused item: a button is pushed, a check box switched, a radio switched on.
-int press_space(Dialog* d, int index)
+int dlg_press(Dialog* d, int index)
 {
     DialogItem& it = d->items[index];
     switch (it.layout.kind) {
@@ -73,6 +83,9 @@ int press_space(Dialog* d, int index)
     default: return DLG_UNTAKEN;
     }
 }
+
+namespace {
+int press_space(Dialog* d, int index) { return dlg_press(d, index); }
 }  // namespace
 
 void dlg_init(Dialog* d, int width, int height, const DialogItemSpec* items, int count, int firstFocus)
@@ -188,7 +201,7 @@ int dlg_key(Dialog* d, int key)
     if (ui_is_enter(key)) {
         if (kind == ItemKind::Button) return index;
         // With no push button to move on to, Enter on a list takes its entry, as F10 does.
-        if (kind == ItemKind::ListBox && !has_button(d)) return DLG_OK;
+        if (kind == ItemKind::ListBox && !dlg_has_button(d)) return DLG_OK;
         return step_focus(d, 1);
     }
 
@@ -208,10 +221,15 @@ int dlg_key(Dialog* d, int key)
     return DLG_UNTAKEN;
 }
 
+int dlg_input(Dialog* d, const InputEvent& input)
+{
+    return input.isPointer ? dlg_pointer(d, input.pointer) : dlg_key(d, input.key);
+}
+
 int dlg_run(Dialog* d)
 {
     for (;;) {
-        int result = dlg_key(d, key_read());
+        int result = dlg_input(d, input_read());
         if (result >= 0 || result == DLG_OK || result == DLG_CANCEL) return result;
     }
 }

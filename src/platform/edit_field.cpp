@@ -117,6 +117,17 @@ int edit_key(DialogItem* item, int key)
     return DLG_HANDLED;
 }
 
+void edit_place_cursor(const Dialog* d, DialogItem* item, int x)
+{
+    EditGeometry g = geometry(d, *item);
+    // The characters shown are those of the focused field's scroll.
+    int scroll = first_shown(*item, g.visible);
+    int column = (x - g.textX + g.cell / 2) / g.cell;
+    item->cursor = std::clamp(scroll + std::max(0, column), 0, text_length(*item));
+    item->allSelected = false;
+    edit_keep_cursor_shown(item);
+}
+
 void edit_draw(const Dialog* d, const DialogItem& item, bool focused)
 {
     EditGeometry g = geometry(d, item);

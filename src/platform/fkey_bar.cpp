@@ -23,6 +23,14 @@ int fkey_box_x(int slot)
     return x;
 }
 
+int fkey_key_at(int x, int y)
+{
+    if (y < BAR_TOP || y > BAR_BOTTOM) return 0;
+    for (int slot = 0; slot < 10; ++slot)
+        if (x >= fkey_box_x(slot) && x < fkey_box_x(slot) + BOX_WIDTH) return (0x3B + slot) << 8;
+    return 0;
+}
+
 void fkey_bar_draw(const char* const labels[10])
 {
     UiDrawState saved;

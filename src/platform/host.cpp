@@ -66,7 +66,7 @@ bool host_start(const HostOptions& options, std::string* error)
     // user looking at nothing.
     if (!options.headless && display_available()) {
         std::string why;
-        if (!sdl_backend_start(options.scale, &why)) {
+        if (!sdl_backend_start(options, &why)) {
             if (error) *error = "Can't open a window on display " + display_name() + ": " + why +
                                 "; --headless runs without a window";
             return false;
@@ -92,6 +92,16 @@ bool host_is_headless() { return backend != HostBackend::Window; }
 void host_present()
 {
     if (backend == HostBackend::Window) sdl_backend_present(false);
+}
+
+void host_set_title(const std::string& title)
+{
+    if (backend == HostBackend::Window) sdl_backend_set_title(title);
+}
+
+bool host_window_geometry(int* scale, int* x, int* y)
+{
+    return backend == HostBackend::Window && sdl_backend_geometry(scale, x, y);
 }
 
 void host_set_quit_hook(HostQuitHook hook) { quitHook = hook; }

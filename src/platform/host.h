@@ -12,7 +12,9 @@
 struct HostOptions {
     bool headless = false;      // force the headless screen
     std::string keysFile;       // headless key script
-    int scale = 2;              // window scale
+    int scale = 2;              // window scale; 0 = the largest that suits the display
+    bool placed = false;        // put the window at x, y (when that is on a display)
+    int x = 0, y = 0;
 };
 
 // Chooses and starts the backend: a window when a display is available and
@@ -22,6 +24,14 @@ struct HostOptions {
 bool host_start(const HostOptions& options, std::string* error);
 void host_stop();
 bool host_is_headless();
+
+// The window's title (UTF-8); nothing without a window.
+void host_set_title(const std::string& title);
+
+// The window as it is now, or as it was before it went full screen: its
+// scale (the whole number the screen is shown at) and the place of its
+// top-left corner. False without a window.
+bool host_window_geometry(int* scale, int* x, int* y);
 
 // Shows the framebuffer (with the cursor sprite) in the window now. The
 // platform also presents by itself before it waits for anything.

@@ -8,18 +8,32 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/pointer.h"
 
 // ---- Key queue ----------------------------------------------------------------
 
-// A key is in the queue (no events pumped, no script line run).
+// A key or a pointer event is in the queue (no events pumped, no script
+// line run).
 bool key_queue_waiting();
+// Keys ever pushed and taken, which order the pointer events among them.
+uint64_t key_queue_pushed();
+uint64_t key_queue_taken();
+
+// ---- Pointer queue (pointer.cpp) ----------------------------------------------
+
+// The first pointer event when no key came before it (copied to out when not null).
+bool pointer_due(PointerEvent* out);
+void pointer_pop();
+// Drops the pointer events that no key came before.
+void pointer_drop_due();
 
 // ---- Key script (--keys FILE) ---------------------------------------------
 
 struct KeyScriptEntry {
-    enum class Kind { Key, Wait, Screenshot };
+    enum class Kind { Key, Wait, Screenshot, Pointer };
     Kind kind = Kind::Key;
     int key = 0;             // Key
+    PointerEvent pointer;    // Pointer
     int64_t waitMs = 0;      // Wait
     std::string path;        // Screenshot
     int line = 0;            // line in the script, for messages
@@ -51,7 +65,13 @@ HostBackend host_backend();
 // window. A closed window runs the quit hook.
 void host_pump_events();
 
-bool sdl_backend_start(int scale, std::string* error);
+bool sdl_backend_start(const HostOptions& options, std::string* error);
+void sdl_backend_set_title(const std::string& title);
+bool sdl_backend_geometry(int* scale, int* x, int* y);
+// The scale a window starts at on a display whose usable area is
+// width x height, when none is stored or given: the largest whole number at
+// which the screen takes at most four fifths of it each way, at least 1.
+int scale_for_display(int width, int height);
 void sdl_backend_stop();
 void sdl_backend_pump();
 void sdl_backend_present(bool force);

@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host_internal.h"
+#include "platform/pointer.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F5", KEY_F5},         {"F6", KEY_F6},
     {"F7", KEY_F7},         {"F8", KEY_F8},
     {"F9", KEY_F9},         {"F10", KEY_F10},
+    {"F12", KEY_F12},
     {"Alt+F10", KEY_ALT_F10}, {"Menu", KEY_MENU},
     {"Esc", KEY_ESC},       {"Enter", KEY_ENTER},
     {"Tab", KEY_TAB},       {"Shift+Tab", KEY_SHIFT_TAB},
@@ -55,6 +57,8 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 std::deque<int> keyQueue;
+// Counts that order the pointer events among the keys (pointer.cpp).
+uint64_t keysPushed = 0, keysTaken = 0;
 
 int scan_of_letter(char c)
 {
@@ -128,15 +132,26 @@ int key_code_for_name(const std::string& name)
     return 0;
 }
 
-void key_queue_push(int key) { keyQueue.push_back(key); }
-void key_queue_clear() { keyQueue.clear(); }
-bool key_queue_waiting() { return !keyQueue.empty(); }
+void key_queue_push(int key)
+{
+    keyQueue.push_back(key);
+    ++keysPushed;
+}
+void key_queue_clear()
+{
+    keysTaken += keyQueue.size();
+    keyQueue.clear();
+    pointer_queue_clear();
+}
+bool key_queue_waiting() { return !keyQueue.empty() || pointer_queue_waiting(); }
+uint64_t key_queue_pushed() { return keysPushed; }
+uint64_t key_queue_taken() { return keysTaken; }
 
 bool key_ready()
 {
     host_pump_events();
-    if (keyQueue.empty()) key_script_advance();
-    return !keyQueue.empty();
+    if (!key_queue_waiting()) key_script_advance();
+    return key_queue_waiting();
 }
 
 int key_read()
@@ -144,11 +159,17 @@ int key_read()
     for (;;) {
         // A Ctrl+C inside a dialog's key loop ends the program as in the main loop.
         host_check_signals();
-        if (key_ready()) {
+        // A loop that reads keys only has no use for the clicks before its
+        // next key: they were meant for the screen as it stood.
+        const bool ready = key_ready();
+        pointer_drop_due();
+        if (ready && !keyQueue.empty()) {
             const int key = keyQueue.front();
             keyQueue.pop_front();
+            ++keysTaken;
             return key;
         }
+        if (ready) continue;
         // No source can give a key any more: a used-up script already ran the
         // quit hook; without a backend it runs here. Esc ends any dialog.
         if (key_script_exhausted()) return KEY_ESC;

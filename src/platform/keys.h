@@ -15,6 +15,7 @@ constexpr int KEY_F8 = 0x4200;
 constexpr int KEY_F9 = 0x4300;
 constexpr int KEY_F10 = 0x4400;
 constexpr int KEY_ALT_F10 = 0x7100;
+constexpr int KEY_F12 = 0x8600;
 constexpr int KEY_MENU = 0xC800;
 constexpr int KEY_ESC = 0x011B;
 constexpr int KEY_ENTER = 0x1C0D;
@@ -53,8 +54,10 @@ std::u32string utf8_characters(std::string_view text);
 // "Ctrl+B", "a", ...) to its code; 0 for an unknown name.
 int key_code_for_name(const std::string& name);
 
-// Keyboard: key_ready tells whether a key is waiting (it never blocks);
-// key_read takes the next key, waiting for one when needed.
+// Keyboard: key_ready tells whether a key, or a pointer event, is waiting
+// (it never blocks), so that every wait that a key ends a click ends too;
+// key_read takes the next key, waiting for one when needed, and drops the
+// pointer events before it (input_read, pointer.h, takes both).
 bool key_ready();
 int key_read();
 

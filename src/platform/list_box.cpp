@@ -50,6 +50,15 @@ int list_key(DialogItem* item, int key)
     return DLG_HANDLED;
 }
 
+int list_entry_at(const Dialog* d, const DialogItem& item, int y)
+{
+    int top = dlg_origin_y(d) + item.layout.y + INSET;
+    if (y < top) return -1;
+    int row = (y - top) / ROW_HEIGHT;
+    if (row >= visible_rows(item) || item.top + row >= entry_count(item)) return -1;
+    return item.top + row;
+}
+
 void list_draw(const Dialog* d, const DialogItem& item, bool focused)
 {
     int x = dlg_origin_x(d) + item.layout.x, y = dlg_origin_y(d) + item.layout.y;

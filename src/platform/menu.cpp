@@ -1,10 +1,13 @@
 // The menu bar and its pull-downs: a row of items at the given place, a
-// framed column under a bar item, '&' hot letters, arrows and Esc.
+// framed column under a bar item, '&' hot letters, arrows and Esc; with the
+// pointer, a click on a bar item opens its pull-down, a click on a row
+// chooses it and a click anywhere else leaves the menu as Esc does.
 #include <algorithm>
 #include <cctype>
 #include <string>
 
 #include "platform/keys.h"
+#include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "platform/ui_draw.h"
@@ -89,6 +92,26 @@ void pulldown_move(Pulldown* p, int step)
     draw_pulldown(p);
 }
 
+// The bar item under a screen point, -1 when none.
+int bar_item_at(const Menu* bar, int x, int y, const PointerEvent& at)
+{
+    if (at.y < y || at.y >= y + BAR_HEIGHT) return -1;
+    for (int i = 0; i < count_of(bar); ++i) {
+        int ix = bar_item_x(bar, x, i);
+        if (at.x >= ix && at.x < ix + bar_item_width(bar->items[i])) return i;
+    }
+    return -1;
+}
+
+// The item of the open pull-down under a screen point, -1 when none.
+int pulldown_item_at(const Pulldown* p, const PointerEvent& at)
+{
+    if (!p->menu || at.x < p->x || at.x >= p->x + p->w || at.y < p->y + 2) return -1;
+    int r = (at.y - p->y - 2) / ROW_HEIGHT;
+    if (r >= p->rows) return -1;
+    return p->top + r;
+}
+
 int find_hot(const Menu* m, int key)
 {
     int c = key_char(key);
@@ -124,7 +147,32 @@ int menu_run(Menu* bar, int x, int y)
 
     int result = -1;
     for (;;) {
-        int key = key_read();
+        const InputEvent input = input_read();
+        int key = input.key;
+        if (input.isPointer) {
+            const PointerEvent& at = input.pointer;
+            if (at.kind == PointerKind::WheelUp || at.kind == PointerKind::WheelDown) {
+                if (pull.menu) pulldown_move(&pull, at.kind == PointerKind::WheelDown ? 1 : -1);
+                continue;
+            }
+            // The second press of a double click: the first has done what a click does.
+            if (at.kind != PointerKind::Click) continue;
+            int row = pulldown_item_at(&pull, at);
+            if (row >= 0) {
+                result = pull.menu->items[row].command;
+                break;
+            }
+            int hit = bar_item_at(bar, x, y, at);
+            if (hit < 0) break;   // outside the menu: left as with Esc
+            current = hit;
+            if (!bar->items[hit].pulldown) {
+                result = bar->items[hit].command;
+                break;
+            }
+            dropped = true;
+            show();
+            continue;
+        }
         if (key == KEY_ESC) {
             if (!dropped) break;
             dropped = false;

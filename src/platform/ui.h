@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pointer.h"
+
 // ---- Function-key bar ------------------------------------------------------
 
 // Ten black boxes along rows 190 to 199, the first at x 31, each 57 pixels
@@ -12,6 +14,8 @@
 // small font, white on black. A null or empty label shows an empty box.
 void fkey_bar_draw(const char* const labels[10]);
 int fkey_box_x(int slot);   // left edge of slot 0..9
+// The key of the box under a screen pixel (F1 to F10), 0 between and off the boxes.
+int fkey_key_at(int x, int y);
 
 // ---- Windows and boxes -----------------------------------------------------
 
@@ -84,6 +88,7 @@ struct Dialog {
     int focus = 0;
     bool open = false;
     Window win;
+    int clicked = -1;                   // the item under the last click, static texts too; -1 none
 };
 
 // The most characters typing puts into an edit field; a text sent by the
@@ -108,7 +113,19 @@ void dlg_open(Dialog* d, int x, int y, const char* title);   // draws it, keeps 
 void dlg_redraw(Dialog* d);
 // One key: a button index, DLG_OK, DLG_CANCEL, DLG_HANDLED or DLG_UNTAKEN.
 int dlg_key(Dialog* d, int key);
-// The key loop to its end: reads keys until dlg_key gives a button, DLG_OK or DLG_CANCEL.
+// One pointer event: a click focuses the item under it and pushes a button,
+// switches a check box or a radio button on, places an edit field's text
+// cursor or selects a list entry; the second press of a double click
+// chooses a list entry (DLG_OK, as F10) or selects an edit field's whole
+// text; a click on a function-key box acts as its key; the wheel moves a
+// list's selection. Results as dlg_key's; a click on a static text is
+// DLG_UNTAKEN (its caller may act on it, see Dialog::clicked), a click on
+// nothing DLG_HANDLED.
+int dlg_pointer(Dialog* d, const PointerEvent& event);
+// dlg_key or dlg_pointer, whichever the input is.
+int dlg_input(Dialog* d, const InputEvent& input);
+// The key loop to its end: reads keys and pointer events until they give a
+// button, DLG_OK or DLG_CANCEL.
 int dlg_run(Dialog* d);
 void dlg_close(Dialog* d);
 

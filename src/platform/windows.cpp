@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "platform/ui_draw.h"
@@ -110,10 +111,27 @@ int msg_box(const char* title, const char* text, const char* buttons)
             bx += bw + MSG_BUTTON_GAP;
         }
     };
+    // The button under a click, -1 when none.
+    auto button_at = [&](const PointerEvent& at) {
+        int bx = x + (w - buttonsWidth) / 2;
+        for (int i = 0; i < count; ++i) {
+            int bw = button_width(labels[i]);
+            if (at.x >= bx && at.x < bx + bw && at.y >= by && at.y < by + MSG_BUTTON_H) return i;
+            bx += bw + MSG_BUTTON_GAP;
+        }
+        return -1;
+    };
     int focus = 0, result = -2;
     for (;;) {
         draw_buttons(focus);
-        int key = key_read();
+        const InputEvent input = input_read();
+        if (input.isPointer) {
+            int hit = input.pointer.kind == PointerKind::Click ? button_at(input.pointer) : -1;
+            if (hit < 0) continue;
+            result = hit;
+            break;
+        }
+        int key = input.key;
         if (key == KEY_ESC) break;
         if (ui_is_enter(key) || key == KEY_SPACE) {
             result = focus;

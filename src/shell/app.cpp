@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
+#include "platform/pointer.h"
 #include "platform/program_path.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
@@ -18,6 +19,7 @@
 #include "shell/fatal.h"
 #include "shell/main_menu.h"
 #include "shell/options.h"
+#include "shell/pointer_input.h"
 #include "shell/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
@@ -55,8 +57,12 @@ struct ShellKey {
     void (*action)(AppContext*, int key);
 };
 // First match wins; a key whose character byte is a blank is Space.
+// F12 opens the menu too: GNOME takes Alt+F10 (maximise) before the program
+// sees it and many laptops have no Menu key, while no default binding of
+// GNOME, KDE Plasma or Xfce uses a plain F12.
 const ShellKey SHELL_KEYS[] = {
     {KEY_MENU, KEY_MENU, key_menu},
+    {KEY_F12, KEY_F12, key_menu},
     {KEY_F8, KEY_F8, key_save_waypoint},
     {KEY_F9, KEY_F9, key_start_stop},
     {KEY_F10, KEY_F10, key_more},
@@ -101,7 +107,11 @@ void loop_pass(AppContext* ctx)
             host_wait(tracking_wait_descriptor(ctx), host_ms_to_next_second());
         haveKey = key_ready();
     }
-    if (haveKey) dispatch_key(ctx, key_read());
+    if (haveKey) {
+        const InputEvent input = input_read();
+        const int key = input.isPointer ? pointer_input(ctx, input.pointer) : input.key;
+        if (key) dispatch_key(ctx, key);
+    }
     if (ctx->running) intake_step(ctx);
 }
 
@@ -128,19 +138,8 @@ void start_up(AppContext* ctx, int argc, char** argv)
     mem_install_hook();
 
     fatal_handlers_install(ctx);
-    HostOptions host;
-    host.headless = options.headless;
-    host.keysFile = options.keysFile;
-    host.scale = options.scale;
-    if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
-    if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
-    host_set_quit_hook(quit_from_host);
-    // The file picker changes the current folder while it browses: a
-    // relative name is the starting folder's.
-    std::error_code ignored;
-    if (!options.screenshot.empty()) finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
-
     // The record is a static: it starts zeroed, with the settings' defaults.
+    // The settings come first: the window opens where it was last time.
     ctx->printSummary = options.printSummary;
     config_load(program_path(argv[0]), options.configFile, ctx);
     // For this run only: the settings keep their own device.
@@ -148,6 +147,20 @@ void start_up(AppContext* ctx, int argc, char** argv)
         ctx->receiver.deviceOverride = options.device;
         ctx->receiver.overridePort = ctx->settings.serialInterface == 0 ? 0 : 1;
     }
+    HostOptions host;
+    host.headless = options.headless;
+    host.keysFile = options.keysFile;
+    host.scale = options.scale ? options.scale : ctx->settings.windowScale;
+    host.placed = ctx->settings.windowPlaced;
+    host.x = ctx->settings.windowX;
+    host.y = ctx->settings.windowY;
+    if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
+    if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
+    host_set_quit_hook(quit_from_host);
+    // The file picker changes the current folder while it browses: a
+    // relative name is the starting folder's.
+    std::error_code ignored;
+    if (!options.screenshot.empty()) finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
 
     gfx_font(FONT_SMALL);
     ctx->lineHeight = static_cast<int16_t>(gfx_font_height());

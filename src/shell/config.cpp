@@ -70,6 +70,14 @@ const TextSetting DeviceSettings[] = {
     {"comm", "Com2Device", &Settings::com2Device, "/dev/ttyACM0", false},
 };
 
+// The window's place and scale, in a section of their own: they belong to
+// the desktop the program runs on, not to the palmtop's settings.
+const NumberSetting WindowSettings[] = {
+    {"window", "Scale", &Settings::windowScale, 0},
+    {"window", "X", &Settings::windowX, 0},
+    {"window", "Y", &Settings::windowY, 0},
+};
+
 void load_texts(const CfgStore* store, const TextSetting* rows, size_t count, const std::optional<std::string>& dir,
                 Settings* s)
 {
@@ -174,6 +182,9 @@ void config_load(const std::string& programPath, const std::string& configOverri
     for (const ByteSetting& row : CommSettings)
         s.*row.field = static_cast<uint8_t>(cfg_get_int(store, row.section, row.key, row.fallback) & 0xFF);
     load_texts(store, DeviceSettings, std::size(DeviceSettings), dir, &s);
+    for (const NumberSetting& row : WindowSettings)
+        s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    s.windowPlaced = cfg_get_string(store, "window", "X") && cfg_get_string(store, "window", "Y");
 }
 
 bool config_save(AppContext* ctx, std::string* error)
@@ -195,6 +206,16 @@ bool config_save(AppContext* ctx, std::string* error)
     save_texts(store, TextSettings, std::size(TextSettings), s);
     for (const ByteSetting& row : CommSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     save_texts(store, DeviceSettings, std::size(DeviceSettings), s);
+    // Only a window has a place to remember; a run without one leaves the
+    // section as it was.
+    int scale = 0, x = 0, y = 0;
+    if (host_window_geometry(&scale, &x, &y)) {
+        ctx->settings.windowScale = static_cast<int16_t>(scale);
+        ctx->settings.windowX = static_cast<int16_t>(x);
+        ctx->settings.windowY = static_cast<int16_t>(y);
+        ctx->settings.windowPlaced = true;
+        for (const NumberSetting& row : WindowSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
+    }
 
     std::string path = cfg_first_section(store);
     std::string reason = "it could not be read at start, so it is left as it was";

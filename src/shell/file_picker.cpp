@@ -52,7 +52,8 @@ void take_selection(Dialog* d, int list, const std::string& pattern)
 bool run_until_decision(Dialog* d, const std::string& pattern)
 {
     for (;;) {
-        int key = key_read();
+        const InputEvent input = input_read();
+        const int key = input.isPointer ? -1 : input.key;   // -1: a click, no key
         int before = dlg_focused(d);
         // The kit's Enter would move the focus on; here it decides on the item it was on.
         if (key_char(key) == '\r') {
@@ -60,7 +61,7 @@ bool run_until_decision(Dialog* d, const std::string& pattern)
             if (before == PICK_FILES || before == PICK_DIRS) take_selection(d, before, pattern);
             return true;
         }
-        int result = dlg_key(d, key);
+        int result = dlg_input(d, input);
         if (result == DLG_CANCEL || result == PICK_CANCEL) return false;
         if (result == PICK_OK) return true;
         if (result == DLG_OK) return dlg_focused(d) != PICK_CANCEL;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int FILES_FIRST = 2;   // the seven fields are items 2 to 8
 constexpr int CTRL_B = 2;        // its character code, whatever the scan code
+constexpr int FILES_HINT = 9;    // the static text that names Control-B
 
 const DialogItemSpec kFilesItems[] = {
     {ItemKind::Button, 561, 22, 38, 25, "Ok"},
@@ -78,7 +79,9 @@ void files_dialog(AppContext* ctx)
         }
         if (result != DLG_UNTAKEN) break;
         int field = dlg_focused(&d);
-        if (key_char(key) != CTRL_B || field < FILES_FIRST || field >= FILES_FIRST + FILE_COUNT) continue;
+        // A click on the hint "Press Control-B for file browser" does what it says.
+        const bool browseAsked = key == -1 ? d.clicked == FILES_HINT : key_char(key) == CTRL_B;
+        if (!browseAsked || field < FILES_FIRST || field >= FILES_FIRST + FILE_COUNT) continue;
         browse(&d, field);
         fkey_labels_set(setup.labels);   // the dialog's own labels, whatever the browser showed
     }

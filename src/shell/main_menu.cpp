@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "shell/app.h"
 #include "shell/app_context.h"
+#include "shell/keys_page.h"
 #include "shell/readouts.h"
 #include "receiver/log_file.h"
 #include "shell/screen_helpers.h"
@@ -37,6 +38,7 @@ Menu settingsMenu{{
     {"M&isc...", 0, MENU_MISC, nullptr},
 }};
 Menu helpMenu{{
+    {"&Keys...", 0, MENU_KEYS, nullptr},
     {"&About...", 0, MENU_ABOUT, nullptr},
 }};
 Menu menuBar{{
@@ -69,7 +71,7 @@ void menu_main(AppContext* ctx)
     int savedRule = gfx_rule_set(RULE_TEXT);
     int savedCursor = cursor_state_set(CURSOR_HIDE);
     int command = menu_run(&menuBar, 10, 10);
-    if (command >= MENU_VIEW_BASE) {
+    if (command >= MENU_VIEW_BASE && command < MENU_VIEW_END) {
         view_select(ctx, command - MENU_VIEW_BASE);
         return;
     }
@@ -79,6 +81,7 @@ void menu_main(AppContext* ctx)
     case MENU_RECORDING: recording_toggle(ctx); break;
     case MENU_PLAYBACK: playback_toggle(ctx); break;
     case MENU_ABOUT: about_box(ctx); break;
+    case MENU_KEYS: keys_page(ctx); break;
     case MENU_UNITS: units_dialog(ctx); break;
     case MENU_LAST_LOCATION: last_location_dialog(ctx); break;
     case MENU_FILES: files_dialog(ctx); break;

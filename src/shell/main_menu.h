@@ -24,6 +24,9 @@ enum MenuCommand {
     MENU_LIST = 14,
     MENU_GOTO = 15,
     MENU_VIEW_BASE = 16,
+    // The views take 16 and up; the commands the host adds come after them.
+    MENU_VIEW_END = 64,
+    MENU_KEYS = 64,
 };
 
 // Runs the menu at (10, 10) and then the chosen command.

@@ -11,14 +11,15 @@ const char* options_usage()
            "                       ~/.config/rovan/rovan.cfg without it, or a rovan.cfg\n"
            "                       that is already beside the program)\n"
            "  --headless           no window: keys from --keys, screenshots on request\n"
-           "  --keys FILE          headless key script, one key, text:, wait: or screenshot: a line\n"
+           "  --keys FILE          key script (UTF-8), one entry a line: a key, text:, wait:,\n"
+           "                       click:X,Y, dblclick:X,Y, wheel:up|down or screenshot:\n"
            "  --screenshot FILE    write a PNG of the screen at the end\n"
            "  --clock TIME         start the local clock at YYYY-MM-DDTHH:MM:SS\n"
            "  --print-summary      also print every fix summary line on standard output\n"
            "  --device DEV         receiver device of the chosen port for this run (not saved):\n"
            "                       a serial device, gpsd, gpsd://HOST[:PORT], tcp://HOST:PORT\n"
            "                       or udp://:PORT\n"
-           "  --scale N            window scale (default 2)\n"
+           "  --scale N            window scale (default: as last time, or to suit the display)\n"
            "  --help, --version\n";
 }
 

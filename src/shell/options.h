@@ -11,7 +11,7 @@ struct Options {
     std::string clock;         // --clock YYYY-MM-DDTHH:MM:SS
     bool printSummary = false; // --print-summary
     std::string device;        // --device: the chosen port's device for this run
-    int scale = 2;             // --scale
+    int scale = 0;             // --scale; 0 = not given
     std::string rawLog;        // the positional argument
     bool help = false, version = false;
 };

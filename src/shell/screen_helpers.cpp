@@ -70,8 +70,10 @@ int dialog_run_step(DialogSpec* setup, int* key)
         dialog_open_centred(setup);
     }
     for (;;) {
-        *key = key_read();
-        int result = dlg_key(setup->dialog, *key);
+        const InputEvent input = input_read();
+        // A pointer event is no key: -1, which no key code is.
+        *key = input.isPointer ? -1 : input.key;
+        int result = dlg_input(setup->dialog, input);
         if (result == DLG_HANDLED) continue;
         if (result == DLG_OK || result == DLG_CANCEL || result == 0 || result == 1) {
             fkey_labels_set(stepState.savedLabels);

@@ -32,8 +32,9 @@ struct DialogSpec {
 // and -2 for F9 or Esc.
 int dialog_run_modal(DialogSpec* setup);
 // Runs a dialog one key at a time so that the caller can act in the middle
-// (set *key to 0 before the first call). -1, -2, 0 and 1 end the dialog; -4
-// (a key no item took) and further button numbers return with it still open.
+// (set *key to 0 before the first call; each call leaves in it the key read
+// last, or -1 for a click). -1, -2, 0 and 1 end the dialog; -4 (a key no item
+// took) and further button numbers return with it still open.
 int dialog_run_step(DialogSpec* setup, int* key);
 
 void draw_circle(int r, int cx, int cy);

@@ -41,4 +41,9 @@ struct Settings {
     // Receiver devices of Com1 and Com2.
     std::string com1Device = "/dev/ttyUSB0";
     std::string com2Device = "/dev/ttyACM0";
+    // The window, as it was when a window last ran: the scale (0 = none
+    // stored: the largest that suits the display) and its top-left corner.
+    int16_t windowScale = 0;
+    int16_t windowX = 0, windowY = 0;
+    bool windowPlaced = false;   // X and Y were stored
 };

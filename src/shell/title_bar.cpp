@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
@@ -57,6 +58,25 @@ std::string clock_text(const struct tm& local, int dateFormat, int timeFormat)
     return " " + date_text(local, dateFormat) + " " + time_text(local, timeFormat);
 }
 
+std::string fix_state_text(const AppContext* ctx)
+{
+    if (!ctx->running && !ctx->logs.playback) return "Stopped";
+    // The fix mode of the latest GSA; a receiver that sends none still
+    // shows that it gives positions.
+    switch (ctx->sky.dop.fixDimension) {
+    case 3: return "3D fix";
+    case 2: return "2D fix";
+    case 1: return "No fix";
+    default: return ctx->fix.latitude != 0.0f || ctx->fix.longitude != 0.0f ? "Fix" : "No fix";
+    }
+}
+
+std::string window_title(const AppContext* ctx)
+{
+    const View* view = ctx->currentView;
+    return "ROVAN - " + cp437_to_utf8(view ? view->title : "") + " - " + fix_state_text(ctx);
+}
+
 std::string title_text(const AppContext* ctx)
 {
     const View* view = ctx->currentView;
@@ -72,6 +92,7 @@ std::string title_text(const AppContext* ctx)
 void title_bar_update(AppContext* ctx, int force)
 {
     std::string left = title_text(ctx);
+    host_set_title(window_title(ctx));
     time_t now = host_time();
     if (now == lastDrawn && !force) return;
     lastDrawn = now;

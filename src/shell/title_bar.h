@@ -10,6 +10,11 @@ struct AppContext;
 // Redraws the title line; with force 0 only when the clock's second changed.
 void title_bar_update(AppContext* ctx, int force);
 
+// The window's title: "ROVAN - view - fix state", the state "Stopped",
+// "No fix", "Fix", "2D fix" or "3D fix" (UTF-8).
+std::string window_title(const AppContext* ctx);
+std::string fix_state_text(const AppContext* ctx);
+
 // The left text, cut at 79 characters.
 std::string title_text(const AppContext* ctx);
 // " " + date + " " + time in the given formats (0..7; others give the defaults 3 and 1).

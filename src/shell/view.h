@@ -5,6 +5,13 @@
 #include <cstdint>
 
 struct AppContext;
+struct PointerEvent;
+
+// One row of the keys page: the keys as the user presses them and what they do.
+struct KeyHelp {
+    const char* keys;     // null ends a list
+    const char* action;
+};
 
 constexpr int16_t VIEW_NO_FKEY = 0x01;    // no function-key label and no F-key number
 constexpr int16_t VIEW_NO_CYCLE = 0x02;   // skipped by the Space key
@@ -24,6 +31,11 @@ struct View {
     int16_t flags;
     View* next;
     void* privateData;
+    // Host additions, both optional: a click or wheel step on the view's
+    // part of the screen (non-zero = taken), and the view's own keys for the
+    // keys page, a list ended by a null row.
+    int16_t (*click)(AppContext*, const PointerEvent& event);
+    const KeyHelp* keysHelp;
 };
 
 // A register function fills the record and returns its flags.

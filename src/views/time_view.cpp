@@ -15,6 +15,7 @@
 
 namespace {
 const char* const EXTRA_KEYS[] = {"Sync", nullptr};
+const KeyHelp KEYS_HELP[] = {{"F6 Sync", "set the system clock from the next fix"}, {nullptr, nullptr}};
 
 time_t lastShownSystem = 0;
 bool syncRequested = false;
@@ -107,6 +108,7 @@ int16_t time_view_register(AppContext*, View* view)
     view->draw = time_draw;
     view->refresh = time_refresh;
     view->key = time_key;
+    view->keysHelp = KEYS_HELP;
     view->idle = time_idle;
     return VIEW_NO_FKEY;
 }

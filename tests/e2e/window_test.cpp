@@ -17,6 +17,9 @@
 #include "platform/host_internal.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "map/map_types.h"
+#include "map/pcx_fixture.h"
+#include "map/pcx_map.h"
 #include "support/program_run.h"
 
 namespace {
@@ -127,9 +130,20 @@ std::string scaled_difference(const Picture& window, const Picture& screen)
 
 struct WindowSession {
     std::string display;
-    std::vector<Picture> expected;   // the screens after start, F2, F1
+    std::vector<Picture> expected;   // the screens after start, F2, F1, F3, the menu, the menu
     std::vector<std::string> differences;
+    std::string title;               // the window's title on the Map view
 };
+
+// One step of the session: an xdotool command on the window ("" for none).
+struct WindowStep {
+    const char* legend;
+    std::string command;
+    size_t expected;                 // index into WindowSession::expected
+};
+
+// A screen pixel's middle in the window, which shows the screen at scale 2.
+std::string window_point(int x, int y) { return std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1); }
 
 // Takes pictures of the window until it shows the expected screen (the
 // program draws on its own time), giving the last difference when it never does.
@@ -148,18 +162,29 @@ std::string wait_for_screen(const WindowSession& session, const std::string& win
 void drive_window(int, void* data)
 {
     auto* session = static_cast<WindowSession*>(data);
-    std::string window = x_command(session->display, "xdotool search --sync --name '^ROVAN$'");
+    std::string window = x_command(session->display, "xdotool search --sync --name '^ROVAN - '");
     window = window.substr(0, window.find('\n'));
     if (window.empty()) {
-        session->differences.push_back("no window titled ROVAN on " + session->display);
+        session->differences.push_back("no window titled ROVAN - ... on " + session->display);
         return;
     }
     x_command(session->display, "xdotool windowfocus --sync " + window);
-    const char* keys[] = {"", "F2", "F1"};
-    for (size_t i = 0; i < std::size(keys); ++i) {
-        if (*keys[i]) x_command(session->display, std::string("xdotool key ") + keys[i]);
-        session->differences.push_back(wait_for_screen(*session, window, session->expected[i]));
+    // Real mouse events: the F3 box (screen 179, 195) and the title line.
+    const std::string clickAt = "xdotool mousemove --window " + window + " ";
+    const WindowStep steps[] = {
+        {"at start", "", 0},
+        {"after F2", "xdotool key F2", 1},
+        {"after F1", "xdotool key F1", 2},
+        {"after a click on the F3 box", clickAt + window_point(179, 195) + " click 1", 3},
+        {"after a click on the title line", clickAt + window_point(300, 4) + " click 1", 4},
+        {"after Esc and F12", "xdotool key Escape sleep 0.3 key F12", 5},
+    };
+    for (const WindowStep& step : steps) {
+        if (!step.command.empty()) x_command(session->display, step.command);
+        session->differences.push_back(wait_for_screen(*session, window, session->expected[step.expected]));
+        if (step.expected == 3) session->title = x_command(session->display, "xdotool getwindowname " + window);
     }
+    x_command(session->display, "xdotool key Escape");
     // Quit from the main menu, as a user would.
     x_command(session->display, "xdotool key alt+F10");
     usleep(300 * 1000);
@@ -174,12 +199,18 @@ TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
         GTEST_SKIP() << "needs xvfb, xdotool and x11-apps";
     TempDir dir;
     const std::vector<std::string> common = {"--config", dir.file("rovan.cfg"), "--clock", "2026-12-21T09:05:00"};
-    // A goto waypoint, so that F2 shows the Navigate view.
-    write_file(dir.file("rovan.cfg"), "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n");
+    // A goto waypoint, so that F2 shows the Navigate view, and a calibrated
+    // map for F3.
+    const std::string map = dir.file("area.pcx");
+    write_file(map, bytes_text(pcx_file(1280, 400, map_pattern)));
+    ASSERT_EQ(map_write_calibration(map, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    write_file(dir.file("rovan.cfg"),
+               "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n[files]\nMap=" + map + "\n");
 
     // The same screens, headless, as the reference.
     write_file(dir.file("keys.txt"), "screenshot:" + dir.file("start.png") + "\nF2\nscreenshot:" + dir.file("f2.png") +
-                                         "\nF1\nscreenshot:" + dir.file("f1.png") + "\n");
+                                         "\nF1\nscreenshot:" + dir.file("f1.png") + "\nF3\nscreenshot:" +
+                                         dir.file("f3.png") + "\nF12\nscreenshot:" + dir.file("menu.png") + "\nEsc\n");
     ProgramRun headless;
     headless.args = {"--headless", "--keys", dir.file("keys.txt")};
     headless.args.insert(headless.args.end(), common.begin(), common.end());
@@ -188,12 +219,14 @@ TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
     ASSERT_EQ(reference.status, 0) << reference.err;
 
     WindowSession session;
-    for (const char* name : {"start.png", "f2.png", "f1.png"}) {
+    for (const char* name : {"start.png", "f2.png", "f1.png", "f3.png", "menu.png", "menu.png"}) {
         session.expected.push_back(read_png(dir.file(name)));
         ASSERT_EQ(session.expected.back().width, 640) << name;
     }
-    // F2 changes the screen, or the test would prove nothing about keys.
+    // F2, F3 and the menu change the screen, or the test would prove nothing.
     ASSERT_NE(session.expected[0].pixels, session.expected[1].pixels);
+    ASSERT_NE(session.expected[2].pixels, session.expected[3].pixels);
+    ASSERT_NE(session.expected[3].pixels, session.expected[4].pixels);
     // The title row is black and the function-key bar has black boxes.
     const Picture& start = session.expected[0];
     EXPECT_EQ(start.at(0, 0), 1);
@@ -214,10 +247,15 @@ TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
     windowed.data = &session;
     const ProgramResult result = run_rovan(windowed);
 
-    const char* stages[] = {"at start", "after F2", "after F1"};
+    const char* stages[] = {"at start", "after F2", "after F1", "after a click on the F3 box",
+                            "after a click on the title line", "after Esc and F12"};
     ASSERT_EQ(session.differences.size(), std::size(stages)) << session.differences.front();
     for (size_t i = 0; i < std::size(stages); ++i) EXPECT_EQ(session.differences[i], "") << stages[i];
+    EXPECT_EQ(session.title, "ROVAN - Map - Stopped\n");
     EXPECT_EQ(result.status, 0) << result.err;   // Alt+F10, q: Quit
+    // The window's scale and place are kept for the next run.
+    const std::string saved = read_file(dir.file("rovan.cfg"));
+    EXPECT_NE(saved.find("[window]\nScale=2\nX="), std::string::npos) << saved;
 }
 
 void record_signal(HostSignal, HostSubcode) {}
@@ -279,4 +317,40 @@ TEST(WindowE2EDeathTest, WindowSleepWakesForTheReceiverAndASignal)
             _exit(1);
         },
         testing::ExitedWithCode(0), "^2 1 3 0\nquit\n$");
+}
+
+struct GeometrySession {
+    std::string display;
+    std::string geometry;   // xdotool's report of the window
+};
+
+void read_geometry(int, void* data)
+{
+    auto* session = static_cast<GeometrySession*>(data);
+    std::string window = x_command(session->display, "xdotool search --sync --name '^ROVAN - '");
+    window = window.substr(0, window.find('\n'));
+    if (!window.empty()) session->geometry = x_command(session->display, "xdotool getwindowgeometry " + window);
+    x_command(session->display, "xdotool windowfocus --sync " + window + " key F12 sleep 0.3 key q");
+}
+
+// The window opens at the scale and place that the settings kept.
+TEST(WindowE2E, OpensAtTheKeptScaleAndPlace)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool")) GTEST_SKIP() << "needs xvfb and xdotool";
+    TempDir dir;
+    write_file(dir.file("rovan.cfg"), "[window]\nScale=1\nX=100\nY=50\n");
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    GeometrySession session{server.display, ""};
+    ProgramRun windowed;
+    windowed.args = {"--config", dir.file("rovan.cfg")};
+    windowed.workDir = dir.path;
+    windowed.env = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"};
+    windowed.whileRunning = read_geometry;
+    windowed.data = &session;
+    const ProgramResult result = run_rovan(windowed);
+    EXPECT_EQ(result.status, 0) << result.err;   // F12, q: Quit
+    EXPECT_NE(session.geometry.find("Position: 100,50"), std::string::npos) << session.geometry;
+    EXPECT_NE(session.geometry.find("Geometry: 640x200"), std::string::npos) << session.geometry;
+    EXPECT_NE(read_file(dir.file("rovan.cfg")).find("[window]\nScale=1\nX=100\nY=50\n"), std::string::npos);
 }

@@ -1,0 +1,25 @@
+#include "shell/pointer_input.h"
+
+#include "platform/pointer.h"
+#include "platform/ui.h"
+#include "shell/app_context.h"
+#include "shell/main_menu.h"
+
+namespace {
+constexpr int TITLE_BOTTOM = 9;   // the title line's last row
+}
+
+int pointer_input(AppContext* ctx, const PointerEvent& event)
+{
+    const bool press = event.kind == PointerKind::Click;
+    // Where nothing has a use for a double click, its second press is
+    // ignored: a double click on a box acts once.
+    if (press && event.y <= TITLE_BOTTOM) {
+        menu_main(ctx);
+        return 0;
+    }
+    if (int key = fkey_key_at(event.x, event.y)) return press ? key : 0;
+    View* view = ctx->currentView;
+    if (view && view->click) view->click(ctx, event);
+    return 0;
+}
