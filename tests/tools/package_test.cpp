@@ -25,8 +25,9 @@ TEST(Package, DebHoldsTheProgramsAndManPagesAndRunsUnpacked)
 
     ProgramResult contents = run_program({"dpkg-deb", "-c", deb});
     ASSERT_EQ(contents.status, 0) << contents.err;
-    for (const char* file : {"./usr/bin/rovan", "./usr/bin/rovan-gpx", "./usr/share/man/man1/rovan.1.gz",
-                             "./usr/share/man/man1/rovan-gpx.1.gz", "./usr/share/applications/rovan.desktop"})
+    for (const char* file : {"./usr/bin/rovan", "./usr/bin/rovan-gpx", "./usr/bin/rovan-sim",
+                             "./usr/share/man/man1/rovan.1.gz", "./usr/share/man/man1/rovan-gpx.1.gz",
+                             "./usr/share/man/man1/rovan-sim.1.gz", "./usr/share/applications/rovan.desktop"})
         EXPECT_NE(contents.out.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents.out;
 
     // Computed from the programs' own libraries, not listed by hand.
