@@ -30,7 +30,7 @@ namespace {
 // large the raster (GDAL_CACHEMAX in the environment still wins).
 constexpr GIntBig BLOCK_CACHE_BYTES = 64 * 1024 * 1024;
 // About this many bytes of warped pixels are read at a time.
-constexpr size_t STRIP_BYTES = 16 * 1024 * 1024;
+constexpr size_t STRIP_BYTES = 8 * 1024 * 1024;
 // Auto tone: the share of a sample that must be near black or near white
 // for the raster to count as line art.
 constexpr double LINE_ART_SHARE = 0.90;
@@ -166,9 +166,12 @@ Dataset warped_view(GDALDatasetH src, const MapCalibration& c, int32_t width, in
         snprintf(text, sizeof text, "%.17g", v);
         return std::string(text);
     };
+    // Blocks a strip of whole rows wide, so each warps its part of the
+    // raster once, with the block cache and the warp memory both bounded.
     StringList args = string_list({"-of", "VRT", "-t_srs", "EPSG:4326", "-te", num(west), num(south), num(east),
                                    num(north), "-ts", std::to_string(width), std::to_string(height), "-r",
-                                   shrinking ? "average" : "bilinear", "-dstalpha", "-wm", "64"});
+                                   shrinking ? "average" : "bilinear", "-dstalpha", "-wm", "64", "-co",
+                                   "BLOCKXSIZE=" + std::to_string(std::min(width, 8192)), "-co", "BLOCKYSIZE=64"});
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(args.get(), nullptr);
     GDALDatasetH sources[] = {src};
     Dataset warped(GDALWarp("", nullptr, 1, sources, options, nullptr));
