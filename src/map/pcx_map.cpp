@@ -174,6 +174,8 @@ int map_index_build(const std::string& path, MapRowOffsets* rows)
     Header h;
     if (!read_header(map.get(), &h)) return 0;
     int32_t height = map_height(h);
+    // A header whose last row comes before its first describes no rows.
+    if (height <= 0) return 0;
     uint32_t bytesPerLine = get_u16(h, AT_BYTES_PER_LINE);
     MapRowOffsets found;
     found.reserve(static_cast<size_t>(height));
