@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: demo test setup build warnings bench package clean
+.PHONY: demo test setup build warnings bench fuzz package clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -50,6 +50,16 @@ test: warnings
 bench: setup
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_TESTS=OFF -DROVAN_BENCH=ON
 	ninja -C build/bench
+
+# Builds the fuzz targets of fuzz/ with clang, libFuzzer, ASan and UBSan and
+# runs them all for FUZZ_SECONDS in total; reports execs/s, coverage and
+# findings per target (findings in build/fuzz/findings/).
+FUZZ_SECONDS ?= 180
+fuzz: setup
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DROVAN_SANITIZE=ON -DROVAN_FUZZ=ON -DROVAN_TESTS=OFF
+	ninja -C build/fuzz fuzzers fuzz-seeds
+	tools/fuzz_run.sh build/fuzz $(FUZZ_SECONDS)
 
 # The Debian package of the program and its tools, in build/release.
 package: setup

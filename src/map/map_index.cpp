@@ -97,6 +97,8 @@ int map_index_build(const std::string& path, MapRowOffsets* rows)
     PcxHeader h;
     if (!pcx_header_read(map.get(), &h)) return 0;
     int32_t height = pcx_height(h);
+    // A first row below the last gives no rows to index.
+    if (height <= 0) return 0;
     uint32_t bytesPerLine = pcx_bytes_per_line(h);
     MapRowOffsets found;
     found.reserve(static_cast<size_t>(height));
