@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_support.h"
-#include "map/map_calibration.h"
-#include "map/pcx_map.h"
+#include "map/map_projection.h"
+#include "map/pcx_file.h"
 
 namespace {
 
@@ -44,7 +44,6 @@ struct Chart {
 TEST(DemoCharts, GridCrossingsStandWhereTheCalibrationPutsThem)
 {
     const std::string maps = demo_maps_dir();
-    if (maps.empty()) GTEST_SKIP() << "this build draws no demo charts (no rovan-mapmake)";
     const Chart charts[] = {
         // 43 deg 50' to 44 deg 10' N, 15 deg 05' to 15 deg 35' E every 5'.
         {"overview", 5, 43 * 60 + 50, 44 * 60 + 10, 15 * 60 + 5, 15 * 60 + 35, 5 * 7},

@@ -72,7 +72,6 @@ int marks_behind(const Picture& shot, const MapPixels& map, int ox, int oy, int 
 
 TEST(DemoRunE2E, HeadlessTourShowsTheVoyageOnTheCharts)
 {
-    if (demo_maps_dir().empty()) GTEST_SKIP() << "this build draws no demo charts (no rovan-mapmake)";
     TempDir dir;
     const std::string script = std::string(ROVAN_SOURCE_DIR) + "/tools/demo/run_demo.sh";
     ProgramResult run = run_program({script, "--headless", ROVAN_BUILD_DIR, dir.path});

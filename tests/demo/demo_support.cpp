@@ -1,6 +1,5 @@
 #include "demo/demo_support.h"
 
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -15,11 +14,7 @@ bool bit(uint16_t row, int x) { return (row >> (15 - x)) & 1; }
 
 }  // namespace
 
-std::string demo_maps_dir()
-{
-    const std::string dir = std::string(ROVAN_DEMO_DIR) + "/maps";
-    return std::filesystem::exists(dir + "/detail.pcx") ? dir : "";
-}
+std::string demo_maps_dir() { return std::string(ROVAN_DEMO_DIR) + "/maps"; }
 
 MapPixels decode_pcx(const std::string& path)
 {

@@ -9,7 +9,7 @@
 
 #include "support/program_run.h"
 
-// The folder of the charts; "" when this build made none.
+// The folder of the charts the build drew.
 std::string demo_maps_dir();
 
 // A one-bit PCX map decoded here, independently of the program: 1 = black.
