@@ -1,6 +1,7 @@
-// The demo run headless from end to end, as `make demo` runs it without a
-// display: the simulator's voyage tracked live, a screenshot of every view,
-// and on the map's the chart, the position cursor and the trail behind it.
+// The demo run from end to end as `make demo` runs it where the window
+// cannot open: the program says so and the demo runs headless instead, the
+// simulator's voyage tracked live, a screenshot of every view, and on the
+// map's the chart, the position cursor and the trail behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,8 +75,11 @@ TEST(DemoRunE2E, HeadlessTourShowsTheVoyageOnTheCharts)
 {
     TempDir dir;
     const std::string script = std::string(ROVAN_SOURCE_DIR) + "/tools/demo/run_demo.sh";
-    ProgramResult run = run_program({script, "--headless", ROVAN_BUILD_DIR, dir.path});
+    // A display that names no server.
+    ProgramResult run = run_program({script, ROVAN_BUILD_DIR, dir.path}, {"DISPLAY=:4711", "WAYLAND_DISPLAY="});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Fatal error: Can't open a window on display :4711"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("No window: ROVAN toured the views headless."), std::string::npos) << run.out;
 
     const char* views[] = {"map-detail", "map-overview", "satellites", "monitor",
                            "time",       "location",     "navigate",   "map-voyage"};

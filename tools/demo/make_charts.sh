@@ -12,8 +12,10 @@
 # corners: that is its georeference.
 set -eu
 
-MAPMAKE=$1
-OUT=$2
+# Both paths are taken before the script moves into its work folder.
+MAPMAKE=$(realpath "$1")
+mkdir -p "$2"
+OUT=$(realpath "$2")
 WORK=$OUT/work
 mkdir -p "$WORK"
 cd "$WORK"
