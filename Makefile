@@ -4,7 +4,8 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
             xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps \
-            libpugixml-dev gpsbabel dpkg-dev libgdal-dev gdal-bin netpbm
+            libpugixml-dev gpsbabel dpkg-dev libgdal-dev gdal-bin netpbm \
+            gmt gmt-gshhg-high gmt-dcw
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
@@ -19,18 +20,15 @@ setup:
 
 build: setup
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVAN_TESTS=OFF
-	ninja -C build/release rovan
+	ninja -C build/release rovan rovan-sim demo-data
 
-# Runs the program on its defaults: in a window when there is a display,
-# otherwise (or when the display cannot be opened) headless through a short
-# tour of the views, with a screenshot.
+# The demo: a voyage through the Zadar archipelago from the simulator,
+# tracked live on charts drawn at build time, on the demo's own settings in
+# build/release/demo. In a window until the user quits; without a display
+# (or when it cannot be opened) headless through a tour of the views, with a
+# screenshot of each in build/release/demo.
 demo: build
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && build/release/rovan; then \
-	  :; \
-	else \
-	  build/release/rovan --headless --keys tools/demo.keys --screenshot build/demo.png && \
-	  echo "No display: ran headless; the last screen is in build/demo.png"; \
-	fi
+	tools/demo/run_demo.sh build/release
 
 # The program and its tests build without a warning with g++ and clang, optimised
 # (some of g++'s warnings only show when it optimises).
