@@ -30,6 +30,7 @@ void check_script(const std::string& text)
                 FUZZ_CHECK(e.pointer.x >= 0 && e.pointer.x < SCREEN_WIDTH);
                 FUZZ_CHECK(e.pointer.y >= 0 && e.pointer.y < SCREEN_HEIGHT);
                 break;
+            case KeyScriptEntry::Kind::Stay: break;
             }
             FUZZ_CHECK(e.line >= 1);
         }

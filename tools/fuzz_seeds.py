@@ -114,7 +114,8 @@ def coordinates():
 
 
 def keys():
-    yield "demo", read(os.path.join(ROOT, "tools/demo.keys"))
+    yield "demo-tour", read(os.path.join(ROOT, "tools/demo/tour.keys"))
+    yield "demo-window", read(os.path.join(ROOT, "tools/demo/window.keys"))
     yield "all", (b"F1\nAlt+F10\nEsc\nCtrl+B\nEnter\nTab\nShift+Tab\nUp\nDown\nPgUp\nHome\nEnd\nDelete\n"
                   b"text: Hello \xc3\xa9\xc2\xb0\nwait: 0.5\nclick: 10,20\ndblclick: 639,199\nwheel: up\n"
                   b"screenshot: out.png\n# comment\n\r\n")
