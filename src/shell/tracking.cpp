@@ -67,6 +67,10 @@ void lost(AppContext* ctx, const std::string& reason, bool report)
     if (link.port) serial_close(link.port);
     link.port = nullptr;
     link.lost = true;
+    // The part of a sentence that came before the loss can never be
+    // completed: the source opened again starts a line of its own.
+    ctx->line.write = ctx->line.buffer;
+    ctx->line.overflow = false;
     link.reopenTicks = host_ticks() + REOPEN_TICKS;
     if (report) status_say(ctx, receiver_lost_text(link.device, reason));
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -268,6 +269,20 @@ TEST(SourcesE2E, TcpServerThatGoesAwayAndComesBackIsReconnected)
     for (const std::string& line : serial) EXPECT_TRUE(have.count(line)) << line;
 }
 
+// The program has read all the receiver sent: nothing waits on its side of the line.
+bool wait_until_read(const FakeReceiver& receiver)
+{
+    for (int i = 0; i < 2000; ++i) {
+        int waiting = 0;
+        if (ioctl(receiver.slave, FIONREAD, &waiting) == 0 && waiting == 0) return true;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
+// Unplugged in the middle of a sentence: the half that came is dropped, so
+// neither the raw log nor the fix sees it joined to the first sentence of
+// the receiver plugged in again.
 TEST(SourcesE2E, UnpluggedReceiverIsReopenedWhenItComesBack)
 {
     const std::vector<std::string> serial = through_serial();
@@ -287,6 +302,9 @@ TEST(SourcesE2E, UnpluggedReceiverIsReopenedWhenItComesBack)
         if (!wait_until_opened(**plugged)) return;
         send_lines(**plugged, std::vector<std::string>(all.begin(), all.begin() + half));
         wait_for_lines(f->rawLog, half, 20000);
+        const std::string next = trimmed(all[half]);
+        send_all(**plugged, next.substr(0, next.size() / 2));
+        wait_until_read(**plugged);
         plugged->reset();   // unplugged: the program's side hangs up
         unlink(f->link.c_str());
         auto second = std::make_unique<FakeReceiver>();
@@ -300,10 +318,13 @@ TEST(SourcesE2E, UnpluggedReceiverIsReopenedWhenItComesBack)
     ProgramResult result = run_on(dir, feeder.link, &feeder);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_TRUE(feeder.resumed) << "the program did not open the receiver again";
-    EXPECT_EQ(read_lines(dir.file("raw.log")).size(), capture().size());
+    std::vector<std::string> sent;
+    for (const std::string& line : capture()) sent.push_back(trimmed(line));
+    EXPECT_EQ(joined(read_lines(dir.file("raw.log"))), joined(sent));
     const std::vector<std::string> got = split_lines(result.out);
-    const std::set<std::string> have(got.begin(), got.end());
+    const std::set<std::string> have(got.begin(), got.end()), want(serial.begin(), serial.end());
     for (const std::string& line : serial) EXPECT_TRUE(have.count(line)) << line;
+    for (const std::string& line : got) EXPECT_TRUE(want.count(line)) << "not a fix of the capture: " << line;
 }
 
 TEST(SourcesE2E, DeviceOptionChoosesTheDeviceForOneRun)

@@ -447,6 +447,20 @@ TEST_F(PcxMapIndex, AMapThatEndsEarlyLeavesAShortIndex)
     EXPECT_LT(entries, static_cast<size_t>(H));
 }
 
+TEST_F(PcxMap, AHeaderWhoseFirstRowIsBelowItsLastGetsNoIndex)
+{
+    // YMIN 12, YMAX 3: a height below zero, which must not become a huge one.
+    std::vector<uint8_t> b = pcx_file(64, 20, map_pattern);
+    b[6] = 12, b[7] = 0, b[10] = 3, b[11] = 0;
+    std::string path = dir.file("upside.pcx");
+    write_file(path, bytes_text(b));
+    MapRowOffsets rows{128};
+    EXPECT_EQ(map_index_build(path, &rows), 0);
+    EXPECT_EQ(rows, MapRowOffsets{128});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("upside.ind")));
+    EXPECT_FALSE(map_index_usable(path));
+}
+
 TEST_F(PcxMap, ARunCrossingTheRowEndEndsTheRowAlikeWithAndWithoutTheIndex)
 {
     // 16 x 3, two bytes a row. Row 0 is a run of three 0xFF bytes: its

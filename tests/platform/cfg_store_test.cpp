@@ -315,6 +315,30 @@ TEST_F(CfgStoreTest, ByteOrderMarkBeforeTheFirstSectionIsIgnored)
     EXPECT_EQ(get(store, "main", "A"), "1");
 }
 
+TEST_F(CfgStoreTest, AFileWithAByteOrderMarkIsAFixedPointAfterOneSave)
+{
+    struct Case {
+        const char* legend;
+        std::string text, saved;
+    };
+    const Case cases[] = {
+        {"the mark first", "\xEF\xBB\xBF[main]\nA=1\n", "[main]\nA=1\n"},
+        {"blanks before the mark", " \t\xEF\xBB\xBF; note\n[main]\nA=1\n", "; note\n[main]\nA=1\n"},
+        {"a mark on a later line is text", "[main]\n\xEF\xBB\xBF" "A=1\n", "[main]\n\xEF\xBB\xBF" "A=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::string path = put("bom.cfg", c.text);
+        for (int save = 1; save <= 2; ++save) {
+            SCOPED_TRACE(save);
+            CfgStore store;
+            ASSERT_TRUE(cfg_read(&store, path));
+            ASSERT_TRUE(cfg_write(&store, nullptr));
+            EXPECT_EQ(contents(path), c.saved);
+        }
+    }
+}
+
 TEST_F(CfgStoreTest, WrittenKeysReadBackAsTheyWere)
 {
     struct Case {

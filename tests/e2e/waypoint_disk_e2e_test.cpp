@@ -1,0 +1,118 @@
+// The real binary, headless, saving a waypoint (F8) into a folder on a full
+// disk, and into one made read-only while the program runs. The disk is a
+// small file system of the test's own (the tests run as root, for whom a
+// folder's permissions stop nothing, so read-only is the mount's): the
+// waypoints already in the file stay as they were, and an "Error" box names
+// the file and the reason.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/program_run.h"
+#include "support/screen_check.h"
+
+namespace {
+
+// Exactly one page of the file system, so that the new line needs another.
+std::string page_of_waypoints()
+{
+    std::string text;
+    for (int i = 0; text.size() < 4000; ++i) text += "-3330.5000 -15112.2500 10.0 Quay " + std::to_string(100 + i) + "\n";
+    const std::string last = "-3352.0000 -15112.0000 5.0 Home ";
+    text += last + std::string(4096 - text.size() - last.size() - 1, 'x') + "\n";
+    return text;
+}
+
+// A small file system mounted on a folder for one test, and gone after it.
+struct SmallDisk {
+    std::string folder;
+    bool mounted = false;
+    explicit SmallDisk(const std::string& at) : folder(at)
+    {
+        std::filesystem::create_directory(folder);
+        mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted) umount2(folder.c_str(), MNT_DETACH);
+    }
+    // Takes every block that is left.
+    void fill() const
+    {
+        std::ofstream filler(folder + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+};
+
+// Starts in the Location view at the last location; F8 saves it under a name.
+ProgramResult save_waypoint(const TempDir& dir, const std::string& userFile, void (*whileRunning)(int, void*),
+                            void* data)
+{
+    write_file(dir.file("rovan.cfg"), "[files]\nUserWaypoints=" + userFile + "\n");
+    write_file(dir.file("keys.txt"), "screenshot:" + dir.file("started.png") + "\nwait:1.5\nF8\ntext:Lost\nF10\n" +
+                                         "screenshot:" + dir.file("box.png") + "\nEnter\nAlt+F10\nq\n");
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.workDir = dir.path;
+    run.whileRunning = whileRunning;
+    run.data = data;
+    return run_rovan(run);
+}
+
+}  // namespace
+
+TEST(WaypointDiskE2E, AFullDiskKeepsTheFileAndSaysSo)
+{
+    TempDir dir;
+    SmallDisk disk(dir.file("disk"));
+    if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here: " << strerror(errno);
+    const std::string userFile = disk.folder + "/user.way";
+    const std::string held = page_of_waypoints();
+    write_file(userFile, held);
+    disk.fill();
+
+    ProgramResult result = save_waypoint(dir, userFile, nullptr, nullptr);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(userFile), held);
+    EXPECT_TRUE(shows_message_box(read_png(dir.file("box.png")), "Error",
+                                  "Can't save the waypoint|" + userFile + ": " + strerror(ENOSPC)));
+}
+
+TEST(WaypointDiskE2E, AFolderMadeReadOnlyWhileRunningKeepsTheFileAndSaysSo)
+{
+    TempDir dir;
+    SmallDisk disk(dir.file("disk"));
+    if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here: " << strerror(errno);
+    const std::string userFile = disk.folder + "/user.way";
+    const std::string held = "-3330.5000 -15112.2500 10.0 Harbour Bridge\n";
+    write_file(userFile, held);
+
+    struct Change {
+        const SmallDisk* disk;
+        std::string started;
+        bool done = false;
+    } change{&disk, dir.file("started.png")};
+    // Once the program shows its first screen, the folder becomes read-only.
+    ProgramResult result = save_waypoint(
+        dir, userFile,
+        [](int, void* data) {
+            auto* c = static_cast<Change*>(data);
+            for (int i = 0; i < 1000 && !std::filesystem::exists(c->started); ++i) usleep(10 * 1000);
+            c->done = mount(nullptr, c->disk->folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        },
+        &change);
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_TRUE(change.done) << strerror(errno);
+    EXPECT_EQ(read_file(userFile), held);
+    EXPECT_TRUE(shows_message_box(read_png(dir.file("box.png")), "Error",
+                                  "Can't save the waypoint|" + userFile + ": " + strerror(EROFS)));
+}
