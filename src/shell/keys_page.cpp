@@ -101,7 +101,7 @@ void keys_page(AppContext* ctx)
     dlg_init(&d, 600, 170, KEYS_ITEMS, static_cast<int>(std::size(KEYS_ITEMS)), KEYS_LIST);
     for (const std::string& text : keys_page_rows(ctx)) list_append(&d, KEYS_LIST, text);
     list_select(&d, KEYS_LIST, 0);
-    DialogSpec spec{&d, "Keys", {"", "", "", "", "", "", "", "", "", "OK"}};
-    dialog_run_modal(&spec);
+    DialogSpec setup{&d, "Keys", {"", "", "", "", "", "", "", "", "", "OK"}};
+    dialog_run_modal(&setup);
     dlg_close(&d);
 }

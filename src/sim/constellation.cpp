@@ -50,20 +50,20 @@ const ConstellationSpec BEIDOU_CONSTELLATION = {SKY_BEIDOU, 24, 3, 55.0, 27900.0
 
 double orbit_period_seconds(double radiusKm) { return 2 * PI * std::sqrt(radiusKm * radiusKm * radiusKm / EARTH_MU_KM3_S2); }
 
-void satellite_position(const ConstellationSpec& spec, int index, double utcSeconds, double out[3])
+void satellite_position(const ConstellationSpec& orbits, int index, double utcSeconds, double out[3])
 {
-    const int plane = index % spec.planes;
-    const int slot = index / spec.planes;
-    const int perPlane = (spec.satellites + spec.planes - 1) / spec.planes;
-    const double node = (spec.firstNodeDeg + 360.0 * plane / spec.planes) * DEG;
-    const double motion = 2 * PI / orbit_period_seconds(spec.radiusKm);
-    const double start = (360.0 * slot / perPlane + 360.0 * spec.phasing * plane / spec.satellites) * DEG;
+    const int plane = index % orbits.planes;
+    const int slot = index / orbits.planes;
+    const int perPlane = (orbits.satellites + orbits.planes - 1) / orbits.planes;
+    const double node = (orbits.firstNodeDeg + 360.0 * plane / orbits.planes) * DEG;
+    const double motion = 2 * PI / orbit_period_seconds(orbits.radiusKm);
+    const double start = (360.0 * slot / perPlane + 360.0 * orbits.phasing * plane / orbits.satellites) * DEG;
     const double u = start + motion * (utcSeconds - J2000_UNIX);
-    const double inc = spec.inclinationDeg * DEG;
+    const double inc = orbits.inclinationDeg * DEG;
     // In the inertial frame, then turned with the Earth.
-    const double x = spec.radiusKm * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(inc));
-    const double y = spec.radiusKm * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(inc));
-    const double z = spec.radiusKm * std::sin(u) * std::sin(inc);
+    const double x = orbits.radiusKm * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(inc));
+    const double y = orbits.radiusKm * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(inc));
+    const double z = orbits.radiusKm * std::sin(u) * std::sin(inc);
     const double turn = sidereal_angle(utcSeconds);
     out[0] = x * std::cos(turn) + y * std::sin(turn);
     out[1] = -x * std::sin(turn) + y * std::cos(turn);
@@ -86,17 +86,17 @@ void look_angles(const double satellite[3], double latitudeMinutes, double longi
     *azimuth = a;
 }
 
-void satellites_above(const ConstellationSpec& spec, double utcSeconds, double latitudeMinutes,
+void satellites_above(const ConstellationSpec& orbits, double utcSeconds, double latitudeMinutes,
                       double longitudeMinutes, double altitudeM, std::vector<SeenSatellite>* out)
 {
-    for (int i = 0; i < spec.satellites; ++i) {
+    for (int i = 0; i < orbits.satellites; ++i) {
         double position[3];
-        satellite_position(spec, i, utcSeconds, position);
+        satellite_position(orbits, i, utcSeconds, position);
         SeenSatellite seen;
         look_angles(position, latitudeMinutes, longitudeMinutes, altitudeM, &seen.elevation, &seen.azimuth);
         if (seen.elevation <= 0) continue;
-        seen.system = spec.system;
-        seen.number = spec.firstNumber + i;
+        seen.system = orbits.system;
+        seen.number = orbits.firstNumber + i;
         seen.snr = signal_strength(seen.elevation, seen.number);
         out->push_back(seen);
     }

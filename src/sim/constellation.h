@@ -36,7 +36,7 @@ double orbit_period_seconds(double radiusKm);
 
 // Satellite `index` of the constellation, Earth-fixed (x toward 0 N 0 E, z
 // toward the north pole), in km, at a UTC moment in seconds since 1970.
-void satellite_position(const ConstellationSpec& spec, int index, double utcSeconds, double out[3]);
+void satellite_position(const ConstellationSpec& orbits, int index, double utcSeconds, double out[3]);
 
 // One satellite as seen from the ground.
 struct SeenSatellite {
@@ -49,7 +49,7 @@ struct SeenSatellite {
 
 // Every satellite of the constellation above the horizon of the place
 // (ROVAN's angles: minutes of arc, north and west positive; altitude in m).
-void satellites_above(const ConstellationSpec& spec, double utcSeconds, double latitudeMinutes,
+void satellites_above(const ConstellationSpec& orbits, double utcSeconds, double latitudeMinutes,
                       double longitudeMinutes, double altitudeM, std::vector<SeenSatellite>* out);
 
 // Where a satellite looks from the place: elevation and azimuth in degrees.

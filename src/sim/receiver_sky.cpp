@@ -62,23 +62,23 @@ int reported_azimuth(const SeenSatellite& s)
     return a >= 360 ? a - 360 : a;
 }
 
-void receiver_sky(const std::vector<ConstellationSpec>& specs, int channels, double utcSeconds,
+void receiver_sky(const std::vector<ConstellationSpec>& constellations, int channels, double utcSeconds,
                   double latitudeMinutes, double longitudeMinutes, double altitudeM, ReceiverSky* out)
 {
     *out = ReceiverSky{};
     std::vector<SeenSatellite> all;
-    for (const ConstellationSpec& spec : specs)
-        satellites_above(spec, utcSeconds, latitudeMinutes, longitudeMinutes, altitudeM, &all);
+    for (const ConstellationSpec& orbits : constellations)
+        satellites_above(orbits, utcSeconds, latitudeMinutes, longitudeMinutes, altitudeM, &all);
     std::stable_sort(all.begin(), all.end(), higher);
     if (channels > 0 && all.size() > static_cast<size_t>(channels)) all.resize(static_cast<size_t>(channels));
 
     std::vector<const SeenSatellite*> usedAll;
-    for (const ConstellationSpec& spec : specs) {
+    for (const ConstellationSpec& orbits : constellations) {
         SystemSky sky;
-        sky.system = spec.system;
+        sky.system = orbits.system;
         // `all` runs highest first: the first twelve above the mask are used.
         for (const SeenSatellite& s : all) {
-            if (s.system != spec.system) continue;
+            if (s.system != orbits.system) continue;
             sky.inView.push_back(s);
             if (reported_elevation(s) >= USED_ELEVATION_MASK && sky.used.size() < USED_PER_SYSTEM) {
                 sky.used.push_back(s.number);

@@ -20,7 +20,7 @@ struct SystemSky {
 };
 
 struct ReceiverSky {
-    std::vector<SystemSky> systems;      // in the order of the specs
+    std::vector<SystemSky> systems;      // in the order of the constellations
     int usedCount = 0;
     bool fix = false;                    // four or more used: a position
     double pdop = 0, hdop = 0, vdop = 0;
@@ -33,5 +33,5 @@ int reported_azimuth(const SeenSatellite& s);
 // The sky of the place at a UTC moment (seconds since 1970). channels > 0
 // limits what is tracked to that many satellites, the highest (a 12-channel
 // receiver of old); 0 tracks every satellite above the horizon.
-void receiver_sky(const std::vector<ConstellationSpec>& specs, int channels, double utcSeconds,
+void receiver_sky(const std::vector<ConstellationSpec>& constellations, int channels, double utcSeconds,
                   double latitudeMinutes, double longitudeMinutes, double altitudeM, ReceiverSky* out);

@@ -16,15 +16,15 @@ namespace {
 constexpr int64_t DRAIN_LIMIT_NS = 5'000'000'000;
 constexpr int64_t DRAIN_STEP_NS = 20'000'000;
 
-std::vector<ConstellationSpec> constellations(const SimOptions& options)
+std::vector<ConstellationSpec> receiver_constellations(const SimOptions& options)
 {
-    std::vector<ConstellationSpec> specs = {gps_constellation(options.gpsSatellites)};
+    std::vector<ConstellationSpec> all = {gps_constellation(options.gpsSatellites)};
     if (options.kind == ReceiverKind::Gnss) {
-        specs.push_back(GLONASS_CONSTELLATION);
-        specs.push_back(GALILEO_CONSTELLATION);
-        specs.push_back(BEIDOU_CONSTELLATION);
+        all.push_back(GLONASS_CONSTELLATION);
+        all.push_back(GALILEO_CONSTELLATION);
+        all.push_back(BEIDOU_CONSTELLATION);
     }
-    return specs;
+    return all;
 }
 
 // A recording holds the position sentences as the intake keeps them: the
@@ -67,7 +67,7 @@ std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& 
     m.utcSeconds = options.startUtc + elapsed;
     m.point = voyage_at(voyage, along);
     *arrived = m.point.arrived;
-    receiver_sky(constellations(options), options.kind == ReceiverKind::Gps12 ? 12 : 0, m.utcSeconds,
+    receiver_sky(receiver_constellations(options), options.kind == ReceiverKind::Gps12 ? 12 : 0, m.utcSeconds,
                  m.point.latitude, m.point.longitude, m.point.altitude, sky);
     m.sky = sky;
     m.hasVariation = options.variation != VariationSource::None;

@@ -16,7 +16,7 @@ constexpr double SIDEREAL_DAY = 86164.0905;
 
 struct Named {
     const char* legend;
-    ConstellationSpec spec;
+    ConstellationSpec orbits;
 };
 const Named ALL[] = {
     {"GPS", gps_constellation(31)},
@@ -57,16 +57,16 @@ TEST(Constellation, SatellitesKeepTheirOrbitsAndPlanes)
     for (const Named& c : ALL) {
         SCOPED_TRACE(c.legend);
         double highest = 0;
-        for (int i = 0; i < c.spec.satellites; ++i)
+        for (int i = 0; i < c.orbits.satellites; ++i)
             for (double t = T0; t < T0 + 86400; t += 3 * 3600) {
                 double p[3];
-                satellite_position(c.spec, i, t, p);
-                EXPECT_NEAR(length(p), c.spec.radiusKm, 1e-6);
+                satellite_position(c.orbits, i, t, p);
+                EXPECT_NEAR(length(p), c.orbits.radiusKm, 1e-6);
                 highest = std::fmax(highest, std::asin(p[2] / length(p)) * 180 / 3.141592653589793);
             }
         // No satellite passes above the latitude of its planes' inclination.
-        EXPECT_LE(highest, c.spec.inclinationDeg + 1e-9);
-        EXPECT_GT(highest, c.spec.inclinationDeg - 5);
+        EXPECT_LE(highest, c.orbits.inclinationDeg + 1e-9);
+        EXPECT_GT(highest, c.orbits.inclinationDeg - 5);
     }
 }
 
@@ -74,9 +74,9 @@ TEST(Constellation, ASatelliteIsOverheadAtThePointBeneathIt)
 {
     for (const Named& c : ALL) {
         SCOPED_TRACE(c.legend);
-        for (int i = 0; i < c.spec.satellites; i += 5) {
+        for (int i = 0; i < c.orbits.satellites; i += 5) {
             double p[3];
-            satellite_position(c.spec, i, T0, p);
+            satellite_position(c.orbits, i, T0, p);
             // ROVAN's angles: minutes, north and west positive.
             const double lat = std::asin(p[2] / length(p)) * 180 / 3.141592653589793 * 60;
             const double west = -std::atan2(p[1], p[0]) * 180 / 3.141592653589793 * 60;
@@ -100,13 +100,13 @@ TEST(Constellation, TheSkyOfAPlaceIsInRange)
                             {"equator", 0, 0},
                             {"Cape Horn", -56 * 60, 67.3 * 60},
                             {"north pole", 90 * 60, 0}};
-    const std::vector<ConstellationSpec> specs = {gps_constellation(31), GLONASS_CONSTELLATION, GALILEO_CONSTELLATION,
+    const std::vector<ConstellationSpec> constellations = {gps_constellation(31), GLONASS_CONSTELLATION, GALILEO_CONSTELLATION,
                                                   BEIDOU_CONSTELLATION};
     for (const Place& place : places)
         for (double t = T0; t < T0 + 12 * 3600; t += 1800) {
             SCOPED_TRACE(std::string(place.legend) + " at " + std::to_string(t));
             ReceiverSky sky;
-            receiver_sky(specs, 0, t, place.latitude, place.longitude, 0, &sky);
+            receiver_sky(constellations, 0, t, place.latitude, place.longitude, 0, &sky);
             ASSERT_EQ(sky.systems.size(), 4u);
             for (const SystemSky& system : sky.systems) {
                 // A constellation of 24 or more in medium orbits always shows a few.
@@ -126,7 +126,7 @@ TEST(Constellation, TheSkyOfAPlaceIsInRange)
             EXPECT_LT(sky.pdop, 10);
             // An old receiver tracks twelve at most, the highest.
             ReceiverSky old;
-            receiver_sky({specs[0]}, 12, t, place.latitude, place.longitude, 0, &old);
+            receiver_sky({constellations[0]}, 12, t, place.latitude, place.longitude, 0, &old);
             EXPECT_LE(old.systems[0].inView.size(), 12u);
         }
 }
