@@ -1,12 +1,12 @@
 // NMEA 0183 decoders: RMC, GGA, VTG, GLL; GSV, GSA and the receiver's
 // proprietary $PRWIZCH channel report are in sky_sentences.cpp. These need
 // nothing of the screen or the port, so a recorded log can be read through
-// them outside the program too. Fields are
-// read with the standard formatted scan, so its rules are the decoders' rules: "%c" takes one
-// character without skipping blanks, a field that does not convert stops
-// the scan, and what was stored before a refusal stays. A RMC or VTG whose
-// scan stops at an empty course or variation, as modern receivers send
-// them, is read again field by field.
+// them outside the program too. Fields are read with the formatted scan
+// (field_scan.h, the C library's rules), so its rules are the decoders'
+// rules: "%c" takes one character without skipping blanks, a field that
+// does not convert stops the scan, and what was stored before a refusal
+// stays. A RMC or VTG whose scan stops at an empty course or variation, as
+// modern receivers send them, is read again field by field.
 #include "receiver/nmea_decoders.h"
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "nav/coordinates.h"
+#include "receiver/field_scan.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -30,7 +31,7 @@ __attribute__((format(scanf, 3, 4))) int nmea_scan(const char* sentence, const c
     if (!nmea_sentence_is(sentence, type)) return 0;
     va_list args;
     va_start(args, fieldFormat);
-    int converted = vsscanf(sentence + 6, fieldFormat, args);
+    int converted = field_vscan(sentence + 6, fieldFormat, args);
     va_end(args);
     return converted;
 }
@@ -149,7 +150,7 @@ Field walk_field(FieldWalk* walk, const char* format, T* out)
     if (length == 0) return Field::Empty;
     int used = 0;
     T value{};
-    if (sscanf(field, format, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
+    if (field_scan(field, format, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
     *out = value;
     return Field::Read;
 }

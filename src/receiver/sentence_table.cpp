@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "receiver/field_scan.h"
 #include "receiver/nmea_checksum.h"
 #include "receiver/receiver_init.h"
 #include "receiver/serial_port.h"
@@ -66,7 +67,7 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     char* star = sentence + length - 3;
     *star = '\0';
     unsigned stated = 0;
-    sscanf(star + 1, "%x", &stated);
+    field_scan(star + 1, "%x", &stated);
     return nmea_checksum(sentence + 1) == stated;
 }
 
