@@ -156,14 +156,27 @@ int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* ter
     give_to_device(port);
     take_from_device(port);
     ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    // Which bytes end a line, looked up once per call rather than per byte.
+    bool ends[256] = {};
+    for (const char* t = terminators; *t; ++t) ends[static_cast<uint8_t>(*t)] = true;
     int16_t moved = 0;
     while (room > 0 && q.count > 0) {
-        const char byte = static_cast<char>(q.take());
-        *dest++ = byte;
-        room--;
-        moved++;
-        // strchr would also find a received NUL at the set's end.
-        if (byte != '\0' && strchr(terminators, byte)) return static_cast<int16_t>(-moved);
+        // The stretch up to the queue's wrap, the room or the first terminator.
+        const uint8_t* from = q.bytes.data() + q.read;
+        const int run = std::min(room, q.used_run());
+        int n = 0;
+        bool ended = false;
+        while (n < run)
+            if (ends[from[n++]]) {
+                ended = true;
+                break;
+            }
+        memcpy(dest, from, static_cast<size_t>(n));
+        dest += n;
+        room -= n;
+        moved = static_cast<int16_t>(moved + n);
+        q.advance_read(n);
+        if (ended) return static_cast<int16_t>(-moved);
     }
     return moved;
 }
