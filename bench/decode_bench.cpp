@@ -1,6 +1,8 @@
 // Decoding speed through the program's real path, fed from memory: the
 // receive queue, the intake, the checksum, the decoders, the jump filter,
-// the readouts and the Location view's refresh, all as in a tracking run.
+// the readouts, as in a tracking run: once with nothing on the screen to
+// draw (a view that shows no fix, the fix summary off), once with the
+// Location view and the fix summary drawn for every fix.
 // Beside it, in the same run and on the same bytes, gpsd's gpsdecode as a
 // whole process. Two inputs: every capture of the test data repeated to
 // about 300,000 lines, and the modern multi-constellation capture alone
@@ -90,9 +92,23 @@ void context_start()
     }
 }
 
+// A view that shows nothing of the fix.
+int16_t draw_nothing(AppContext*) { return 1; }
+void refresh_nothing(AppContext*) {}
+View hiddenView = [] {
+    View v = {};
+    strcpy(v.title, "nothing shown");
+    v.draw = draw_nothing;
+    v.refresh = refresh_nothing;
+    return v;
+}();
+
 // One pass over the input through the intake; the lines that reached the checksum.
-long rovan_pass(const Input& input)
+long rovan_pass(const Input& input, bool shown)
 {
+    View* location = ctx.views;
+    ctx.currentView = shown ? location : &hiddenView;
+    ctx.fixSummaryOn = shown ? 1 : 0;
     MemoryReceiver receiver{&input.text.bytes};
     ReceiverSource source;
     source.kind = SourceKind::Serial;
@@ -114,6 +130,7 @@ long rovan_pass(const Input& input)
     }
     serial_close(ctx.receiver.port);
     ctx.receiver.port = nullptr;
+    ctx.currentView = location;
     return ctx.line.handled;
 }
 
@@ -167,14 +184,14 @@ const Input& input_named(const std::string& name)
 // Seconds of every timed pass, by benchmark, for the ratios at the end.
 std::map<std::string, std::vector<double>> seconds;
 
-void BM_rovan(benchmark::State& state, const char* name)
+void BM_rovan(benchmark::State& state, const char* name, bool shown)
 {
     context_start();
     const Input& input = input_named(name);
     for (auto _ : state) {
         const auto start = Clock::now();
-        const long handled = rovan_pass(input);
-        seconds[std::string("rovan/") + name].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        const long handled = rovan_pass(input, shown);
+        seconds[std::string(shown ? "shown/" : "rovan/") + name].push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (handled != input.terminators) {
             fprintf(stderr, "decode_bench: %ld lines reached the checksum of the %ld in the input\n", handled,
                     input.terminators);
@@ -210,9 +227,14 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-BENCHMARK_CAPTURE(BM_rovan, all, "all")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_rovan, all, "all", false)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_rovan, all_location_view, "all", true)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK_CAPTURE(BM_gpsdecode, all, "all")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK_CAPTURE(BM_rovan, modern, "modern")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_rovan, modern, "modern", false)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_rovan, modern_location_view, "modern", true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_gpsdecode, modern, "modern")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 }  // namespace
 
@@ -221,14 +243,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printf("\n%-8s %9s %14s %14s %8s\n", "input", "lines", "rovan lines/s", "gpsdecode l/s", "ratio");
+    printf("\n%-8s %-26s %9s %14s %14s %8s\n", "input", "screen", "lines", "rovan lines/s", "gpsdecode l/s",
+           "ratio");
     for (const char* name : {"all", "modern"}) {
         const Input& input = input_named(name);
-        const double ours = median(seconds[std::string("rovan/") + name]);
         const double theirs = median(seconds[std::string("gpsdecode/") + name]);
-        if (ours <= 0 || theirs <= 0) continue;
-        printf("%-8s %9ld %14.0f %14.0f %7.2fx\n", name, input.terminators, input.terminators / ours,
-               input.terminators / theirs, theirs / ours);
+        for (const char* run : {"rovan/", "shown/"}) {
+            const double ours = median(seconds[run + std::string(name)]);
+            if (ours <= 0 || theirs <= 0) continue;
+            printf("%-8s %-26s %9ld %14.0f %14.0f %7.2fx\n", name,
+                   run[0] == 'r' ? "nothing drawn" : "Location view and summary", input.terminators,
+                   input.terminators / ours, input.terminators / theirs, theirs / ours);
+        }
         unlink(input.file.c_str());
     }
     printf("(medians of the timed passes; ratio = gpsdecode's time / rovan's, goal at least 12)\n");

@@ -96,6 +96,12 @@ Step scan_float(const char** at, int width, float* out)
     if (width > 0) --width;
     bool sign = false, special = false, hexadecimal = false;
     bool gotDigit = false, gotDot = false, gotE = false;
+    // The plain decimal numbers receivers send, read as they are collected:
+    // digits below 2^24 and at most ten after the point are exact floats,
+    // and one division of exact floats rounds as strtof does.
+    uint32_t mantissa = 0;
+    int decimals = 0;
+    bool plain = true;
     char expChar = 'e';
     // c is the character in hand, at p; `end` is one past the last collected.
     const char* end = p;
@@ -145,9 +151,15 @@ Step scan_float(const char** at, int width, float* out)
             if (c == '\0') break;
             if (is_digit(c) || (!gotE && hexadecimal && is_hex_digit(c))) {
                 gotDigit = true;
+                if (plain && is_digit(c) && !gotE) {
+                    mantissa = mantissa * 10 + static_cast<uint32_t>(c - '0');
+                    decimals += gotDot ? 1 : 0;
+                    plain = mantissa < (1u << 24) && decimals <= 10;
+                }
             } else if (gotE && lower(end[-1]) == expChar && (c == '-' || c == '+')) {
             } else if (gotDigit && !gotE && lower(c) == expChar) {
                 gotE = gotDot = true;
+                plain = false;
             } else if (!gotDot && c == '.') {
                 gotDot = true;
             } else {
@@ -160,6 +172,14 @@ Step scan_float(const char** at, int width, float* out)
         const size_t collected = static_cast<size_t>(end - start);
         if (collected == (sign ? 1u : 0u) || (hexadecimal && collected == 2u + (sign ? 1u : 0u)))
             return Step::Mismatch;
+    }
+
+    if (!special && !hexadecimal && plain && gotDigit) {
+        static const float PowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        const float value = static_cast<float>(mantissa) / PowersOfTen[decimals];
+        *out = *start == '-' ? -value : value;
+        *at = end;
+        return Step::Stored;
     }
 
     // The collected text is converted on its own, as the library does: a

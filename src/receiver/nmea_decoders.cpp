@@ -70,7 +70,7 @@ bool store_position(float latitude, char ns, float longitude, char ew, GpsFix* f
 bool nmea_talker_known(const char* text)
 {
     for (const char* talker : KnownTalkers)
-        if (strncmp(text, talker, 2) == 0) return true;
+        if (text[0] == talker[0] && text[0] != '\0' && text[1] == talker[1]) return true;
     return false;
 }
 
