@@ -55,7 +55,21 @@ inline ScanOutcome scan_with_library(const char* text, const char* format)
     return o;
 }
 
+// The one-field scans stand in for their formats.
 inline ScanOutcome scan_with_decoders(const char* text, const char* format)
+{
+    ScanOutcome o;
+    memset(o.slots, 0xA5, sizeof o.slots);
+    int* used = reinterpret_cast<int*>(o.slots[1]);
+    if (strcmp(format, "%d%n") == 0) o.result = field_scan_int(text, reinterpret_cast<int*>(o.slots[0]), used);
+    else if (strcmp(format, "%ld%n") == 0) o.result = field_scan_long(text, reinterpret_cast<long*>(o.slots[0]), used);
+    else if (strcmp(format, "%f%n") == 0) o.result = field_scan_float(text, reinterpret_cast<float*>(o.slots[0]), used);
+    else o.result = field_scan(text, format, SCAN_SLOT_ARGS(o));
+    return o;
+}
+
+// The formats that have a one-field scan are also compared through field_scan.
+inline ScanOutcome scan_with_decoders_by_format(const char* text, const char* format)
 {
     ScanOutcome o;
     memset(o.slots, 0xA5, sizeof o.slots);
@@ -69,7 +83,10 @@ inline std::string scan_difference(const char* text, const char* format)
 {
     const ScanOutcome library = scan_with_library(text, format);
     const ScanOutcome ours = scan_with_decoders(text, format);
+    const ScanOutcome byFormat = scan_with_decoders_by_format(text, format);
     char line[160];
+    if (ours.result != byFormat.result || memcmp(ours.slots, byFormat.slots, sizeof ours.slots) != 0)
+        return "the one-field scan and field_scan differ";
     if (library.result != ours.result) {
         snprintf(line, sizeof line, "count %d, the C library's %d", ours.result, library.result);
         return line;

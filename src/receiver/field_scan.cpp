@@ -301,3 +301,48 @@ int field_vscan(const char* text, const char* format, va_list args)
     }
     return ended && stored == 0 ? -1 : stored;
 }
+
+namespace {
+// A number directive and then %n: blanks skipped, the number, its end.
+template <typename Read>
+int scan_one(const char* text, int* used, Read read)
+{
+    const char* p = text;
+    while (is_blank(*p)) ++p;
+    const Step step = read(&p);
+    if (step == Step::Ended) return -1;
+    if (step == Step::Mismatch) return 0;
+    *used = static_cast<int>(p - text);
+    return 1;
+}
+}  // namespace
+
+int field_scan_int(const char* text, int* value, int* used)
+{
+    return scan_one(text, used, [value](const char** p) {
+        Integer n;
+        const Step step = scan_integer(p, -1, 10, &n);
+        if (step == Step::Stored) *value = static_cast<int>(signed_value(n));
+        return step;
+    });
+}
+
+int field_scan_long(const char* text, long* value, int* used)
+{
+    return scan_one(text, used, [value](const char** p) {
+        Integer n;
+        const Step step = scan_integer(p, -1, 10, &n);
+        if (step == Step::Stored) *value = signed_value(n);
+        return step;
+    });
+}
+
+int field_scan_float(const char* text, float* value, int* used)
+{
+    return scan_one(text, used, [value](const char** p) {
+        float v = 0;
+        const Step step = scan_float(p, -1, &v);
+        if (step == Step::Stored) *value = v;
+        return step;
+    });
+}

@@ -19,3 +19,10 @@
 
 __attribute__((format(scanf, 2, 3))) int field_scan(const char* text, const char* format, ...);
 __attribute__((format(scanf, 2, 0))) int field_vscan(const char* text, const char* format, va_list args);
+
+// The one-field scans the decoders run most, without reading a format:
+// each returns exactly what field_scan(text, "%d%n", value, used) and its
+// kin return, and stores the same.
+int field_scan_int(const char* text, int* value, int* used);       // "%d%n"
+int field_scan_long(const char* text, long* value, int* used);     // "%ld%n"
+int field_scan_float(const char* text, float* value, int* used);   // "%f%n"

@@ -76,7 +76,9 @@ bool nmea_talker_known(const char* text)
 
 bool nmea_sentence_is(const char* sentence, const char* type)
 {
-    return sentence[0] == '$' && nmea_talker_known(sentence + 1) && strncmp(sentence + 3, type, 3) == 0;
+    // Each comparison stops at the sentence's end: a NUL matches no letter.
+    return sentence[0] == '$' && nmea_talker_known(sentence + 1) && sentence[3] == type[0] &&
+           sentence[4] == type[1] && sentence[5] == type[2];
 }
 
 bool nmea_position_field(float value, char letter, float* out)
@@ -140,8 +142,9 @@ struct FieldWalk {
     const char* at;   // the current field; null past the end
 };
 
-template <typename T>
-Field walk_field(FieldWalk* walk, const char* format, T* out)
+// The field's text is scanned by `scan` ("%f%n" and its kin) for one value.
+template <typename T, typename Scan>
+Field walk_field(FieldWalk* walk, T* out, Scan scan)
 {
     if (!walk->at) return Field::Empty;
     const char* field = walk->at;
@@ -150,14 +153,16 @@ Field walk_field(FieldWalk* walk, const char* format, T* out)
     if (length == 0) return Field::Empty;
     int used = 0;
     T value{};
-    if (field_scan(field, format, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
+    if (scan(field, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
     *out = value;
     return Field::Read;
 }
 
-Field walk_float(FieldWalk* walk, float* out) { return walk_field(walk, "%f%n", out); }
-Field walk_long(FieldWalk* walk, long* out) { return walk_field(walk, "%ld%n", out); }
-Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, "%c%n", out); }
+int scan_char(const char* text, char* value, int* used) { return field_scan(text, "%c%n", value, used); }
+
+Field walk_float(FieldWalk* walk, float* out) { return walk_field(walk, out, field_scan_float); }
+Field walk_long(FieldWalk* walk, long* out) { return walk_field(walk, out, field_scan_long); }
+Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, out, scan_char); }
 
 // The walk over the fields after "$ttXXX,", or none for another sentence.
 bool walk_begin(const char* sentence, const char* type, FieldWalk* walk)

@@ -156,21 +156,28 @@ int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* ter
     give_to_device(port);
     take_from_device(port);
     ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
-    // Which bytes end a line, looked up once per call rather than per byte.
-    bool ends[256] = {};
-    for (const char* t = terminators; *t; ++t) ends[static_cast<uint8_t>(*t)] = true;
+    // The intake's sets have one or two bytes; a NUL never ends a line.
+    const size_t setSize = strlen(terminators);
     int16_t moved = 0;
     while (room > 0 && q.count > 0) {
         // The stretch up to the queue's wrap, the room or the first terminator.
         const uint8_t* from = q.bytes.data() + q.read;
         const int run = std::min(room, q.used_run());
-        int n = 0;
+        int n = run;
         bool ended = false;
-        while (n < run)
-            if (ends[from[n++]]) {
-                ended = true;
-                break;
-            }
+        if (setSize <= 2) {
+            for (size_t t = 0; t < setSize; ++t)
+                if (const void* at = memchr(from, terminators[t], static_cast<size_t>(n))) {
+                    n = static_cast<int>(static_cast<const uint8_t*>(at) - from) + 1;
+                    ended = true;
+                }
+        } else {
+            for (int i = 0; i < n; ++i)
+                if (from[i] != 0 && strchr(terminators, from[i])) {
+                    n = i + 1;
+                    ended = true;
+                }
+        }
         memcpy(dest, from, static_cast<size_t>(n));
         dest += n;
         room -= n;

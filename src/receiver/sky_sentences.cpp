@@ -22,7 +22,7 @@ int number_field(const char* text, size_t* pos)
 {
     int value = -1, used = 0;
     const char* field = text + *pos;
-    if (*field != ',' && *field != '\0' && field_scan(field, "%d%n", &value, &used) != 1) value = -1;
+    if (*field != ',' && *field != '\0' && field_scan_int(field, &value, &used) != 1) value = -1;
     *pos += strcspn(field, ",");
     return value;
 }
@@ -114,7 +114,7 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
     for (int field = 0; field < SKY_USED_MAX && sentence[pos] != '\0'; field++) {
         if (sentence[pos] != ',') {
             int number = 0, length = 0;
-            if (field_scan(sentence + pos, "%d%n", &number, &length) == 1) {
+            if (field_scan_int(sentence + pos, &number, &length) == 1) {
                 if (number < 0 || number > MAX_NUMBER) return false;
                 frame->numbers[frame->count++] = static_cast<uint16_t>(number);
             }
