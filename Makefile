@@ -4,11 +4,12 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
             xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps \
-            libpugixml-dev gpsbabel dpkg-dev
+            libpugixml-dev gpsbabel dpkg-dev libgdal-dev gdal-bin netpbm \
+            gmt gmt-gshhg-high gmt-dcw
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: demo test setup build warnings bench package clean
+.PHONY: demo test setup build warnings bench fuzz package clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -19,18 +20,15 @@ setup:
 
 build: setup
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVAN_TESTS=OFF
-	ninja -C build/release rovan
+	ninja -C build/release rovan rovan-sim demo-data
 
-# Runs the program on its defaults: in a window when there is a display,
-# otherwise (or when the display cannot be opened) headless through a short
-# tour of the views, with a screenshot.
+# The demo: a voyage through the Zadar archipelago from the simulator,
+# tracked live on charts drawn at build time, on the demo's own settings in
+# build/release/demo. In a window until the user quits; without a display
+# (or when it cannot be opened) headless through a tour of the views, with a
+# screenshot of each in build/release/demo.
 demo: build
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && build/release/rovan; then \
-	  :; \
-	else \
-	  build/release/rovan --headless --keys tools/demo.keys --screenshot build/demo.png && \
-	  echo "No display: ran headless; the last screen is in build/demo.png"; \
-	fi
+	tools/demo/run_demo.sh build/release
 
 # The program and its tests build without a warning with g++ and clang, optimised
 # (some of g++'s warnings only show when it optimises).
@@ -50,6 +48,16 @@ test: warnings
 bench: setup
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DROVAN_TESTS=OFF -DROVAN_BENCH=ON
 	ninja -C build/bench
+
+# Builds the fuzz targets of fuzz/ with clang, libFuzzer, ASan and UBSan and
+# runs them all for FUZZ_SECONDS in total; reports execs/s, coverage and
+# findings per target (findings in build/fuzz/findings/).
+FUZZ_SECONDS ?= 180
+fuzz: setup
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DROVAN_SANITIZE=ON -DROVAN_FUZZ=ON -DROVAN_TESTS=OFF
+	ninja -C build/fuzz fuzzers fuzz-seeds
+	tools/fuzz_run.sh build/fuzz $(FUZZ_SECONDS)
 
 # The Debian package of the program and its tools, in build/release.
 package: setup

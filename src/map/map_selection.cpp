@@ -38,6 +38,14 @@ std::vector<MapCandidate> map_candidates(AppContext* ctx, float latitude, float 
     return out;
 }
 
+MapPosition map_current_point(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    if (ctx->running && !s->cursorMode) return MapPosition{ctx->fix.latitude, ctx->fix.longitude};
+    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
+    return pixel_to_map(p.info.calibration, p.x, p.y);
+}
+
 int map_switch(AppContext* ctx, int direction)
 {
     MapViewState* s = map_view_state(ctx);

@@ -3,28 +3,24 @@
 // only when the position leaves the scroll box, the map changes or a mode
 // changes; ordinary fixes only move the marker. When the position leaves
 // the map, or on "+" and "-", another calibrated map of the same folder is
-// opened. Cursor mode frees the marker to read positions, save a waypoint
-// there, or calibrate the map from two reference points.
+// opened (map_selection.cpp). Cursor mode (map_cursor_mode.cpp) frees the
+// marker to read positions, save a waypoint there, or calibrate the map.
 #include "map/map_view.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "map/course_panel.h"
-#include "map/map_calibration.h"
 #include "map/map_index_kept.h"
 #include "map/pcx_map.h"
 #include "map/position_cursor.h"
 #include "map/trails_overlay.h"
-#include "nav/waypoint_dialogs.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
-#include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
 #include "views/views_register.h"
@@ -37,32 +33,6 @@ constexpr int KEY_CALIB = KEY_VIEW_BASE + 1;
 
 constexpr int16_t AREA_FULL = 640;
 constexpr int16_t AREA_BESIDE_PANEL = 426;
-
-const FkeyLabels CURSOR_LABELS = {"SaveWay", "", "", "", "", "", "", "", "", "Done"};
-const FkeyLabels CALIBRATION_LABELS = {"Point 1", "Point 2", "", "Invert", "", "", "", "Index", "Save", "Done"};
-
-// Cursor mode keys, compared as whole codes: cursor moves and jumps to
-// percentages of the map.
-struct CursorStep {
-    int key, dx, dy;
-};
-const CursorStep CURSOR_STEPS[] = {
-    // key      dx   dy
-    {0x4B00, -10, 0}, {0x4D00, 10, 0}, {0x4800, 0, -10}, {0x5000, 0, 10},   // arrows
-    {0x4B34, -1, 0},  {0x4D36, 1, 0},  {0x4838, 0, -1},  {0x5032, 0, 1},    // keypad 4 6 8 2
-    {0x0534, -10, 0}, {0x0736, 10, 0}, {0x0938, 0, -10}, {0x0332, 0, 10},   // top-row 4 6 8 2
-    {0x273B, -1, 0},  {0x2827, 1, 0},  {0x1B5D, 0, -1},  {0x343E, 0, 1},    // ; ' ] >
-};
-struct CursorJump {
-    int key, percentX, percentY;
-};
-const CursorJump CURSOR_JUMPS[] = {
-    {0x0837, 0, 0},   {0x4700, 0, 0},     // 7, Home
-    {0x0A39, 100, 0}, {0x4900, 100, 0},   // 9, PgUp
-    {0x0433, 100, 100}, {0x5100, 100, 100},   // 3, PgDn
-    {0x0231, 0, 100}, {0x4F00, 0, 100},   // 1, End
-    {0x0635, 50, 50}, {0x4C35, 50, 50},   // 5, keypad 5
-};
 
 // The view's keys as the keys page lists them.
 const KeyHelp MAP_KEYS_HELP[] = {
@@ -94,16 +64,7 @@ View* map_view_record(AppContext* ctx)
     return nullptr;
 }
 
-bool goto_set(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
-bool calibrated(const MapPlacement& p) { return p.info.calibration.columnsPerMinute != 0.0f; }
-bool off_map(const MapPlacement& p) { return p.x < 0 || p.x >= p.info.width || p.y < 0 || p.y >= p.info.height; }
 const std::string& map_path(const AppContext* ctx) { return ctx->settings.mapFile; }
-
-int keep_in_view(AppContext* ctx, MapPlacement* p, int force)
-{
-    MapViewState* s = map_view_state(ctx);
-    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx));
-}
 
 // The title line shows the map's name: its file name up to the first '.'.
 void status_text_set(AppContext* ctx, const std::string& path)
@@ -116,113 +77,15 @@ void status_text_set(AppContext* ctx, const std::string& path)
     view->statusText = mem_strdup(name.c_str());
 }
 
-// The cursor's position in the status line and, towards a goto waypoint,
-// bearing, distance and time from the cursor in the info line.
-void readout_refresh(AppContext* ctx)
-{
-    MapViewState* s = map_view_state(ctx);
-    cursor_readout_draw(ctx, s->cursor, s->calibrating);
-    if (!goto_set(ctx) || s->calibrating) return;
-    MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
-    GpsFix fix;
-    fix.latitude = at.latitude;
-    fix.longitude = at.longitude;
-    fix.speed = 0.0f;
-    fix.trueCourse = 0;
-    fix.magneticVariation = 0.0f;
-    info_line(ctx, fix);
-}
-
-// What follows every cursor move: scroll when needed, place the marker and
-// show where it stands.
-void cursor_follow(AppContext* ctx)
-{
-    MapViewState* s = map_view_state(ctx);
-    if (keep_in_view(ctx, &s->cursor, 0))
-        overlay_redraw(ctx, s->cursor, s->window);
-    draw_position(ctx, s->cursor, s->window);
-    readout_refresh(ctx);
-}
-
-void cursor_mode_leave(AppContext* ctx)
-{
-    set_cursor_mode(ctx, 0);
-    fkey_bar_update(ctx);
-}
-
-void calibration_enter(AppContext* ctx)
-{
-    map_view_state(ctx)->calibrating = 1;
-    set_cursor_mode(ctx, 1);
-    fkey_labels_set(CALIBRATION_LABELS);
-}
-
-void calibration_point(AppContext* ctx, const char* title, CalibrationPoint* point)
-{
-    MapViewState* s = map_view_state(ctx);
-    edit_calibration_point(title, point, s->cursor);
-    if (s->point1.set && s->point2.set && calibrate_from_points(&s->cursor, &s->live, s->point1, s->point2))
-        readout_refresh(ctx);
-}
-
-void calibration_key(AppContext* ctx, int key)
-{
-    MapViewState* s = map_view_state(ctx);
-    switch (key) {
-    case KEY_F1: calibration_point(ctx, "Point 1", &s->point1); break;
-    case KEY_F2: calibration_point(ctx, "Point 2", &s->point2); break;
-    case KEY_F4:
-        // Repainted where it stands, so the user sees the map's new look at once.
-        s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
-        map_paint(map_path(ctx), s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor),
-                  map_kept_rows(ctx));
-        // The repaint wiped the waypoint line.
-        s->waypointEndX = s->waypointEndY = 0;
-        break;
-    case KEY_F8: calibration_index_build(map_path(ctx)); break;
-    case KEY_F9: calibration_save(map_path(ctx), s->cursor.info.calibration); break;
-    case KEY_F10: cursor_mode_leave(ctx); break;
-    default: break;
-    }
-}
-
-void waypoint_at_cursor(AppContext* ctx)
-{
-    MapViewState* s = map_view_state(ctx);
-    MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
-    GpsFix fix;
-    fix.latitude = at.latitude;
-    fix.longitude = at.longitude;
-    fix.altitude = 0.0f;
-    if (!waypoint_save_dialog(ctx, &fix)) return;
-    // The new waypoint shows on the map at once.
-    overlay_collect(ctx);
-    ctx->waypointsChanged = 0;
-    ctx->gotoChanged = 0;
-    // No repaint: the lines on the screen stay as they were drawn.
-    overlay_draw(ctx, s->cursor, s->window);
-}
-
-void cursor_mode_key(AppContext* ctx, int key)
-{
-    MapViewState* s = map_view_state(ctx);
-    for (const CursorStep& step : CURSOR_STEPS)
-        if (step.key == key) return cursor_move_by(ctx, step.dx, step.dy);
-    for (const CursorJump& jump : CURSOR_JUMPS) {
-        if (jump.key != key) continue;
-        int32_t x = ((jump.percentX * 256 / 100) * (s->cursor.info.width - 1)) >> 8;
-        int32_t y = ((jump.percentY * 256 / 100) * (s->cursor.info.height - 1)) >> 8;
-        return cursor_jump_to(ctx, x, y);
-    }
-    if (key == KEY_ESC) return cursor_mode_leave(ctx);
-    if (s->calibrating) return calibration_key(ctx, key);
-    char c = static_cast<char>(key & 0xFF);
-    if (key == KEY_F1) waypoint_at_cursor(ctx);
-    else if (key == KEY_F10) cursor_mode_leave(ctx);
-    else if ((c == '+' && map_switch(ctx, -1)) || (c == '-' && map_switch(ctx, 1))) s->cursor = s->live;
-    else if (c == 'n') toggle_nav_panel(ctx);
-}
 }  // namespace
+
+int map_view_keep(AppContext* ctx, MapPlacement* p, int force)
+{
+    MapViewState* s = map_view_state(ctx);
+    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx));
+}
+
+bool map_goto_set(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
 
 MapViewState* map_view_state(AppContext* ctx) { return static_cast<MapViewState*>(map_view_record(ctx)->privateData); }
 
@@ -231,14 +94,6 @@ void map_view_state_free(MapViewState* s)
     trail_free(s);
     overlay_free(s);
     map_kept_indexes_free(s);
-}
-
-MapPosition map_current_point(AppContext* ctx)
-{
-    MapViewState* s = map_view_state(ctx);
-    if (ctx->running && !s->cursorMode) return MapPosition{ctx->fix.latitude, ctx->fix.longitude};
-    const MapPlacement& p = s->cursorMode ? s->cursor : s->live;
-    return pixel_to_map(p.info.calibration, p.x, p.y);
 }
 
 MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet)
@@ -309,9 +164,9 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
         msg_box("Error", text.c_str(), "Ok");
         return 0;
     }
-    if (calibrated(s->live)) map_index_when_missing(ctx, path);
-    s->window = map_window_layout(s->areaWidth, ctx->lineHeight, ctx->settings.scrollDist, goto_set(ctx));
-    if ((ctx->waypointsChanged || ctx->gotoChanged) && calibrated(s->live)) {
+    if (placement_calibrated(s->live)) map_index_when_missing(ctx, path);
+    s->window = map_window_layout(s->areaWidth, ctx->lineHeight, ctx->settings.scrollDist, map_goto_set(ctx));
+    if ((ctx->waypointsChanged || ctx->gotoChanged) && placement_calibrated(s->live)) {
         overlay_collect(ctx);
         ctx->waypointsChanged = 0;
         ctx->gotoChanged = 0;
@@ -329,55 +184,13 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
     }
     s->lastX = s->live.x;
     s->lastY = s->live.y;
-    keep_in_view(ctx, &s->live, 1);
+    map_view_keep(ctx, &s->live, 1);
     trail_redraw(ctx);
     overlay_redraw(ctx, s->live, s->window);
     cursor_setup(ctx);
     draw_position(ctx, s->live, s->window);
     ctx->mapMarkerDrawn = 1;
     return 1;
-}
-
-void set_cursor_mode(AppContext* ctx, int on)
-{
-    MapViewState* s = map_view_state(ctx);
-    MapPlacement* p = &s->live;
-    if (on) {
-        s->cursorMode = 1;
-        ctx->fixSummaryOn = 0;
-        s->cursor = s->live;
-        status_line_clear(ctx);
-        readout_refresh(ctx);
-        p = &s->cursor;
-    } else {
-        s->cursorMode = 0;
-        ctx->fixSummaryOn = 1;
-        status_line_clear(ctx);
-        if (goto_set(ctx)) info_line_blank(ctx);
-    }
-    if (keep_in_view(ctx, p, 1)) overlay_redraw(ctx, *p, s->window);
-    draw_position(ctx, *p, s->window);
-}
-
-void cursor_move_by(AppContext* ctx, int dx, int dy)
-{
-    MapViewState* s = map_view_state(ctx);
-    s->cursor.x += dx;
-    s->cursor.y += dy;
-    // The new map shows the cursor at the same latitude and longitude.
-    if (off_map(s->cursor) && map_switch(ctx, 0)) {
-        s->cursor = s->live;
-        return;
-    }
-    cursor_follow(ctx);
-}
-
-void cursor_jump_to(AppContext* ctx, int32_t x, int32_t y)
-{
-    MapViewState* s = map_view_state(ctx);
-    s->cursor.x = x;
-    s->cursor.y = y;
-    cursor_follow(ctx);
 }
 
 void toggle_nav_panel(AppContext* ctx)
@@ -411,7 +224,7 @@ int16_t map_view_activate(AppContext* ctx)
     // has drawn its mark; an exclusive-or mark drawn twice would vanish.
     if (s->trail && (ctx->fix.latitude != 0.0f || ctx->fix.longitude != 0.0f) && !trail_ends_at(s, s->live.x, s->live.y))
         trail_add(ctx);
-    if (!calibrated(s->live)) calibration_enter(ctx);
+    if (!placement_calibrated(s->live)) map_calibration_enter(ctx);
     return 1;
 }
 
@@ -430,15 +243,15 @@ void map_view_update(AppContext* ctx)
     s->live.y = at.y;
     // Off the map: another map of the folder may hold the position; if none
     // does, the marker stays clamped to this map's edge.
-    bool switched = off_map(s->live) && map_switch(ctx, 0);
-    if (!switched && keep_in_view(ctx, &s->live, s->forceRecentre)) {
+    bool switched = placement_off_map(s->live) && map_switch(ctx, 0);
+    if (!switched && map_view_keep(ctx, &s->live, s->forceRecentre)) {
         trail_redraw(ctx);
         overlay_redraw(ctx, s->live, s->window);
     }
     s->forceRecentre = 0;
     draw_position(ctx, s->live, s->window);
     if (s->trail && (s->live.x != s->lastX || s->live.y != s->lastY)) trail_add(ctx);
-    if (ctx->fix.newData && goto_set(ctx)) info_line(ctx, ctx->fix);
+    if (ctx->fix.newData && map_goto_set(ctx)) info_line(ctx, ctx->fix);
     s->lastX = s->live.x;
     s->lastY = s->live.y;
 }
@@ -458,27 +271,22 @@ void map_view_settings_changed(AppContext* ctx, bool mapChanged)
 int16_t map_view_may_select(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    return map_read_info(map_path(ctx), &s->live.info) && calibrated(s->live) ? 1 : 0;
+    return map_read_info(map_path(ctx), &s->live.info) && placement_calibrated(s->live) ? 1 : 0;
 }
 
 int16_t map_view_key(AppContext* ctx, int key)
 {
     MapViewState* s = map_view_state(ctx);
     if (s->cursorMode) {
-        cursor_mode_key(ctx, key);
+        map_cursor_mode_key(ctx, key);
         return 1;
     }
     if (key == KEY_MOVE) {
-        // Reading positions needs a calibration.
-        if (calibrated(s->cursor) || calibrated(s->live)) {
-            s->calibrating = 0;
-            set_cursor_mode(ctx, 1);
-            fkey_labels_set(CURSOR_LABELS);
-        }
+        map_move_mode_enter(ctx);
         return 1;
     }
     if (key == KEY_CALIB) {
-        calibration_enter(ctx);
+        map_calibration_enter(ctx);
         return 1;
     }
     char c = static_cast<char>(key & 0xFF);
@@ -496,7 +304,7 @@ int16_t map_view_click(AppContext* ctx, const PointerEvent& event)
     MapViewState* s = map_view_state(ctx);
     if (!s->cursorMode) return 0;
     if (event.kind == PointerKind::WheelUp || event.kind == PointerKind::WheelDown) {
-        cursor_mode_key(ctx, event.kind == PointerKind::WheelUp ? KEY_UP : KEY_DOWN);
+        map_cursor_mode_key(ctx, event.kind == PointerKind::WheelUp ? KEY_UP : KEY_DOWN);
         return 1;
     }
     const MapWindow& w = s->window;

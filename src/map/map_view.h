@@ -1,6 +1,7 @@
 // The Map view's state and the operations behind its callbacks: where the
-// map is painted, when it scrolls, which map of the folder is shown, and
-// the free cursor used to read positions and to calibrate.
+// map is painted and when it scrolls (map_view.cpp), which map of the
+// folder is shown (map_selection.cpp), and the free cursor used to read
+// positions and to calibrate (map_cursor_mode.cpp).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "map/map_types.h"
 #include "map/map_calibration.h"
+#include "map/map_cursor_mode.h"
 #include "map/pcx_map.h"
 
 struct AppContext;
@@ -96,7 +98,13 @@ int map_switch(AppContext* ctx, int direction);
 std::vector<MapCandidate> map_candidates(AppContext* ctx, float latitude, float longitude);
 int map_invert(AppContext* ctx, const MapPlacement& placement);
 
-void set_cursor_mode(AppContext* ctx, int on);
-void cursor_move_by(AppContext* ctx, int dx, int dy);
-void cursor_jump_to(AppContext* ctx, int32_t x, int32_t y);
 void toggle_nav_panel(AppContext* ctx);
+
+// map_keep_in_view for a placement of the current map in the view's window.
+int map_view_keep(AppContext* ctx, MapPlacement* placement, int force);
+bool map_goto_set(const AppContext* ctx);
+inline bool placement_calibrated(const MapPlacement& p) { return p.info.calibration.columnsPerMinute != 0.0f; }
+inline bool placement_off_map(const MapPlacement& p)
+{
+    return p.x < 0 || p.x >= p.info.width || p.y < 0 || p.y >= p.info.height;
+}

@@ -7,6 +7,9 @@
 //   click:X,Y              a click (a tap) on screen pixel X,Y
 //   dblclick:X,Y           a double click there: a click, then the second press
 //   wheel:up, wheel:down   one step of the wheel where the pointer last clicked
+//   stay                   the script ends here, the program does not: in a
+//                          window the user's keys go on, headless it runs
+//                          until a signal ends it
 //   # comment              ignored, like blank lines
 //
 // Lines are handed out one key at a time, only when the key queue is empty,
@@ -136,6 +139,9 @@ bool key_script_parse(const std::string& text, const std::string& name,
             entry.kind = KeyScriptEntry::Kind::Pointer;
             entry.pointer = {way == "up" ? PointerKind::WheelUp : PointerKind::WheelDown, at.x, at.y};
             out->push_back(entry);
+        } else if (line == "stay") {
+            entry.kind = KeyScriptEntry::Kind::Stay;
+            out->push_back(entry);
         } else {
             entry.kind = KeyScriptEntry::Kind::Key;
             entry.key = key_code_for_name(line);
@@ -202,6 +208,11 @@ void key_script_advance()
         case KeyScriptEntry::Kind::Wait:
             script.waitUntil = host_monotonic_ms() + entry.waitMs;
             break;
+        case KeyScriptEntry::Kind::Stay:
+            // No longer the key source: the end of the script is not the
+            // end of the run.
+            script = ScriptState{};
+            return;
         case KeyScriptEntry::Kind::Screenshot: {
             std::string why;
             if (!gfx_write_png(entry.path, &why))

@@ -201,7 +201,11 @@ bool cfg_read(CfgStore* store, const std::string& path)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // Editors on other systems may start a UTF-8 file with a byte-order mark.
-        if (number == 0 && line.rfind(BYTE_ORDER_MARK, 0) == 0) line.erase(0, std::strlen(BYTE_ORDER_MARK));
+        // Blanks before it are trimmed away by the save, so it is dropped
+        // after them too: a second save must write what the first did.
+        if (const size_t at = line.find_first_not_of(" \t"); number == 0 && at != std::string::npos &&
+                                                               line.compare(at, 3, BYTE_ORDER_MARK) == 0)
+            line.erase(at, std::strlen(BYTE_ORDER_MARK));
         // A line is taken whole, however long: a long file name that the
         // save wrote must read back as it was, not as a cut name and a
         // stray line.

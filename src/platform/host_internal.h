@@ -30,7 +30,7 @@ void pointer_drop_due();
 // ---- Key script (--keys FILE) ---------------------------------------------
 
 struct KeyScriptEntry {
-    enum class Kind { Key, Wait, Screenshot, Pointer };
+    enum class Kind { Key, Wait, Screenshot, Pointer, Stay };
     Kind kind = Kind::Key;
     int key = 0;             // Key
     PointerEvent pointer;    // Pointer

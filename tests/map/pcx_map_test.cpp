@@ -149,7 +149,7 @@ TEST_F(PcxMap, APcxOfMoreThanOneBitOrPlaneIsNotAMap)
 
 TEST_F(PcxMap, SizesAreUnsignedSixteenBit)
 {
-    std::vector<uint8_t> h = pcx_header(40000, 50000, 5000);
+    std::vector<uint8_t> h = pcx_header(40000, 50000);
     write_file(dir.file("big.pcx"), bytes_text(h));
     MapInfo info;
     ASSERT_EQ(map_read_info(dir.file("big.pcx"), &info), 1);
@@ -295,12 +295,12 @@ TEST_F(PcxMap, PaintingGivesBackTheCursorStateAndTheRule)
 TEST_F(PcxMap, AMapThatEndsInsideTheWindowKeepsTheRowsPaintedAndFails)
 {
     // 40 whole rows of 8 bytes, each a literal: cut the file after row 39.
-    std::vector<uint8_t> whole = pcx_header(64, 100, 8);
+    std::vector<uint8_t> whole = pcx_header(64, 100);
     for (int y = 0; y < 100; ++y) {
         std::vector<uint8_t> row(8);
         for (int x = 0; x < 64; ++x)
             if (map_pattern(x, y)) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        pcx_encode_row(row, &whole);
+        pcx_encode_row(row.data(), row.size(), &whole);
         if (y == 39) break;
     }
     whole.push_back(0xC5);   // a run whose value byte is missing
@@ -451,7 +451,7 @@ TEST_F(PcxMap, ARunCrossingTheRowEndEndsTheRowAlikeWithAndWithoutTheIndex)
 {
     // 16 x 3, two bytes a row. Row 0 is a run of three 0xFF bytes: its
     // surplus is dropped and row 1 starts with the next encoded byte.
-    std::vector<uint8_t> b = pcx_header(16, 3, 2);
+    std::vector<uint8_t> b = pcx_header(16, 3);
     for (uint8_t c : {0xC3, 0xFF, 0x0F, 0x3C, 0xC4, 0x81}) b.push_back(c);
     std::string path = dir.file("cross.pcx");
     write_file(path, bytes_text(b));

@@ -36,3 +36,10 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::vecto
     result.err = read_file(err);
     return result;
 }
+
+ProgramResult run_tool(const std::string& binary, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{binary};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}

@@ -16,6 +16,8 @@ TEST(ManPages, NameEveryOptionAndCommandOfTheirHelp)
     } cases[] = {
         {"rovan", ROVAN_BINARY, "rovan.1", std::regex("--[a-z-]+")},
         {"rovan-gpx", ROVAN_GPX_BINARY, "rovan-gpx.1", std::regex("--[a-z-]+|(import|export)[a-z-]*(?= [A-Z])")},
+        {"rovan-sim", ROVAN_SIM_BINARY, "rovan-sim.1", std::regex("--[a-z-]+")},
+        {"rovan-mapmake", ROVAN_MAPMAKE_BINARY, "rovan-mapmake.1", std::regex("--[a-z-]+")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);

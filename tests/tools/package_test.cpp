@@ -25,14 +25,17 @@ TEST(Package, DebHoldsTheProgramsAndManPagesAndRunsUnpacked)
 
     ProgramResult contents = run_program({"dpkg-deb", "-c", deb});
     ASSERT_EQ(contents.status, 0) << contents.err;
-    for (const char* file : {"./usr/bin/rovan", "./usr/bin/rovan-gpx", "./usr/share/man/man1/rovan.1.gz",
-                             "./usr/share/man/man1/rovan-gpx.1.gz", "./usr/share/applications/rovan.desktop"})
+    for (const char* file : {"./usr/bin/rovan", "./usr/bin/rovan-gpx", "./usr/bin/rovan-sim", "./usr/bin/rovan-mapmake",
+                             "./usr/share/man/man1/rovan.1.gz", "./usr/share/man/man1/rovan-gpx.1.gz",
+                             "./usr/share/man/man1/rovan-sim.1.gz", "./usr/share/man/man1/rovan-mapmake.1.gz",
+                             "./usr/share/applications/rovan.desktop"})
         EXPECT_NE(contents.out.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents.out;
 
     // Computed from the programs' own libraries, not listed by hand.
     ProgramResult depends = run_program({"dpkg-deb", "-f", deb, "Depends"});
     EXPECT_NE(depends.out.find("libsdl2"), std::string::npos) << depends.out;
     EXPECT_NE(depends.out.find("libpugixml"), std::string::npos) << depends.out;
+    EXPECT_NE(depends.out.find("libgdal"), std::string::npos) << depends.out;
 
     const std::string root = dir.file("root");
     ASSERT_EQ(run_program({"dpkg", "-x", deb, root}).status, 0);

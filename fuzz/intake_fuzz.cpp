@@ -1,0 +1,216 @@
+// Receiver bytes through everything a sentence meets: the receive queue,
+// the intake's line assembly, the checksum, every decoder (NMEA, TAIP and
+// the sky model of modern receivers), the jump filter, the readouts, the
+// recording and every view's refresh, live or played back from a log.
+//
+// Seeds: intake
+// Dictionary: nmea
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "map/pcx_fixture.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "receiver/intake.h"
+#include "receiver/nmea_checksum.h"
+#include "receiver/serial_port.h"
+#include "shell/app_context.h"
+#include "shell/readouts.h"
+#include "shell/settings.h"
+#include "shell/tracking.h"
+#include "shell/views.h"
+#include "views/views_register.h"
+
+namespace {
+
+constexpr int VIEW_COUNT = 6;
+
+// A live receiver that gives the input in chunks of a chosen size, then hangs up.
+struct ChunkedReceiver {
+    std::string bytes;
+    size_t at = 0;
+    size_t chunk = 1;
+};
+
+long chunked_read(void* state, void* buffer, size_t size, std::string* reason)
+{
+    auto* r = static_cast<ChunkedReceiver*>(state);
+    if (r->at >= r->bytes.size()) {
+        if (reason) *reason = "hung up";
+        return -1;
+    }
+    size_t n = std::min({size, r->chunk, r->bytes.size() - r->at});
+    memcpy(buffer, r->bytes.data() + r->at, n);
+    r->at += n;
+    return static_cast<long>(n);
+}
+size_t swallow_write(void*, const void*, size_t size) { return size; }
+
+AppContext* context()
+{
+    static AppContext* ctx = [] {
+        auto* c = new AppContext;
+        gfx_init(1);
+        gfx_font(FONT_SMALL);
+        c->lineHeight = static_cast<int16_t>(gfx_font_height());
+        c->charWidth = static_cast<int16_t>(gfx_text_width(" "));
+        gfx_font(FONT_LARGE);
+        c->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
+        gfx_font(FONT_SMALL);
+        c->settings.mapFile = fuzz_file("area.pcx");
+        write_area_map(c->settings.mapFile);
+        c->settings.initFile = "";
+        c->settings.masterWaypointsFile = fuzz_file("master.way");
+        c->settings.userWaypointsFile = fuzz_file("user.way");
+        c->settings.logFile = fuzz_file("record.log");
+        const ViewRegisterFn order[] = {time_view_register,  monitor_view_register,  satellites_view_register,
+                                        map_view_register,   navigate_view_register, location_view_register};
+        for (ViewRegisterFn reg : order) register_view(c, reg);
+        display_menu_build(c);
+        view_select(c, 0);
+        return c;
+    }();
+    return ctx;
+}
+
+bool terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
+
+void check_state(const AppContext* ctx)
+{
+    const GpsFix& f = ctx->fix;
+    FUZZ_CHECK(terminated(f.latitudeText, sizeof f.latitudeText));
+    FUZZ_CHECK(terminated(f.longitudeText, sizeof f.longitudeText));
+    FUZZ_CHECK(terminated(f.speedText, sizeof f.speedText));
+    FUZZ_CHECK(terminated(f.altitudeText, sizeof f.altitudeText));
+    FUZZ_CHECK(terminated(f.timeText, sizeof f.timeText));
+    FUZZ_CHECK(ctx->line.write >= ctx->line.buffer && ctx->line.write < ctx->line.end);
+    const SkyModel& sky = ctx->sky;
+    FUZZ_CHECK(sky.inViewCount >= 0 && sky.inViewCount <= SKY_CAPACITY);
+    for (int i = 0; i < sky.inViewCount; ++i) {
+        const SkySatellite& s = sky.inView[i];
+        FUZZ_CHECK(s.system < SKY_SYSTEMS);
+        if (s.placed) FUZZ_CHECK(s.elevation <= 90 && s.azimuth <= 360);
+    }
+    for (const SkyUsedList& used : sky.used) FUZZ_CHECK(used.count <= SKY_USED_MAX);
+}
+
+// The checksum against the plain definition, and the sentence text built on it.
+void check_checksum(const std::string& body)
+{
+    uint8_t x = 0;
+    for (char c : body) x ^= static_cast<uint8_t>(c);
+    FUZZ_CHECK(nmea_checksum(body) == x);
+    char tail[4];
+    snprintf(tail, sizeof tail, "*%02X", x);
+    const std::string text = nmea_sentence_text(body);
+    FUZZ_CHECK(text == "$" + body + tail);
+}
+
+std::vector<std::string> file_lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::string text = fuzz_read(path), line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    AppContext* ctx = context();
+    FuzzBytes in{data, size};
+    const uint8_t mode = in.take();
+    const uint8_t units = in.take();
+    const bool playback = mode & 0x80;
+    ctx->fix = GpsFix{};
+    ctx->sky = SkyModel{};
+    ctx->decoded = DecoderReports{};
+    ctx->line.write = ctx->line.buffer;
+    ctx->line.end = ctx->line.buffer + sizeof ctx->line.buffer;
+    ctx->line.overflow = false;
+    ctx->settings.flags = static_cast<int16_t>(mode & 0x7F);
+    ctx->settings.speedUnit = units % 3;
+    ctx->settings.distanceUnit = (units / 3) % 3;
+    ctx->settings.altitudeUnit = (units / 9) % 2;
+    ctx->settings.timeScale = 32767;
+    const std::string bytes = in.rest();
+    check_checksum(bytes.substr(0, 82));
+
+    const std::string rawPath = fuzz_file("raw.log");
+    ctx->logs.raw = fopen(rawPath.c_str(), "w");
+    ctx->logs.rawName = rawPath;
+    if (!playback) ctx->logs.record = fopen(ctx->settings.logFile.c_str(), "w");
+
+    ChunkedReceiver receiver{bytes, 0, static_cast<size_t>(1 + units % 97)};
+    if (playback) {
+        const std::string log = fuzz_file("playback.log");
+        fuzz_write(log, bytes);
+        ctx->logs.playback = fopen(log.c_str(), "r");
+        tracking_toggle(ctx);
+    } else {
+        ReceiverSource source;
+        source.name = "fuzz";
+        source.state = &receiver;
+        source.descriptor = [](void*) { return -1; };
+        source.read = chunked_read;
+        source.write = swallow_write;
+        source.close = [](void*) {};
+        ctx->receiver.port = serial_open_source(source);
+        ctx->running = 1;
+    }
+
+    // Every line is handled on one of the views, in turn.
+    const size_t limit = 4 * bytes.size() + 64;
+    for (size_t step = 0; step < limit && ctx->receiver.port; ++step) {
+        if (step % 64 == 0) view_select(ctx, static_cast<int>(step / 64 % VIEW_COUNT));
+        // Playback paces its fixes by the log's times; a waiting key ends the wait.
+        if (playback && !key_ready()) key_queue_push(KEY_SPACE);
+        intake_step(ctx);
+        check_state(ctx);
+        if (!playback && serial_source_gone(ctx->receiver.port, nullptr) &&
+            !serial_line_waiting(ctx->receiver.port, INTAKE_TERMINATORS) && receiver.at >= bytes.size() &&
+            serial_received_count(ctx->receiver.port) == 0)
+            break;
+    }
+    key_queue_clear();
+    for (int v = 0; v < VIEW_COUNT; ++v) {
+        view_select(ctx, v);
+        readouts_update(ctx);
+        if (ctx->currentView->refresh) ctx->currentView->refresh(ctx);
+        check_state(ctx);
+    }
+
+    if (ctx->logs.raw) {
+        fclose(ctx->logs.raw);
+        ctx->logs.raw = nullptr;
+        // Whatever the intake logged raw, it took from the receiver as it came.
+        for (const std::string& line : file_lines(rawPath)) FUZZ_CHECK(bytes.find(line) != std::string::npos);
+    }
+    if (ctx->receiver.port) tracking_toggle(ctx);
+    if (ctx->receiver.port) {
+        serial_close(ctx->receiver.port);
+        ctx->receiver.port = nullptr;
+    }
+    if (ctx->logs.playback) {
+        fclose(ctx->logs.playback);
+        ctx->logs.playback = nullptr;
+    }
+    if (ctx->logs.record) {
+        fclose(ctx->logs.record);
+        ctx->logs.record = nullptr;
+    }
+    ctx->running = 0;
+    return 0;
+}

@@ -1,0 +1,139 @@
+// The row index beside a map, and the rules that keep a stale or foreign
+// index from painting wrong rows.
+#include "map/map_index.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "map/pcx_file.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+File open_file(const std::string& path, const char* mode) { return File(fopen(path.c_str(), mode)); }
+
+uint32_t get_u32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool older_than(const std::string& a, const std::string& b)
+{
+    std::error_code ea, eb;
+    auto ta = std::filesystem::last_write_time(a, ea);
+    auto tb = std::filesystem::last_write_time(b, eb);
+    return ea || eb || ta < tb;
+}
+
+// Offsets that can be the rows of a map of this height and file size.
+bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
+{
+    if (height <= 0 || rows.size() != static_cast<size_t>(height) || rows[0] != PCX_HEADER_SIZE) return false;
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (rows[r] < rows[r - 1]) return false;
+    return static_cast<long>(rows.back()) < mapSize;
+}
+
+bool load_index_file(const std::string& path, int32_t height, long mapSize, MapRowOffsets* rows)
+{
+    std::string indexPath = map_index_path(path);
+    File index = open_file(indexPath, "rb");
+    if (!index || height <= 0) return false;
+    if (fseek(index.get(), 0, SEEK_END) != 0 || ftell(index.get()) != 4L * height) return false;
+    if (older_than(indexPath, path)) return false;
+    std::vector<uint8_t> bytes(4 * static_cast<size_t>(height));
+    if (fseek(index.get(), 0, SEEK_SET) != 0 || fread(bytes.data(), 1, bytes.size(), index.get()) != bytes.size())
+        return false;
+    rows->resize(static_cast<size_t>(height));
+    for (size_t r = 0; r < rows->size(); ++r) (*rows)[r] = get_u32(bytes.data() + 4 * r);
+    return offsets_fit(*rows, height, mapSize);
+}
+
+long stream_size(FILE* f)
+{
+    if (fseek(f, 0, SEEK_END) != 0) return -1;
+    return ftell(f);
+}
+
+}  // namespace
+
+std::string map_index_path(const std::string& mapPath)
+{
+    size_t nameStart = mapPath.rfind('/');
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    size_t dot = mapPath.find('.', nameStart);
+    return mapPath.substr(0, dot) + ".ind";
+}
+
+int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error)
+{
+    std::string indexPath = map_index_path(path);
+    auto fail = [&] {
+        if (error) *error = indexPath + ": " + strerror(errno);
+        return 0;
+    };
+    File index = open_file(indexPath, "wb");
+    if (!index) return fail();
+    std::vector<uint8_t> bytes(4 * rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int i = 0; i < 4; ++i) bytes[4 * r + i] = static_cast<uint8_t>(rows[r] >> (8 * i));
+    if (fwrite(bytes.data(), 1, bytes.size(), index.get()) != bytes.size()) return fail();
+    if (fclose(index.release()) != 0) return fail();
+    return 1;
+}
+
+int map_index_build(const std::string& path, MapRowOffsets* rows)
+{
+    File map = open_file(path, "rb");
+    if (!map) return 0;
+    PcxHeader h;
+    if (!pcx_header_read(map.get(), &h)) return 0;
+    int32_t height = pcx_height(h);
+    // A first row below the last gives no rows to index.
+    if (height <= 0) return 0;
+    uint32_t bytesPerLine = pcx_bytes_per_line(h);
+    MapRowOffsets found;
+    found.reserve(static_cast<size_t>(height));
+    bool whole = true;
+    for (int32_t r = 0; r < height && whole; ++r) {
+        found.push_back(static_cast<uint32_t>(ftell(map.get())));
+        // A map that ends early leaves a short index, which seeking ignores.
+        whole = pcx_decode_row(map.get(), bytesPerLine, nullptr, 0, 0);
+    }
+    map.reset();
+    if (rows && whole) *rows = found;
+    return map_index_write(path, found) && whole ? 1 : 0;
+}
+
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
+{
+    File map = open_file(path, "rb");
+    PcxHeader h;
+    if (!map || !pcx_header_read(map.get(), &h)) return false;
+    int32_t height = pcx_height(h);
+    long size = stream_size(map.get());
+    if (kept && offsets_fit(*kept, height, size)) return true;
+    MapRowOffsets rows;
+    return load_index_file(path, height, size, &rows);
+}
+
+int map_index_seek(const std::string& path, FILE* mapStream, int32_t row, int32_t height, const MapRowOffsets* kept)
+{
+    if (row < 0 || row >= height) return 0;
+    long size = stream_size(mapStream);
+    MapRowOffsets loaded;
+    const MapRowOffsets* rows = kept;
+    if (!rows || !offsets_fit(*rows, height, size)) {
+        if (!load_index_file(path, height, size, &loaded)) return 0;
+        rows = &loaded;
+    }
+    return fseek(mapStream, static_cast<long>((*rows)[static_cast<size_t>(row)]), SEEK_SET) == 0;
+}

@@ -1,0 +1,39 @@
+// The row index file beside a map: one 32-bit little-endian offset per row,
+// so that a paint can start at any row without decoding those above it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The index file's path: the map path up to the first '.' of its last
+// component, then ".ind" ("./maps/area.pcx" -> "./maps/area.ind").
+std::string map_index_path(const std::string& mapPath);
+
+// Where each row of a map starts in its file, one offset per row, as the
+// index file holds them.
+using MapRowOffsets = std::vector<uint32_t>;
+
+// Finds where each row starts and writes one 32-bit little-endian offset
+// per row to the index file (a map that ends early leaves a short one).
+// 1 when the whole index was written. When rows is given it receives the
+// offsets once the whole map was read, written or not.
+int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr);
+
+// Writes the offsets as the index file of the map at path; 1 when the
+// whole file is on disk, else 0 with the reason in *error.
+int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error = nullptr);
+
+// True when the kept offsets, or else the index file, fit the map as it is
+// now (see map_index_seek).
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr);
+
+// Positions the open map stream at the start of row, from the kept offsets
+// when they fit the map, else from the index file. The index says nothing
+// of the map it was made from, so one whose size is not 4 x height, whose
+// first entry is not 128, whose entries go backwards or reach the map's
+// end, or (a file) that is older than the map is ignored. 1 on success, 0
+// when there is no usable index or the entry cannot be sought.
+int map_index_seek(const std::string& path, FILE* mapStream, int32_t row, int32_t height,
+                   const MapRowOffsets* kept = nullptr);

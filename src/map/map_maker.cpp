@@ -1,0 +1,460 @@
+// The map maker, on GDAL: the raster is warped to plain longitude and
+// latitude (the map's calibration is linear in minutes of arc), scaled,
+// read back in strips of rows so that no raster is ever held whole, turned
+// into one bit and written through the map file's own writer. This is the
+// one file of the program that knows GDAL.
+#include "map/map_maker.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal.h>
+#include <gdal_alg.h>
+#include <gdal_utils.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "map/map_projection.h"
+#include "map/pcx_file.h"
+
+namespace {
+
+// Bounds the raster library's block cache, so memory stays flat however
+// large the raster (GDAL_CACHEMAX in the environment still wins).
+constexpr GIntBig BLOCK_CACHE_BYTES = 64 * 1024 * 1024;
+// About this many bytes of warped pixels are read at a time.
+constexpr size_t STRIP_BYTES = 8 * 1024 * 1024;
+// Auto tone: the share of a sample that must be near black or near white
+// for the raster to count as line art.
+constexpr double LINE_ART_SHARE = 0.90;
+constexpr int SAMPLE_SIDE = 512;
+
+struct DatasetCloser {
+    void operator()(void* ds) const { GDALClose(static_cast<GDALDatasetH>(ds)); }
+};
+using Dataset = std::unique_ptr<void, DatasetCloser>;
+
+struct ListFree {
+    void operator()(char** list) const { CSLDestroy(list); }
+};
+using StringList = std::unique_ptr<char*, ListFree>;
+
+StringList string_list(std::initializer_list<std::string> items)
+{
+    char** list = nullptr;
+    for (const std::string& s : items) list = CSLAddString(list, s.c_str());
+    return StringList(list);
+}
+
+// GDAL reports through its error handler; the reason of the last failure is
+// kept and the handler stays quiet, so the user sees one clear message.
+struct QuietErrors {
+    QuietErrors()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+};
+
+std::string last_reason()
+{
+    std::string msg = CPLGetLastErrorMsg();
+    return msg.empty() ? "unknown error" : msg;
+}
+
+void library_start()
+{
+    GDALAllRegister();
+    if (!getenv("GDAL_CACHEMAX")) GDALSetCacheMax64(BLOCK_CACHE_BYTES);
+}
+
+bool georeferenced(GDALDatasetH ds)
+{
+    double gt[6];
+    bool transform = GDALGetGeoTransform(ds, gt) == CE_None && GDALGetSpatialRef(ds) != nullptr;
+    bool points = GDALGetGCPCount(ds) > 0 && GDALGetGCPSpatialRef(ds) != nullptr;
+    return transform || points;
+}
+
+// A paletted raster is warped as colours: averaging palette indices would
+// give colours that are not in the picture.
+Dataset expand_palette(GDALDatasetH src, std::string* error)
+{
+    if (GDALGetRasterCount(src) < 1 || !GDALGetRasterColorTable(GDALGetRasterBand(src, 1))) return nullptr;
+    StringList args = string_list({"-of", "VRT", "-expand", "rgba"});
+    GDALTranslateOptions* options = GDALTranslateOptionsNew(args.get(), nullptr);
+    Dataset expanded(GDALTranslate("", src, options, nullptr));
+    GDALTranslateOptionsFree(options);
+    if (!expanded) *error = "can't expand its palette: " + last_reason();
+    return expanded;
+}
+
+// The area the raster covers in longitude and latitude (degrees) and its
+// number of pixels.
+struct GeoArea {
+    double west = 0, east = 0, south = 0, north = 0;
+    double pixels = 0;
+};
+
+bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
+{
+    StringList options = string_list({"DST_SRS=EPSG:4326"});
+    void* transformer = GDALCreateGenImgProjTransformer2(src, nullptr, options.get());
+    if (!transformer) {
+        *error = "can't transform it to longitude and latitude: " + last_reason();
+        return false;
+    }
+    double gt[6];
+    int pixels = 0, lines = 0;
+    CPLErr e = GDALSuggestedWarpOutput(src, GDALGenImgProjTransform, transformer, gt, &pixels, &lines);
+    GDALDestroyGenImgProjTransformer(transformer);
+    if (e != CE_None || pixels <= 0 || lines <= 0) {
+        *error = "can't find the area it covers: " + last_reason();
+        return false;
+    }
+    area->west = gt[0];
+    area->east = gt[0] + pixels * gt[1];
+    area->north = gt[3];
+    area->south = gt[3] + lines * gt[5];
+    area->pixels = static_cast<double>(GDALGetRasterXSize(src)) * GDALGetRasterYSize(src);
+    return true;
+}
+
+// The size asked for, a side not given following the area's shape on the
+// ground (a minute of longitude is cos(latitude) of a minute of latitude).
+void map_size(const MapMakeOptions& o, const GeoArea& a, double* width, double* height)
+{
+    double latitudeMinutes = (a.north - a.south) * 60.0;
+    double groundWidth = (a.east - a.west) * 60.0 * std::cos((a.north + a.south) / 2.0 * M_PI / 180.0);
+    double aspect = groundWidth / latitudeMinutes;
+    if (o.pixelsPerMinute > 0) {
+        *height = std::round(latitudeMinutes * o.pixelsPerMinute);
+        *width = std::round(groundWidth * o.pixelsPerMinute);
+    } else if (o.width > 0 && o.height > 0) {
+        *width = o.width;
+        *height = o.height;
+    } else if (o.width > 0) {
+        *width = o.width;
+        *height = std::round(o.width / aspect);
+    } else {
+        // Without a size the map keeps the raster's number of pixels.
+        *height = o.height > 0 ? o.height : std::round(std::sqrt(a.pixels / aspect));
+        *width = std::round(*height * aspect);
+    }
+}
+
+// The warped raster, lazily: pixels are warped only as rows are read.
+Dataset warped_view(GDALDatasetH src, const MapCalibration& c, int32_t width, int32_t height, bool shrinking,
+                    std::string* error)
+{
+    // The raster's georeference is taken from the calibration as the map
+    // file holds it, so the map shows each place where its numbers say.
+    double west = -static_cast<double>(c.leftLongitude) / 60.0;
+    double north = static_cast<double>(c.topLatitude) / 60.0;
+    double east = west + width * (-1.0 / (60.0 * c.columnsPerMinute));
+    double south = north + height * (1.0 / (60.0 * c.rowsPerMinute));
+    auto num = [](double v) {
+        char text[64];
+        snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    // Blocks a strip of whole rows wide, so each warps its part of the
+    // raster once, with the block cache and the warp memory both bounded.
+    StringList args = string_list({"-of", "VRT", "-t_srs", "EPSG:4326", "-te", num(west), num(south), num(east),
+                                   num(north), "-ts", std::to_string(width), std::to_string(height), "-r",
+                                   shrinking ? "average" : "bilinear", "-dstalpha", "-wm", "64", "-co",
+                                   "BLOCKXSIZE=" + std::to_string(std::min(width, 8192)), "-co", "BLOCKYSIZE=64"});
+    GDALWarpAppOptions* options = GDALWarpAppOptionsNew(args.get(), nullptr);
+    GDALDatasetH sources[] = {src};
+    Dataset warped(GDALWarp("", nullptr, 1, sources, options, nullptr));
+    GDALWarpAppOptionsFree(options);
+    if (!warped) *error = "can't warp it to longitude and latitude: " + last_reason();
+    return warped;
+}
+
+// How the bands make one grey level: red, green and blue, or one grey band;
+// the alpha band marks what lies outside the raster, shown white.
+struct Bands {
+    std::vector<int> numbers;       // read in this order: colour bands, then alpha
+    int colours = 0;                // 1 grey or 3 red, green, blue
+    bool alpha = false;
+    double offset = 0.0, scale = 1.0;   // grey level = (value - offset) * scale
+};
+
+Bands band_layout(GDALDatasetH ds)
+{
+    Bands b;
+    int alphaBand = 0;
+    std::vector<int> colour;
+    for (int i = 1; i <= GDALGetRasterCount(ds); ++i) {
+        GDALRasterBandH band = GDALGetRasterBand(ds, i);
+        if (GDALGetRasterColorInterpretation(band) == GCI_AlphaBand) alphaBand = alphaBand ? alphaBand : i;
+        else colour.push_back(i);
+    }
+    b.colours = colour.size() >= 3 ? 3 : 1;
+    if (colour.empty()) colour.push_back(1);
+    b.numbers.assign(colour.begin(), colour.begin() + b.colours);
+    if (alphaBand) {
+        b.numbers.push_back(alphaBand);
+        b.alpha = true;
+    }
+    // Values that are not bytes (a 16-bit scan, a float hillshade) are
+    // spread over the grey levels by the raster's own range.
+    GDALRasterBandH first = GDALGetRasterBand(ds, b.numbers[0]);
+    if (GDALGetRasterDataType(first) != GDT_Byte) {
+        double range[2] = {0, 255};
+        if (GDALComputeRasterMinMax(first, TRUE, range) == CE_None && range[1] > range[0]) {
+            b.offset = range[0];
+            b.scale = 255.0 / (range[1] - range[0]);
+        }
+    }
+    return b;
+}
+
+// Grey levels 0 (black) to 255 of one row of pixel-interleaved values.
+void grey_row(const Bands& b, const float* values, int32_t width, float* grey)
+{
+    size_t step = b.numbers.size();
+    for (int32_t x = 0; x < width; ++x) {
+        const float* p = values + static_cast<size_t>(x) * step;
+        if (b.alpha && p[step - 1] <= 0.0f) {
+            grey[x] = 255.0f;
+            continue;
+        }
+        double v = b.colours == 3 ? 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] : p[0];
+        grey[x] = static_cast<float>(std::clamp((v - b.offset) * b.scale, 0.0, 255.0));
+    }
+}
+
+bool read_rows(GDALDatasetH ds, const Bands& b, int32_t y, int32_t rows, int32_t width, std::vector<float>* values)
+{
+    int count = static_cast<int>(b.numbers.size());
+    values->resize(static_cast<size_t>(width) * rows * count);
+    int pixelSpace = count * static_cast<int>(sizeof(float));
+    return GDALDatasetRasterIO(ds, GF_Read, 0, y, width, rows, values->data(), width, rows, GDT_Float32, count,
+                               const_cast<int*>(b.numbers.data()), pixelSpace,
+                               static_cast<GSpacing>(pixelSpace) * width, sizeof(float)) == CE_None;
+}
+
+// Line art when nearly every pixel of a coarse sample of the raster is
+// close to black or to white.
+MapTone tone_of(GDALDatasetH src)
+{
+    Bands b = band_layout(src);
+    int w = std::min(SAMPLE_SIDE, GDALGetRasterXSize(src)), h = std::min(SAMPLE_SIDE, GDALGetRasterYSize(src));
+    int count = static_cast<int>(b.numbers.size());
+    std::vector<float> values(static_cast<size_t>(w) * h * count);
+    int pixelSpace = count * static_cast<int>(sizeof(float));
+    if (GDALDatasetRasterIO(src, GF_Read, 0, 0, GDALGetRasterXSize(src), GDALGetRasterYSize(src), values.data(), w,
+                            h, GDT_Float32, count, b.numbers.data(), pixelSpace,
+                            static_cast<GSpacing>(pixelSpace) * w, sizeof(float)) != CE_None)
+        return MapTone::Dither;
+    std::vector<float> grey(static_cast<size_t>(w));
+    size_t plain = 0, all = 0;
+    for (int y = 0; y < h; ++y) {
+        grey_row(b, values.data() + static_cast<size_t>(y) * w * count, w, grey.data());
+        for (float g : grey) plain += g < 64.0f || g > 191.0f;
+        all += static_cast<size_t>(w);
+    }
+    return plain >= LINE_ART_SHARE * static_cast<double>(all) ? MapTone::Threshold : MapTone::Dither;
+}
+
+// Grey to bits, 1 black, leftmost pixel in the top bit. Error diffusion
+// (Floyd and Steinberg) carries each pixel's rounding error to its right
+// and to the row below, so its state lives from row to row.
+struct Toner {
+    MapTone tone = MapTone::Threshold;
+    float threshold = 128.0f;
+    std::vector<float> errorHere, errorBelow;   // one extra cell each side
+};
+
+void tone_row(Toner* t, const float* grey, int32_t width, uint8_t* bits)
+{
+    std::fill_n(bits, pcx_row_bytes_for(width), uint8_t{0});
+    if (t->tone == MapTone::Threshold) {
+        for (int32_t x = 0; x < width; ++x)
+            if (grey[x] < t->threshold) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        return;
+    }
+    std::vector<float>& here = t->errorHere;
+    std::vector<float>& below = t->errorBelow;
+    here.resize(static_cast<size_t>(width) + 2, 0.0f);
+    below.assign(static_cast<size_t>(width) + 2, 0.0f);
+    for (int32_t x = 0; x < width; ++x) {
+        float v = grey[x] + here[static_cast<size_t>(x) + 1];
+        bool black = v < t->threshold;
+        if (black) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        float e = v - (black ? 0.0f : 255.0f);
+        here[static_cast<size_t>(x) + 2] += e * 7.0f / 16.0f;
+        below[static_cast<size_t>(x)] += e * 3.0f / 16.0f;
+        below[static_cast<size_t>(x) + 1] += e * 5.0f / 16.0f;
+        below[static_cast<size_t>(x) + 2] += e * 1.0f / 16.0f;
+    }
+    std::swap(here, below);
+}
+
+// On a terminal one line counts up; in a log, a line every tenth.
+struct Progress {
+    bool on = false, terminal = false;
+    int shown = -1;
+};
+
+void progress_show(Progress* p, int32_t done, int32_t total)
+{
+    if (!p->on) return;
+    int percent = static_cast<int>(int64_t{done} * 100 / total);
+    if (p->terminal ? percent == p->shown : percent / 10 == p->shown / 10) return;
+    p->shown = percent;
+    if (p->terminal) fprintf(stderr, "\rrovan-mapmake: %3d%%%s", percent, percent == 100 ? "\n" : "");
+    else fprintf(stderr, "rovan-mapmake: %d%%\n", percent);
+}
+
+}  // namespace
+
+int map_make(const MapMakeOptions& o, std::string* error)
+{
+    library_start();
+    QuietErrors quiet;
+    auto fail = [&](const std::string& reason) {
+        *error = o.input + ": " + reason;
+        return 0;
+    };
+    Dataset source(GDALOpenEx(o.input.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr));
+    if (!source) return fail("can't read it as a raster: " + last_reason());
+    if (!georeferenced(source.get()))
+        return fail("the raster has no georeference (no coordinate system and geotransform; a PNG or JPEG "
+                    "needs its world file and .prj beside it)");
+    std::string reason;
+    Dataset expanded = expand_palette(source.get(), &reason);
+    if (!reason.empty()) return fail(reason);
+    GDALDatasetH src = expanded ? expanded.get() : source.get();
+
+    GeoArea area;
+    if (!geographic_area(src, &area, &reason)) return fail(reason);
+    double width = 0, height = 0;
+    map_size(o, area, &width, &height);
+    if (width < 1 || height < 1 || width > PCX_MAX_SIDE || height > PCX_MAX_SIDE) {
+        *error = o.output + ": a map of " + std::to_string(static_cast<long long>(width)) + " x " +
+                 std::to_string(static_cast<long long>(height)) + " pixels is larger than a PCX map holds (" +
+                 std::to_string(PCX_MAX_SIDE) + " pixels a side at most); ask for a smaller size";
+        return 0;
+    }
+    auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    MapCalibration c;
+    c.topLatitude = static_cast<float>(area.north * 60.0);
+    c.leftLongitude = static_cast<float>(-area.west * 60.0);
+    c.columnsPerMinute = static_cast<float>(-w / ((area.east - area.west) * 60.0));
+    c.rowsPerMinute = static_cast<float>(-h / ((area.north - area.south) * 60.0));
+    if (!calibration_usable(c)) return fail("the area it covers gives no usable calibration");
+
+    Dataset warped = warped_view(src, c, w, h, area.pixels > 2.0 * w * h, &reason);
+    if (!warped) return fail(reason);
+    Toner toner;
+    toner.tone = o.tone == MapTone::Auto ? tone_of(src) : o.tone;
+    toner.threshold = static_cast<float>(o.threshold);
+
+    PcxWriter writer;
+    if (!pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
+    Bands bands = band_layout(warped.get());
+    size_t rowValues = static_cast<size_t>(w) * bands.numbers.size() * sizeof(float);
+    auto strip = static_cast<int32_t>(std::clamp<size_t>(STRIP_BYTES / rowValues, 1, static_cast<size_t>(h)));
+    std::vector<float> values, grey(static_cast<size_t>(w));
+    std::vector<uint8_t> bits(pcx_row_bytes_for(w));
+    Progress progress{o.progress, isatty(2) == 1, -1};
+    for (int32_t y = 0; y < h; y += strip) {
+        int32_t rows = std::min(strip, h - y);
+        if (!read_rows(warped.get(), bands, y, rows, w, &values)) {
+            pcx_writer_close(&writer, nullptr);
+            return fail("can't read the raster: " + last_reason());
+        }
+        for (int32_t r = 0; r < rows; ++r) {
+            grey_row(bands, values.data() + static_cast<size_t>(r) * w * bands.numbers.size(), w, grey.data());
+            tone_row(&toner, grey.data(), w, bits.data());
+            pcx_writer_row(&writer, bits.data());
+        }
+        progress_show(&progress, y + rows, h);
+    }
+    return pcx_writer_close(&writer, error);
+}
+
+int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, std::string* error)
+{
+    MapInfo info;
+    std::string reason;
+    if (!map_read_info(mapPath, &info, &reason)) {
+        *error = mapPath + ": " + (reason.empty() ? "can't read it as a map" : reason);
+        return 0;
+    }
+    const MapCalibration& c = info.calibration;
+    if (!calibration_usable(c)) {
+        *error = mapPath + ": the map is not calibrated, so it has no georeference to export";
+        return 0;
+    }
+    FILE* map = fopen(mapPath.c_str(), "rb");
+    PcxHeader h;
+    if (!map || !pcx_header_read(map, &h)) {
+        if (map) fclose(map);
+        *error = mapPath + ": can't read it as a map";
+        return 0;
+    }
+    library_start();
+    QuietErrors quiet;
+    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+    StringList creation = string_list({"NBITS=1", "COMPRESS=DEFLATE"});
+    Dataset out(gtiff ? GDALCreate(gtiff, tiffPath.c_str(), info.width, info.height, 1, GDT_Byte, creation.get())
+                      : nullptr);
+    if (!out) {
+        fclose(map);
+        *error = tiffPath + ": " + last_reason();
+        return 0;
+    }
+    double gt[6] = {-static_cast<double>(c.leftLongitude) / 60.0, -1.0 / (60.0 * c.columnsPerMinute), 0.0,
+                    static_cast<double>(c.topLatitude) / 60.0, 0.0, 1.0 / (60.0 * c.rowsPerMinute)};
+    GDALSetGeoTransform(out.get(), gt);
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(srs, 4326);
+    GDALSetSpatialRef(out.get(), srs);
+    OSRDestroySpatialReference(srs);
+    GDALRasterBandH band = GDALGetRasterBand(out.get(), 1);
+    GDALColorTableH colours = GDALCreateColorTable(GPI_RGB);
+    GDALColorEntry white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    GDALSetColorEntry(colours, 0, &white);
+    GDALSetColorEntry(colours, 1, &black);
+    GDALSetRasterColorTable(band, colours);
+    GDALDestroyColorTable(colours);
+
+    uint32_t bytesPerLine = pcx_bytes_per_line(h);
+    uint8_t invert = (c.flags & MAP_FLAG_INVERT) ? 1 : 0;
+    std::vector<uint8_t> row(bytesPerLine), pixels(static_cast<size_t>(info.width));
+    bool whole = true;
+    for (int32_t y = 0; y < info.height && whole; ++y) {
+        whole = pcx_decode_row(map, bytesPerLine, row.data(), 0, bytesPerLine);
+        for (int32_t x = 0; x < info.width; ++x) {
+            uint32_t at = static_cast<uint32_t>(x) / 8;
+            uint8_t bit = at < bytesPerLine ? (row[at] >> (7 - x % 8)) & 1 : 0;
+            pixels[static_cast<size_t>(x)] = bit ^ invert;
+        }
+        whole = whole && GDALRasterIO(band, GF_Write, 0, y, info.width, 1, pixels.data(), info.width, 1, GDT_Byte,
+                                      0, 0) == CE_None;
+    }
+    fclose(map);
+    if (!whole) {
+        *error = mapPath + ": the map ends inside its rows";
+        return 0;
+    }
+    GDALDatasetH done = out.release();
+    GDALClose(done);
+    if (CPLGetLastErrorType() >= CE_Failure) {
+        *error = tiffPath + ": " + last_reason();
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,105 @@
+// A map made by rovan-mapmake from a UTM GeoTIFF, shown by the real binary
+// with a receiver on a pseudo-terminal reporting the position of one drawn
+// mark: the marker stands on that mark, and the screen is the map as made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "map/map_projection.h"
+#include "map/pcx_file.h"
+#include "map/position_cursor.h"
+#include "nav/coordinates.h"
+#include "support/fake_receiver.h"
+#include "support/program_run.h"
+#include "support/tool_run.h"
+#include "tools/raster_fixture.h"
+
+namespace {
+
+struct Feed {
+    const FakeReceiver* receiver;
+    std::vector<std::string> lines;
+};
+
+// DDMM.MMMM or DDDMM.MMMM of a value in degrees.
+std::string nmea_angle(double degrees, int width)
+{
+    double whole = std::floor(std::fabs(degrees));
+    char text[32];
+    snprintf(text, sizeof text, "%0*.0f%07.4f", width, whole, (std::fabs(degrees) - whole) * 60.0);
+    return text;
+}
+
+// How many window pixels differ from the map at origin with the marker's
+// hot spot at screen (hx, hy).
+int differing(const Picture& shot, const MapBits& map, int originX, int originY, int hx, int hy)
+{
+    const int windowY = 11, windowHeight = 167;
+    CursorShape marker = cursor_builtin_shape();
+    int wrong = 0;
+    for (int y = windowY; y < windowY + windowHeight; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int mx = originX + x, my = originY + y - windowY;
+            int want = mx < map.width && my < map.height ? map.at(mx, my) : 0;
+            int col = x - (hx - 7), row = y - (hy - 7);
+            if (col >= 0 && col < 16 && row >= 0 && row < 16) {
+                uint16_t bit = static_cast<uint16_t>(0x8000 >> col);
+                if (!(marker.screenMask[row] & bit)) want = 0;
+                if (marker.cursorMask[row] & bit) want ^= 1;
+            }
+            wrong += shot.at(x, y) != want;
+        }
+    return wrong;
+}
+
+TEST(MapMakeE2E, TheMadeMapShowsTheReceiversPositionOnItsMark)
+{
+    TempDir dir;
+    const std::pair<int, int> mark{380, 230};
+    DrawnRaster raster = drawn_marks(600, 400, {{100, 100}, mark}, 3);
+    ASSERT_TRUE(save_raster(raster, dir.file("utm.tif")));
+    std::string map = dir.file("utm.pcx");
+    ProgramResult made = run_tool(ROVAN_MAPMAKE_BINARY, {"-q", "--width", "600", dir.file("utm.tif"), map});
+    ASSERT_EQ(made.status, 0) << made.err;
+    MapInfo info;
+    ASSERT_EQ(map_read_info(map, &info), 1);
+    MapBits bits = read_map_bits(map);
+
+    // The mark's centre as GDAL places it, sent as the receiver would.
+    Degrees d = raster_point_degrees(raster, mark.first + 0.5, mark.second + 0.5);
+    std::string lat = nmea_angle(d.latitude, 2), lon = nmea_angle(d.longitude, 3);
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    Feed feed{&receiver, {}};
+    for (int i = 0; i < 3; ++i)
+        feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + "," + lat + ",N," + lon +
+                                           ",W,1,08,0.9,545.4,M,46.9,M,,"));
+    write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n");
+    std::string shot = dir.file("map.png");
+    write_file(dir.file("keys.txt"), "F3\nF9\nwait:2\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
+    ProgramRun run;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    run.data = &feed;
+    run.whileRunning = [](int, void* data) {
+        auto* f = static_cast<Feed*>(data);
+        usleep(700 * 1000);   // the script's F9 opens the port first
+        f->receiver->send(f->lines, 100);
+    };
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture picture = read_png(shot);
+    ASSERT_EQ(picture.width, 640);
+
+    // The pixel the position falls on, from the sentence's own numbers; the
+    // view recentres on it (a whole byte across, half a window down).
+    MapPixel p = map_to_pixel(info.calibration, nmea_to_minutes(std::stof(lat)), nmea_to_minutes(std::stof(lon)));
+    ASSERT_EQ(bits.at(p.x, p.y), 1) << "the position is not on the mark";
+    int originX = std::max(0, (p.x - 320) & ~7), originY = std::max(0, p.y - 167 / 2);
+    EXPECT_EQ(differing(picture, bits, originX, originY, p.x - originX, p.y - originY + 11), 0);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// rovan-mapmake on rasters drawn here in UTM: every drawn mark lands on the
+// map pixel that the program's own position conversion gives for GDAL's
+// position of the mark; netpbm reads the map as the program does; the index
+// is the one the program builds; shades are dithered; --info and --export
+// tell the same georeference; and the errors a user meets are clear.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "map/map_index.h"
+#include "map/map_projection.h"
+#include "map/pcx_file.h"
+#include "map/pcx_fixture.h"
+#include "support/tool_run.h"
+#include "tools/raster_fixture.h"
+
+namespace {
+
+// A 600 x 400 raster of 10 m pixels with a 4 x 3 grid of 7 x 7 marks.
+std::vector<std::pair<int, int>> mark_centres()
+{
+    std::vector<std::pair<int, int>> c;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) c.push_back({60 + 160 * i, 60 + 140 * j});
+    return c;
+}
+
+ProgramResult mapmake(const std::vector<std::string>& args) { return run_tool(ROVAN_MAPMAKE_BINARY, args); }
+
+class MapMake : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        raster = drawn_marks(600, 400, mark_centres(), 3);
+        ASSERT_TRUE(save_raster(raster, dir.file("utm.tif")));
+    }
+    TempDir dir;
+    DrawnRaster raster;
+};
+
+TEST_F(MapMake, MarksLandWhereTheMapsCalibrationPutsGdalsPositionsOfThem)
+{
+    for (const char* width : {"600", "300"}) {
+        SCOPED_TRACE(std::string("width ") + width);
+        std::string map = dir.file("utm.pcx");
+        ProgramResult r = mapmake({"--quiet", "--width", width, dir.file("utm.tif"), map});
+        ASSERT_EQ(r.status, 0) << r.err;
+        MapInfo info;
+        ASSERT_EQ(map_read_info(map, &info), 1);
+        ASSERT_TRUE(calibration_usable(info.calibration));
+        EXPECT_EQ(info.width, std::stoi(width));
+        MapBits bits = read_map_bits(map);
+        ASSERT_EQ(bits.height, info.height);
+        for (auto [cx, cy] : mark_centres()) {
+            // GDAL's position of the mark's centre, and where the map's own
+            // conversion puts it (fractional pixels).
+            Degrees d = raster_point_degrees(raster, cx + 0.5, cy + 0.5);
+            float latitude = static_cast<float>(d.latitude * 60), longitude = static_cast<float>(-d.longitude * 60);
+            const MapCalibration& c = info.calibration;
+            double fx = (longitude - c.leftLongitude) * static_cast<double>(c.columnsPerMinute);
+            double fy = (latitude - c.topLatitude) * static_cast<double>(c.rowsPerMinute);
+            MapPixel p = map_to_pixel(c, latitude, longitude);
+            // The mark as drawn on the map: the centre of its black pixels.
+            double sx = 0, sy = 0, n = 0;
+            for (int y = p.y - 10; y <= p.y + 10; ++y)
+                for (int x = p.x - 10; x <= p.x + 10; ++x)
+                    if (x >= 0 && y >= 0 && x < bits.width && y < bits.height && bits.at(x, y)) {
+                        sx += x + 0.5;
+                        sy += y + 0.5;
+                        ++n;
+                    }
+            ASSERT_GT(n, 0) << "no mark near pixel " << p.x << ", " << p.y;
+            EXPECT_NEAR(sx / n, fx, 1.0) << "mark " << cx << ", " << cy;
+            EXPECT_NEAR(sy / n, fy, 1.0) << "mark " << cx << ", " << cy;
+            // And back: the position the map gives for the mark's pixel is
+            // GDAL's within one pixel.
+            MapPosition back = pixel_to_map(c, static_cast<int32_t>(sx / n), static_cast<int32_t>(sy / n));
+            EXPECT_LE(std::fabs((back.longitude - longitude) * c.columnsPerMinute), 1.0);
+            EXPECT_LE(std::fabs((back.latitude - latitude) * c.rowsPerMinute), 1.0);
+        }
+        // Nothing but the marks is black: line art keeps its white.
+        size_t black = 0;
+        for (uint8_t b : bits.pixels) black += b;
+        double markArea = 12 * 49.0 * (std::stoi(width) / 600.0) * (std::stoi(width) / 600.0);
+        EXPECT_NEAR(static_cast<double>(black), markArea, markArea * 0.5);
+    }
+}
+
+TEST_F(MapMake, NetpbmReadsTheMapAsTheProgramDoesAndTheIndexIsTheProgramsOwn)
+{
+    std::string map = dir.file("utm.pcx");
+    ASSERT_EQ(mapmake({"-q", dir.file("utm.tif"), map}).status, 0);
+    MapBits bits = read_map_bits(map);
+    std::string ppm = dir.file("utm.ppm");
+    ASSERT_EQ(system(("pcxtoppm '" + map + "' > '" + ppm + "' 2>/dev/null").c_str()), 0);
+    std::istringstream in(read_file(ppm));
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(w, bits.width);
+    ASSERT_EQ(h, bits.height);
+    std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rgb.size(), 3u * w * h);
+    size_t differing = 0;
+    for (size_t i = 0; i < bits.pixels.size(); ++i) {
+        unsigned char want = bits.pixels[i] ? 0 : 255;
+        for (int k = 0; k < 3; ++k) differing += static_cast<unsigned char>(rgb[3 * i + k]) != want;
+    }
+    EXPECT_EQ(differing, 0u);
+
+    std::string made = read_file(map_index_path(map));
+    ASSERT_EQ(made.size(), 4u * bits.height);
+    std::filesystem::copy_file(map, dir.file("copy.pcx"));
+    ASSERT_EQ(map_index_build(dir.file("copy.pcx")), 1);
+    EXPECT_EQ(read_file(dir.file("copy.ind")), made);
+}
+
+TEST_F(MapMake, ShadesAreDitheredAndLineArtIsThresholdedByDefault)
+{
+    // A ramp from black at the left to white at the right.
+    DrawnRaster ramp = drawn_marks(512, 128, {}, 0);
+    for (int y = 0; y < ramp.height; ++y)
+        for (int x = 0; x < ramp.width; ++x) ramp.at(x, y) = static_cast<uint8_t>(x / 2);
+    ASSERT_TRUE(save_raster(ramp, dir.file("ramp.tif")));
+    struct Case {
+        const char* legend;
+        std::vector<std::string> tone;
+        bool dithered;
+    } cases[] = {
+        {"auto", {}, true},
+        {"dither", {"--tone", "dither"}, true},
+        {"threshold", {"--tone", "threshold"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<std::string> args = {"-q", "--width", "512"};
+        args.insert(args.end(), c.tone.begin(), c.tone.end());
+        args.insert(args.end(), {dir.file("ramp.tif"), dir.file("ramp.pcx")});
+        ASSERT_EQ(mapmake(args).status, 0);
+        MapBits bits = read_map_bits(dir.file("ramp.pcx"));
+        ASSERT_EQ(bits.width, 512);
+        // Share of black in the quarter around the ramp's middle grey.
+        double black = 0, all = 0;
+        for (int y = 0; y < bits.height; ++y)
+            for (int x = 192; x < 320; ++x) {
+                black += bits.at(x, y);
+                ++all;
+            }
+        if (c.dithered) EXPECT_NEAR(black / all, 0.5, 0.08);
+        else EXPECT_TRUE(black / all > 0.4 && black / all < 0.6);   // half solid black, half white
+        // Dithering mixes black and white along every row of the middle.
+        int changes = 0;
+        for (int x = 193; x < 320; ++x) changes += bits.at(x, bits.height / 2) != bits.at(x - 1, bits.height / 2);
+        if (c.dithered) EXPECT_GT(changes, 30);
+        else EXPECT_LE(changes, 2);
+    }
+    // The marks, line art, stay crisp by default: no dither speckle around them.
+    ASSERT_EQ(mapmake({"-q", dir.file("utm.tif"), dir.file("marks.pcx")}).status, 0);
+    size_t black = 0;
+    for (uint8_t b : read_map_bits(dir.file("marks.pcx")).pixels) black += b;
+    EXPECT_NEAR(static_cast<double>(black), 12 * 49.0, 12 * 49.0 * 0.5);
+}
+
+TEST_F(MapMake, InfoAndExportGiveTheMapsGeoreference)
+{
+    std::string map = dir.file("utm.pcx"), tif = dir.file("back.tif");
+    ASSERT_EQ(mapmake({"-q", "--width", "300", dir.file("utm.tif"), map}).status, 0);
+    MapInfo info;
+    ASSERT_EQ(map_read_info(map, &info), 1);
+    const MapCalibration& c = info.calibration;
+
+    ProgramResult shown = mapmake({"--info", map});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find(": 300 x " + std::to_string(info.height) + " pixels"), std::string::npos) << shown.out;
+    MapPosition lowerRight = pixel_to_map(c, info.width, info.height);
+    char corner[96];
+    snprintf(corner, sizeof corner, "Lower right  %12.7f N  %12.7f W", lowerRight.latitude / 60.0,
+             lowerRight.longitude / 60.0);
+    EXPECT_NE(shown.out.find(corner), std::string::npos) << shown.out;
+
+    ProgramResult exported = mapmake({"--export", map, tif});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpen(tif.c_str(), GA_ReadOnly);
+    ASSERT_NE(ds, nullptr);
+    double gt[6];
+    ASSERT_EQ(GDALGetGeoTransform(ds, gt), CE_None);
+    EXPECT_NEAR(gt[0], -c.leftLongitude / 60.0, 1e-9);
+    EXPECT_NEAR(gt[3], c.topLatitude / 60.0, 1e-9);
+    EXPECT_NEAR(gt[1] * info.width, -info.width / (60.0 * c.columnsPerMinute), 1e-9);
+    EXPECT_NEAR(gt[5] * info.height, info.height / (60.0 * c.rowsPerMinute), 1e-9);
+    const char* wkt = GDALGetProjectionRef(ds);
+    EXPECT_NE(std::string(wkt).find("WGS 84"), std::string::npos);
+    std::vector<uint8_t> pixels(static_cast<size_t>(info.width) * info.height);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, info.width, info.height, pixels.data(),
+                           info.width, info.height, GDT_Byte, 0, 0),
+              CE_None);
+    GDALClose(ds);
+    EXPECT_TRUE(pixels == read_map_bits(map).pixels);
+}
+
+TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
+{
+    ASSERT_TRUE(save_raster(raster, dir.file("plain.png"), "PNG", false));
+    write_file(dir.file("text.tif"), "not a raster\n");
+    write_file(dir.file("unmade.pcx"), bytes_text(pcx_file(64, 10, map_pattern)));
+    struct Case {
+        const char* legend;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"no georeference", {dir.file("plain.png"), dir.file("out.pcx")}, 1, "plain.png: the raster has no georeference"},
+        {"not a raster", {dir.file("text.tif"), dir.file("out.pcx")}, 1, "text.tif: can't read it as a raster"},
+        {"missing", {dir.file("gone.tif"), dir.file("out.pcx")}, 1, "gone.tif: can't read it as a raster"},
+        {"larger than PCX holds", {"--width", "70000", dir.file("utm.tif"), dir.file("out.pcx")}, 1,
+         "is larger than a PCX map holds"},
+        {"a folder that is not there", {dir.file("utm.tif"), dir.file("none/out.pcx")}, 1,
+         "none/out.pcx: No such file or directory"},
+        {"export of an uncalibrated map", {"--export", dir.file("unmade.pcx"), dir.file("out.tif")}, 1,
+         "unmade.pcx: the map is not calibrated"},
+        {"info of no map", {"--info", dir.file("text.tif")}, 1, "text.tif: "},
+        {"unknown option", {"--colour", dir.file("utm.tif"), dir.file("out.pcx")}, 2, "unknown option --colour"},
+        {"size two ways", {"-p", "100", "-W", "20", dir.file("utm.tif"), dir.file("out.pcx")}, 2,
+         "--pixels-per-minute goes without --width and --height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ProgramResult r = mapmake(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+    }
+    ProgramResult help = mapmake({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: rovan-mapmake"), std::string::npos);
+    EXPECT_EQ(mapmake({"--version"}).out.rfind("rovan-mapmake ", 0), 0u);
+}
+
+}  // namespace

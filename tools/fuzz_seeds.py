@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Seed corpora for the fuzz targets, made from the project's test data.
+
+    fuzz_seeds.py OUTDIR fuzz/NAME_fuzz.cpp ...
+
+Each target names the seeds it takes on a "// Seeds: KIND ..." line (no line:
+nmea). The corpora are written to OUTDIR/NAME/, one file an input, and are
+not kept in the repository: they are remade whenever the test data change.
+"""
+import glob
+import os
+import re
+import struct
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CAPTURES = sorted(glob.glob(os.path.join(ROOT, "tests/data/nmea-real/*.log")))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def nmea():
+    # Pieces of whole lines, about 1.5 KiB each: small inputs fuzz faster.
+    for path in CAPTURES:
+        piece, count = b"", 0
+        for line in read(path).splitlines(keepends=True):
+            piece += line
+            if len(piece) >= 1536:
+                yield "%s.%d" % (os.path.basename(path), count), piece
+                piece, count = b"", count + 1
+        if piece:
+            yield "%s.%d" % (os.path.basename(path), count), piece
+
+
+def intake():
+    # Two leading bytes: the mode (bit 7 playback, the rest the settings
+    # flags) and the units, then the receiver's bytes.
+    for name, text in nmea():
+        yield "live-" + name, b"\x20\x01" + text
+        yield "playback-" + name, b"\x80\x13" + text
+    yield "taip", b"\x00\x00>RPV15714+3739438-1220384601512612;ID=1234<>RLN15714000+373943800-1220384601+00012+0015+0126<"
+
+
+SETTINGS = [
+    b"[main]\nFlags=9\nTimezoneMin=-480\nLastLoc=3330.5000 -15112.2500\nWayLoc=3330.0000 15112.0000 12.0\n"
+    b"WayName=Home\nWayProximity=0.1000\n[units]\nSpeed=1\nDistance=2\nAltitude=1\n"
+    b"[misc]\nLogInterval=10\nTimeScale=4\nNumTrails=3\nScrollDist=0\nWaypointFilter=fuel\n"
+    b"[files]\nMap=maps/area.pcx\nLog=rovan.log\n[comm]\nControl=0x0A\nInterface=1\nCom1Device=/dev/ttyUSB0\n"
+    b"Com2Device=tcp://localhost:2947\n[window]\nScale=2\nX=10\nY=20\n",
+    b"; a comment\n\n[main]\nFlags = 0x7f ; all on\nunknown=kept\n[extra]\nkey=value\n",
+    b"[misc]\nTimeScale=40000\n[units]\nSpeed=-1\n[main]\nLastLoc=nan inf\nWayProximity=1e40\n",
+    b"[main\nFlags\n=3\n[]\n[main]\nFlags=012\n\r\n[main]\nFlags=5\n",
+]
+
+
+def settings():
+    for i, text in enumerate(SETTINGS):
+        yield "settings-%d" % i, text
+
+
+def waypoints():
+    # Four leading bytes: the search text's length, the flags (1 across the
+    # block boundary, 2 append), where the text starts before the boundary;
+    # then the search text and the file.
+    base = (b"# master waypoints\n3330.5000 -15112.2500 12.0 Home\n"
+            b"3331.0000 -15110.0000 0.0 @fuel @24h Fuel stop\n"
+            b"-3345.1234 15100.0000 -5.5 South pier\n\n   \n" + b"9000.0000 0 0 " + b"x" * 240 + b"\n")
+    yield "plain", b"\x00\x02\x00\x00" + base
+    yield "search", b"\x04\x00\x00\x00fuel" + base
+    yield "boundary", b"\x04\x03\x20\x00fuel" + base
+    yield "crlf", b"\x02\x01\x7f\x00ho" + base.replace(b"\n", b"\r\n")
+
+
+def pcx_file(width, height, pattern):
+    per_line = (width + 15) // 16 * 2
+    header = bytearray(128)
+    header[0:4] = bytes([10, 5, 1, 1])
+    struct.pack_into("<HHHHHH", header, 4, 0, 0, width - 1, height - 1, 75, 75)
+    header[65] = 1
+    struct.pack_into("<H", header, 66, per_line)
+    out = bytearray(header)
+    for y in range(height):
+        row = bytearray(per_line)
+        for x in range(width):
+            if pattern(x, y):
+                row[x // 8] |= 0x80 >> (x % 8)
+        i = 0
+        while i < len(row):
+            n = 1
+            while i + n < len(row) and row[i + n] == row[i] and n < 63:
+                n += 1
+            if n > 1 or row[i] & 0xC0 == 0xC0:
+                out.append(0xC0 | n)
+            out.append(row[i])
+            i += n
+    return bytes(out)
+
+
+def pcx():
+    # Bytes 0-7: the paint's x, y, first index row and flags; then the map.
+    yield "stripes", bytes([0, 0, 0, 0, 3, 0, 0, 0]) + pcx_file(700, 260, lambda x, y: (x // 5 + y) % 3 == 0)
+    yield "small", bytes([16, 0, 2, 0, 0, 1, 0, 0]) + pcx_file(64, 24, lambda x, y: (x ^ y) & 1)
+    yield "runs", bytes([0, 0, 5, 0, 0, 0, 0, 1]) + pcx_file(1280, 40, lambda x, y: x < 600)
+
+
+def coordinates():
+    for text in [b"N 33 30.5000", b"W 151 12.2500", b"S 0 0.0001", b"E 179 59.9999", b"n 90 0", b"w -5 61.0"]:
+        yield "entry-" + text.decode().replace(" ", "_"), bytes(16) + text
+    yield "points", struct.pack("<ffff", 2010.5, -9072.25, 2011.0, -9070.0) + b"N 33 30.5"
+    yield "antipodes", struct.pack("<ffff", 0.0, 0.0, 0.0, 10800.0)
+
+
+def keys():
+    yield "demo-tour", read(os.path.join(ROOT, "tools/demo/tour.keys"))
+    yield "demo-window", read(os.path.join(ROOT, "tools/demo/window.keys"))
+    yield "all", (b"F1\nAlt+F10\nEsc\nCtrl+B\nEnter\nTab\nShift+Tab\nUp\nDown\nPgUp\nHome\nEnd\nDelete\n"
+                  b"text: Hello \xc3\xa9\xc2\xb0\nwait: 0.5\nclick: 10,20\ndblclick: 639,199\nwheel: up\n"
+                  b"screenshot: out.png\n# comment\n\r\n")
+
+
+def options():
+    # Arguments separated by NUL bytes.
+    for args in [[b"--headless", b"--keys", b"a.keys", b"raw.log"], [b"--config=x.cfg", b"--scale", b"3"],
+                 [b"--clock", b"2024-02-29T12:00:00", b"--print-summary", b"--device", b"/dev/ttyS0"],
+                 [b"--help"], [b"--version"], [b"-x"], [b"--scale", b"99999999999"], [b"--", b"-raw"]]:
+        yield b"_".join(a.strip(b"-") for a in args).decode()[:40] or "none", b"\0".join(args)
+
+
+def gpx():
+    for path in sorted(glob.glob(os.path.join(ROOT, "tests/tools/data/*.gpx"))):
+        yield os.path.basename(path), read(path)
+    yield "small", (b'<?xml version="1.0"?><gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1">'
+                    b'<wpt lat="33.5" lon="-151.2"><ele>12</ele><name>A</name><type>fuel</type></wpt>'
+                    b'<rte><name>r</name><rtept lat="1" lon="2"/></rte>'
+                    b'<trk><trkseg><trkpt lat="1" lon="2"><time>2024-01-01T00:00:00Z</time></trkpt></trkseg></trk></gpx>')
+
+
+KINDS = {"nmea": nmea, "intake": intake, "settings": settings, "waypoints": waypoints, "pcx": pcx,
+         "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx}
+
+
+def kinds_of(source):
+    with open(source, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = re.match(r"\s*//\s*Seeds:\s*(.*)", line)
+            if m:
+                return m.group(1).split()
+    return ["nmea"]
+
+
+def main():
+    out, sources = sys.argv[1], sys.argv[2:]
+    for source in sources:
+        name = os.path.splitext(os.path.basename(source))[0]
+        folder = os.path.join(out, name)
+        os.makedirs(folder, exist_ok=True)
+        for old in os.listdir(folder):
+            os.remove(os.path.join(folder, old))
+        for kind in kinds_of(source):
+            if kind not in KINDS:
+                sys.exit("%s: unknown seed kind %s (known: %s)" % (source, kind, " ".join(sorted(KINDS))))
+            for seed, data in KINDS[kind]():
+                with open(os.path.join(folder, kind + "-" + re.sub(r"[^\w.-]", "_", seed)), "wb") as f:
+                    f.write(data)
+    with open(os.path.join(out, ".made"), "w"):
+        pass
+
+
+if __name__ == "__main__":
+    main()
