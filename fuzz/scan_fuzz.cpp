@@ -1,6 +1,9 @@
 // The decoders' scan against the C library's sscanf: the first byte picks
 // one of the decoders' formats, the rest is the text. Any difference in the
 // count or in a stored value, bit for bit, is a crash.
+//
+// Seeds: nmea
+// Dictionary: nmea
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
