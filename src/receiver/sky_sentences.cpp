@@ -22,8 +22,14 @@ int number_field(const char* text, size_t* pos)
 {
     int value = -1, used = 0;
     const char* field = text + *pos;
-    if (*field != ',' && *field != '\0' && field_scan_int(field, &value, &used) != 1) value = -1;
-    *pos += strcspn(field, ",");
+    if (*field != ',' && *field != '\0' && field_scan_int(field, &value, &used) != 1) {
+        value = -1;
+        used = 0;
+    }
+    // Most fields end where their number does.
+    const char* end = field + used;
+    if (*end != ',' && *end != '\0') end += strcspn(end, ",");
+    *pos += static_cast<size_t>(end - field);
     return value;
 }
 
