@@ -1,21 +1,27 @@
 // Playback at the highest time scale: a generated 24-hour log of one fix a
 // second, played at TimeScale 32767 through the real playback path (the
 // intake reading the log file, the decoders, the display update and its
-// pacing), beside the ideal time measured in the same run: the log's span
-// divided by the scale. It checks that every line of the log was played.
+// pacing) on the Location view and on the Map view, beside the ideal time:
+// the log's span divided by the scale. It checks that every line of the
+// log reached the checksum and that the last fix is the log's last.
 //
 //   playback_bench [TIMESCALE]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "../tests/map/pcx_fixture.h"
 #include "platform/screen.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
 #include "shell/app_context.h"
 #include "shell/tracking.h"
+#include "shell/views.h"
+#include "views/views_register.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -28,17 +34,45 @@ std::string write_day_log(const std::string& path)
     FILE* out = fopen(path.c_str(), "w");
     if (!out) return "can't create " + path;
     for (int t = 0; t < LOG_SECONDS; ++t)
-        fprintf(out, "$GPRMC,%02d%02d%02d,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n", t / 3600,
+        fprintf(out, "$GPRMC,%02d%02d%02d,A,4525.000,N,12230.000,W,022.4,084.4,230394,003.1,W\n", t / 3600,
                 t / 60 % 60, t % 60);
     return fclose(out) == 0 ? "" : "can't write " + path;
 }
 
-long refreshes = 0;
-int16_t draw_nothing(AppContext*) { return 1; }
-void count_refresh(AppContext*) { ++refreshes; }
-
 // The one application record, as the program has it.
 AppContext ctx;
+
+// Plays the log on the view of that title; the seconds it took, or -1.
+double play_on(const char* title, const std::string& log, int scale)
+{
+    for (int n = 0;; ++n) {
+        if (!view_select(&ctx, n)) {
+            fprintf(stderr, "playback_bench: no %s view\n", title);
+            return -1;
+        }
+        if (strcmp(ctx.currentView->title, title) == 0) break;
+    }
+    ctx.settings.logFile = log;
+    ctx.settings.timeScale = static_cast<int16_t>(scale);
+    ctx.fix = GpsFix{};
+    ctx.line.handled = 0;
+    // Tracking > Enable Log Playback, then Start; the end of the file stops it.
+    playback_toggle(&ctx);
+    if (!ctx.logs.playback) {
+        fprintf(stderr, "playback_bench: can't play %s\n", log.c_str());
+        return -1;
+    }
+    const auto start = Clock::now();
+    tracking_toggle(&ctx);
+    while (ctx.running) intake_step(&ctx);
+    const double played = std::chrono::duration<double>(Clock::now() - start).count();
+    const GpsFix& fix = ctx.fix;
+    const bool whole = ctx.line.handled == LOG_SECONDS && fix.hour == 23 && fix.minute == 59 && fix.second == 59;
+    printf("%-9s played in %8.3f s, %ld of %d lines reached the checksum, last fix %02d:%02d:%02d: %s\n", title,
+           played, ctx.line.handled, LOG_SECONDS, fix.hour, fix.minute, fix.second,
+           whole ? "every line" : "LINES MISSING");
+    return whole ? played : -1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,39 +89,33 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    gfx_init(1);
-    View view = {};
-    view.draw = draw_nothing;
-    view.refresh = count_refresh;
-    ctx.views = ctx.currentView = &view;
-    ctx.line.write = ctx.line.buffer;
-    ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
-    ctx.skyComplete = &ctx.skyTables[0];
-    ctx.skyAssembly = &ctx.skyTables[1];
-    ctx.settings.logFile = log;
-    ctx.settings.timeScale = static_cast<int16_t>(scale);
-
-    // Tracking > Enable Log Playback, then Start; the end of the file stops it.
-    playback_toggle(&ctx);
-    if (!ctx.logs.playback) {
-        fprintf(stderr, "playback_bench: can't play %s\n", log.c_str());
+    // A calibrated map around the log's position, for the Map view to show.
+    const std::string map = std::string(dir) + "/area.pcx";
+    if (!write_area_map(map)) {
+        fprintf(stderr, "playback_bench: can't write %s\n", map.c_str());
         return 1;
     }
-    const auto start = Clock::now();
-    tracking_toggle(&ctx);
-    while (ctx.running) intake_step(&ctx);
-    const double played = std::chrono::duration<double>(Clock::now() - start).count();
+    ctx.settings.mapFile = map;
+    if (!gfx_init(1)) return 1;
+    ctx.line.write = ctx.line.buffer;
+    ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
+    ctx.fixSummaryOn = 1;
+    ctx.proximityArmed = 1;
+    const ViewRegisterFn registrations[] = {
+        time_view_register, monitor_view_register,  satellites_view_register,
+        map_view_register,  navigate_view_register, location_view_register,
+    };
+    for (ViewRegisterFn reg : registrations) register_view(&ctx, reg);
 
-    unlink(log.c_str());
-    rmdir(dir);
     const double ideal = static_cast<double>(LOG_SECONDS - 1) / scale;
-    printf("log: %d fixes one second apart (%d s span), TimeScale %d\n", LOG_SECONDS, LOG_SECONDS - 1, scale);
-    printf("played in:        %8.3f s\n", played);
-    printf("ideal (span/%d): %8.3f s\n", scale, ideal);
-    printf("ratio played/ideal: %.2f\n", played / ideal);
-    const GpsFix& fix = ctx.fix;
-    const bool whole = refreshes == LOG_SECONDS && fix.hour == 23 && fix.minute == 59 && fix.second == 59;
-    printf("lines played: %ld of %d, last fix %02d:%02d:%02d: %s\n", refreshes, LOG_SECONDS, fix.hour, fix.minute,
-           fix.second, whole ? "every line" : "LINES MISSING");
-    return whole ? 0 : 1;
+    printf("log: %d fixes one second apart (%d s span), TimeScale %d, ideal (span/scale) %.3f s\n", LOG_SECONDS,
+           LOG_SECONDS - 1, scale, ideal);
+    const double location = play_on("Location", log, scale);
+    const double onMap = play_on("Map", log, scale);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    if (location < 0 || onMap < 0) return 1;
+    printf("ratio played/ideal: Location %.2f, Map %.2f (goal: Location under 5 s, Map under 10 s)\n",
+           location / ideal, onMap / ideal);
+    return 0;
 }

@@ -329,5 +329,5 @@ int16_t map_view_register(AppContext*, View* view)
     view->click = map_view_click;
     view->keysHelp = MAP_KEYS_HELP;
     view->privateData = mem_calloc(1, sizeof(MapViewState));
-    return 0;
+    return VIEW_SHOWS_READOUTS;
 }

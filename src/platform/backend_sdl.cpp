@@ -6,8 +6,6 @@
 // spinning. SDL can only wait for its own events, so a small waker thread
 // poll()s the receiver and the signal wake-up while the main thread sleeps in
 // SDL_WaitEventTimeout, and pushes an event when one of them is ready.
-#include <SDL.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/backend_sdl_library.h"
 #include "platform/host_internal.h"
 #include "platform/keys.h"
 #include "platform/pointer.h"
@@ -91,7 +90,7 @@ void waker_main(Waker* waker, uint32_t wakeEvent)
         }
         SDL_Event event{};
         event.type = wakeEvent;
-        SDL_PushEvent(&event);
+        sdl().PushEvent(&event);
     }
 }
 
@@ -135,8 +134,8 @@ void stop_waker()
 ScreenPlacement placement_now(double* pixelsPerPoint)
 {
     int outW = 0, outH = 0, winW = 0, winH = 0;
-    SDL_GetRendererOutputSize(win->renderer, &outW, &outH);
-    SDL_GetWindowSize(win->window, &winW, &winH);
+    sdl().GetRendererOutputSize(win->renderer, &outW, &outH);
+    sdl().GetWindowSize(win->window, &winW, &winH);
     if (pixelsPerPoint) *pixelsPerPoint = winW > 0 ? static_cast<double>(outW) / winW : 1.0;
     return screen_placement(outW, outH);
 }
@@ -154,15 +153,15 @@ void push_pointer(PointerKind kind, double windowX, double windowY)
 void remember_geometry()
 {
     if (win->fullscreen) return;
-    SDL_GetWindowPosition(win->window, &win->x, &win->y);
-    SDL_GetWindowSize(win->window, &win->w, &win->h);
+    sdl().GetWindowPosition(win->window, &win->x, &win->y);
+    sdl().GetWindowSize(win->window, &win->w, &win->h);
 }
 
 void toggle_fullscreen()
 {
     remember_geometry();
     win->fullscreen = !win->fullscreen;
-    SDL_SetWindowFullscreen(win->window, win->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl().SetWindowFullscreen(win->window, win->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     win->mustPresent = true;
 }
 
@@ -192,14 +191,14 @@ void handle_event(const SDL_Event& event)
         const bool flipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
         const bool up = (event.wheel.y > 0) != flipped;
         int mx = 0, my = 0;
-        SDL_GetMouseState(&mx, &my);
+        sdl().GetMouseState(&mx, &my);
         push_pointer(up ? PointerKind::WheelUp : PointerKind::WheelDown, mx, my);
         break;
     }
     case SDL_FINGERDOWN: {
         // Finger places are fractions of the window.
         int winW = 0, winH = 0;
-        SDL_GetWindowSize(win->window, &winW, &winH);
+        sdl().GetWindowSize(win->window, &winW, &winH);
         const double wx = event.tfinger.x * winW, wy = event.tfinger.y * winH;
         const PointerKind kind = tap_kind(&win->taps, host_monotonic_ms(), static_cast<int>(wx), static_cast<int>(wy));
         push_pointer(kind, wx, wy);
@@ -217,7 +216,7 @@ void handle_event(const SDL_Event& event)
         break;
     case SDL_TEXTINPUT: {
         std::vector<int> keys;
-        sdl_text_to_bios(event.text.text, SDL_GetModState(), &keys);
+        sdl_text_to_bios(event.text.text, sdl().GetModState(), &keys);
         for (int key : keys) key_queue_push(key);
         break;
     }
@@ -230,13 +229,13 @@ void destroy_window()
 {
     if (!win) return;
     stop_waker();
-    if (win->texture) SDL_DestroyTexture(win->texture);
-    if (win->renderer) SDL_DestroyRenderer(win->renderer);
-    if (win->window) SDL_DestroyWindow(win->window);
+    if (win->texture) sdl().DestroyTexture(win->texture);
+    if (win->renderer) sdl().DestroyRenderer(win->renderer);
+    if (win->window) sdl().DestroyWindow(win->window);
     delete win;
     win = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().Quit();
 }
 
 }  // namespace
@@ -250,30 +249,31 @@ int scale_for_display(int width, int height)
 bool sdl_backend_start(const HostOptions& options, std::string* error)
 {
     auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        if (error) *error = std::string(what) + ": " + sdl().GetError();
         destroy_window();
         return false;
     };
+    if (!sdl_library_load(error)) return false;
     // The program's own handlers run the orderly end on Ctrl+C.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Taps are read as finger events; the mouse SDL would make of them would
     // click a second time.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("SDL video: ") + SDL_GetError();
-        SDL_Quit();
+    sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("SDL video: ") + sdl().GetError();
+        sdl().Quit();
         return false;
     }
     // When no display answers, SDL falls back to a driver that shows
     // nothing: the program would run where no one can see it.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl().GetCurrentVideoDriver();
     for (const char* invisible : {"offscreen", "dummy"}) {
         if (driver && std::strcmp(driver, invisible) != 0) continue;
         if (error) *error = std::string("no display could be opened (SDL fell back to its \"") +
                             (driver ? driver : "none") + "\" video driver)";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().Quit();
         return false;
     }
     win = new Window;
@@ -281,10 +281,10 @@ bool sdl_backend_start(const HostOptions& options, std::string* error)
     // monitor may have gone since).
     int display = 0;
     bool placed = false;
-    for (int i = 0; options.placed && i < SDL_GetNumVideoDisplays(); ++i) {
+    for (int i = 0; options.placed && i < sdl().GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
         const SDL_Point corner{options.x, options.y};
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+        if (sdl().GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
             display = i;
             placed = true;
             break;
@@ -293,29 +293,29 @@ bool sdl_backend_start(const HostOptions& options, std::string* error)
     int scale = options.scale;
     if (scale <= 0) {
         SDL_Rect usable{0, 0, SCREEN_WIDTH * 2 * 5 / 4, SCREEN_HEIGHT * 2 * 5 / 4};
-        SDL_GetDisplayUsableBounds(display, &usable);
+        sdl().GetDisplayUsableBounds(display, &usable);
         scale = scale_for_display(usable.w, usable.h);
     }
     scale = std::clamp(scale, 1, 16);
     const int x = placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     const int y = placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    win->window = SDL_CreateWindow("ROVAN", x, y, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
+    win->window = sdl().CreateWindow("ROVAN", x, y, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win->window) return fail("window");
-    win->renderer = SDL_CreateRenderer(win->window, -1, 0);
-    if (!win->renderer) win->renderer = SDL_CreateRenderer(win->window, -1, SDL_RENDERER_SOFTWARE);
+    win->renderer = sdl().CreateRenderer(win->window, -1, 0);
+    if (!win->renderer) win->renderer = sdl().CreateRenderer(win->window, -1, SDL_RENDERER_SOFTWARE);
     if (!win->renderer) return fail("renderer");
-    win->texture = SDL_CreateTexture(win->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    win->texture = sdl().CreateTexture(win->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!win->texture) return fail("texture");
-    win->wakeEvent = SDL_RegisterEvents(1);
+    win->wakeEvent = sdl().RegisterEvents(1);
     if (win->wakeEvent == static_cast<uint32_t>(-1)) return fail("events");
     if (!start_waker()) {
         if (error) *error = std::string("waker: ") + std::strerror(errno);
         destroy_window();
         return false;
     }
-    SDL_StartTextInput();
+    sdl().StartTextInput();
     remember_geometry();
     sdl_backend_present(true);
     return true;
@@ -324,8 +324,8 @@ bool sdl_backend_start(const HostOptions& options, std::string* error)
 void sdl_backend_set_title(const std::string& title)
 {
     if (!win) return;
-    const char* now = SDL_GetWindowTitle(win->window);
-    if (!now || title != now) SDL_SetWindowTitle(win->window, title.c_str());
+    const char* now = sdl().GetWindowTitle(win->window);
+    if (!now || title != now) sdl().SetWindowTitle(win->window, title.c_str());
 }
 
 bool sdl_backend_geometry(int* scale, int* x, int* y)
@@ -348,7 +348,7 @@ void sdl_backend_present(bool force)
     if (!force && !win->mustPresent && screen == win->shown) return;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(win->texture, nullptr, &pixels, &pitch) == 0) {
+    if (sdl().LockTexture(win->texture, nullptr, &pixels, &pitch) == 0) {
         for (int y = 0; y < SCREEN_HEIGHT; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
             for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -356,14 +356,14 @@ void sdl_backend_present(bool force)
                 row[x] = at < screen.size() && screen[at] ? kInk : kPaper;
             }
         }
-        SDL_UnlockTexture(win->texture);
+        sdl().UnlockTexture(win->texture);
     }
-    SDL_SetRenderDrawColor(win->renderer, (kMargin >> 16) & 0xFF, (kMargin >> 8) & 0xFF, kMargin & 0xFF, 0xFF);
-    SDL_RenderClear(win->renderer);
+    sdl().SetRenderDrawColor(win->renderer, (kMargin >> 16) & 0xFF, (kMargin >> 8) & 0xFF, kMargin & 0xFF, 0xFF);
+    sdl().RenderClear(win->renderer);
     const ScreenPlacement at = placement_now(nullptr);
     const SDL_Rect target{at.x, at.y, SCREEN_WIDTH * at.scale, SCREEN_HEIGHT * at.scale};
-    SDL_RenderCopy(win->renderer, win->texture, nullptr, &target);
-    SDL_RenderPresent(win->renderer);
+    sdl().RenderCopy(win->renderer, win->texture, nullptr, &target);
+    sdl().RenderPresent(win->renderer);
     win->shown = std::move(screen);
     win->mustPresent = false;
 }
@@ -372,7 +372,7 @@ void sdl_backend_pump()
 {
     if (!win) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle_event(event);
+    while (sdl().PollEvent(&event)) handle_event(event);
     // A loop that polls for keys without ever sleeping still shows its
     // drawing, some twenty times a second.
     if (win->mustPresent || host_monotonic_ms() - win->lastPresentMs >= 50) sdl_backend_present(false);
@@ -395,7 +395,7 @@ void sdl_backend_sleep(int receiverFd, int sliceMs)
     }
     poke_waker();
     SDL_Event event;
-    const int got = sliceMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, sliceMs);
+    const int got = sliceMs < 0 ? sdl().WaitEvent(&event) : sdl().WaitEventTimeout(&event, sliceMs);
     {
         std::lock_guard<std::mutex> lock(win->waker.mutex);
         win->waker.armed = false;

@@ -150,6 +150,25 @@ void gfx_text(int x, int y, const char* text)
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c, x += face.width) {
         if (x >= SCREEN_WIDTH) break;
         const uint8_t* glyph = face.glyphs + static_cast<size_t>(*c) * face.height * face.bytesPerRow;
+        // A glyph wholly on the screen (every readout, every status line)
+        // is written row by row, the rule chosen once.
+        if (x >= 0 && x + face.width <= SCREEN_WIDTH && y >= 0 && y + face.height <= SCREEN_HEIGHT) {
+            const unsigned flip = screen.rule == RULE_INVERT ? (screen.color ? 1u : 0u) : (screen.color ? 0u : 1u);
+            for (int row = 0; row < face.height; ++row) {
+                const uint8_t* bits = glyph + row * face.bytesPerRow;
+                const unsigned rowBits = face.bytesPerRow == 2 ? (bits[0] << 8 | bits[1]) : (bits[0] << 8);
+                uint8_t* out = screen.pixels + (y + row) * SCREEN_WIDTH + x;
+                if (screen.rule == RULE_XOR) {
+                    if (!screen.color) continue;
+                    for (int col = 0; col < face.width; ++col)
+                        out[col] ^= static_cast<uint8_t>((rowBits >> (15 - col)) & 1);
+                } else {
+                    for (int col = 0; col < face.width; ++col)
+                        out[col] = static_cast<uint8_t>(((rowBits >> (15 - col)) & 1) ^ flip);
+                }
+            }
+            continue;
+        }
         for (int row = 0; row < face.height; ++row) {
             const uint8_t* bits = glyph + row * face.bytesPerRow;
             unsigned rowBits = face.bytesPerRow == 2 ? (bits[0] << 8 | bits[1]) : (bits[0] << 8);

@@ -22,6 +22,7 @@ struct GpsFix {
     char speedText[16] = {};       // " 12 MPH"
     char altitudeText[15] = {};    // "  331 FT"
     char timeText[12] = {};        // "09:05:07"; "100:00:00" for an hour of 100
+    bool textsStale = false;       // the texts are of an earlier fix: nothing showed that one
     int16_t trueCourse = 0;
     int16_t magneticCourse = 0;
     int16_t satellitesUsed = 0;

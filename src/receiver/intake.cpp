@@ -92,6 +92,7 @@ void intake_step(AppContext* ctx)
 
     if (ctx->logs.raw) write_raw_log(ctx, sentence);
 
+    ctx->line.handled++;
     if (sentence_checksum_ok(ctx, sentence)) {
         GpsFix* fix = &ctx->fix;
         fix->newData = 0;

@@ -1,12 +1,12 @@
 // NMEA 0183 decoders: RMC, GGA, VTG, GLL; GSV, GSA and the receiver's
 // proprietary $PRWIZCH channel report are in sky_sentences.cpp. These need
 // nothing of the screen or the port, so a recorded log can be read through
-// them outside the program too. Fields are
-// read with the standard formatted scan, so its rules are the decoders' rules: "%c" takes one
-// character without skipping blanks, a field that does not convert stops
-// the scan, and what was stored before a refusal stays. A RMC or VTG whose
-// scan stops at an empty course or variation, as modern receivers send
-// them, is read again field by field.
+// them outside the program too. Fields are read with the formatted scan
+// (field_scan.h, the C library's rules), so its rules are the decoders'
+// rules: "%c" takes one character without skipping blanks, a field that
+// does not convert stops the scan, and what was stored before a refusal
+// stays. A RMC or VTG whose scan stops at an empty course or variation, as
+// modern receivers send them, is read again field by field.
 #include "receiver/nmea_decoders.h"
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "nav/coordinates.h"
+#include "receiver/field_scan.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -30,7 +31,7 @@ __attribute__((format(scanf, 3, 4))) int nmea_scan(const char* sentence, const c
     if (!nmea_sentence_is(sentence, type)) return 0;
     va_list args;
     va_start(args, fieldFormat);
-    int converted = vsscanf(sentence + 6, fieldFormat, args);
+    int converted = field_vscan(sentence + 6, fieldFormat, args);
     va_end(args);
     return converted;
 }
@@ -69,13 +70,15 @@ bool store_position(float latitude, char ns, float longitude, char ew, GpsFix* f
 bool nmea_talker_known(const char* text)
 {
     for (const char* talker : KnownTalkers)
-        if (strncmp(text, talker, 2) == 0) return true;
+        if (text[0] == talker[0] && text[0] != '\0' && text[1] == talker[1]) return true;
     return false;
 }
 
 bool nmea_sentence_is(const char* sentence, const char* type)
 {
-    return sentence[0] == '$' && nmea_talker_known(sentence + 1) && strncmp(sentence + 3, type, 3) == 0;
+    // Each comparison stops at the sentence's end: a NUL matches no letter.
+    return sentence[0] == '$' && nmea_talker_known(sentence + 1) && sentence[3] == type[0] &&
+           sentence[4] == type[1] && sentence[5] == type[2];
 }
 
 bool nmea_position_field(float value, char letter, float* out)
@@ -139,8 +142,9 @@ struct FieldWalk {
     const char* at;   // the current field; null past the end
 };
 
-template <typename T>
-Field walk_field(FieldWalk* walk, const char* format, T* out)
+// The field's text is scanned by `scan` ("%f%n" and its kin) for one value.
+template <typename T, typename Scan>
+Field walk_field(FieldWalk* walk, T* out, Scan scan)
 {
     if (!walk->at) return Field::Empty;
     const char* field = walk->at;
@@ -149,14 +153,16 @@ Field walk_field(FieldWalk* walk, const char* format, T* out)
     if (length == 0) return Field::Empty;
     int used = 0;
     T value{};
-    if (sscanf(field, format, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
+    if (scan(field, &value, &used) != 1 || static_cast<size_t>(used) != length) return Field::Bad;
     *out = value;
     return Field::Read;
 }
 
-Field walk_float(FieldWalk* walk, float* out) { return walk_field(walk, "%f%n", out); }
-Field walk_long(FieldWalk* walk, long* out) { return walk_field(walk, "%ld%n", out); }
-Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, "%c%n", out); }
+int scan_char(const char* text, char* value, int* used) { return field_scan(text, "%c%n", value, used); }
+
+Field walk_float(FieldWalk* walk, float* out) { return walk_field(walk, out, field_scan_float); }
+Field walk_long(FieldWalk* walk, long* out) { return walk_field(walk, out, field_scan_long); }
+Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, out, scan_char); }
 
 // The walk over the fields after "$ttXXX,", or none for another sentence.
 bool walk_begin(const char* sentence, const char* type, FieldWalk* walk)

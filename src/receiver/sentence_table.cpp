@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "receiver/field_scan.h"
 #include "receiver/nmea_checksum.h"
 #include "receiver/receiver_init.h"
 #include "receiver/serial_port.h"
@@ -33,13 +34,21 @@ namespace {
 
 // "$GP" rows stand for every satellite system's talker: "$GNGGA" is read
 // exactly as "$GPGGA".
+// Like strncmp(text, tag, length) == 0, for the short tags of the table.
+bool starts_with(const char* text, const char* tag, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] != tag[i] || tag[i] == '\0') return text[i] == tag[i];
+    return true;
+}
+
 bool row_matches(const SentenceEntry& row, const char* sentence)
 {
     const size_t length = static_cast<size_t>(row.compareLength);
-    if (strncmp(row.tag, "$GP", 3) == 0)
+    if (row.tag[0] == '$' && row.tag[1] == 'G' && row.tag[2] == 'P')
         return sentence[0] == '$' && nmea_talker_known(sentence + 1) &&
-               strncmp(sentence + 3, row.tag + 3, length - 3) == 0;
-    return strncmp(sentence, row.tag, length) == 0;
+               starts_with(sentence + 3, row.tag + 3, length - 3);
+    return starts_with(sentence, row.tag, length);
 }
 
 // Ten degrees in minutes of arc: a position that far from the last accepted
@@ -66,7 +75,7 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     char* star = sentence + length - 3;
     *star = '\0';
     unsigned stated = 0;
-    sscanf(star + 1, "%x", &stated);
+    field_scan(star + 1, "%x", &stated);
     return nmea_checksum(sentence + 1) == stated;
 }
 

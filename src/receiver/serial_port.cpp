@@ -156,14 +156,34 @@ int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* ter
     give_to_device(port);
     take_from_device(port);
     ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    // The intake's sets have one or two bytes; a NUL never ends a line.
+    const size_t setSize = strlen(terminators);
     int16_t moved = 0;
     while (room > 0 && q.count > 0) {
-        const char byte = static_cast<char>(q.take());
-        *dest++ = byte;
-        room--;
-        moved++;
-        // strchr would also find a received NUL at the set's end.
-        if (byte != '\0' && strchr(terminators, byte)) return static_cast<int16_t>(-moved);
+        // The stretch up to the queue's wrap, the room or the first terminator.
+        const uint8_t* from = q.bytes.data() + q.read;
+        const int run = std::min(room, q.used_run());
+        int n = run;
+        bool ended = false;
+        if (setSize <= 2) {
+            for (size_t t = 0; t < setSize; ++t)
+                if (const void* at = memchr(from, terminators[t], static_cast<size_t>(n))) {
+                    n = static_cast<int>(static_cast<const uint8_t*>(at) - from) + 1;
+                    ended = true;
+                }
+        } else {
+            for (int i = 0; i < n; ++i)
+                if (from[i] != 0 && strchr(terminators, from[i])) {
+                    n = i + 1;
+                    ended = true;
+                }
+        }
+        memcpy(dest, from, static_cast<size_t>(n));
+        dest += n;
+        room -= n;
+        moved = static_cast<int16_t>(moved + n);
+        q.advance_read(n);
+        if (ended) return static_cast<int16_t>(-moved);
     }
     return moved;
 }

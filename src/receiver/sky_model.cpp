@@ -49,22 +49,48 @@ SkyStream* stream_for(SkyModel* sky, const GsvFrame& frame, uint32_t now)
     return reusable;
 }
 
+// Where each satellite of the sky in view stands, by system and number,
+// so that assembling it from every stream stays linear in the satellites.
+struct InViewIndex {
+    static constexpr unsigned SLOTS = 256;   // a power of two well above SKY_CAPACITY
+    uint16_t key[SLOTS] = {};                // system * 1024 + number + 1; 0 = free
+    uint8_t at[SLOTS] = {};
+
+    // The satellite's place in view, or -1 with *slot where it would go.
+    int find(const SkySatellite& sat, unsigned* slot) const
+    {
+        const unsigned k = sat.system * 1024u + sat.number + 1u;
+        unsigned h = (k * 40503u >> 8) & (SLOTS - 1);
+        while (key[h] != 0 && key[h] != k) h = (h + 1) & (SLOTS - 1);
+        *slot = h;
+        return key[h] == k ? at[h] : -1;
+    }
+    void add(const SkySatellite& sat, unsigned slot, int place)
+    {
+        key[slot] = static_cast<uint16_t>(sat.system * 1024u + sat.number + 1u);
+        at[slot] = static_cast<uint8_t>(place);
+    }
+};
+
 // A satellite seen on two signals is one satellite: it keeps the stronger
 // signal, and a place on the plot when either report gave one.
-void add_in_view(SkyModel* sky, const SkySatellite& sat)
+void add_in_view(SkyModel* sky, const SkySatellite& sat, InViewIndex* index)
 {
-    for (int i = 0; i < sky->inViewCount; ++i) {
-        SkySatellite& known = sky->inView[i];
-        if (known.system != sat.system || known.number != sat.number) continue;
-        if (sat.snr > known.snr) known.snr = sat.snr;
-        if (!known.placed && sat.placed) {
-            known.elevation = sat.elevation;
-            known.azimuth = sat.azimuth;
-            known.placed = true;
-        }
+    unsigned slot = 0;
+    const int place = index->find(sat, &slot);
+    if (place < 0) {
+        if (sky->inViewCount >= SKY_CAPACITY) return;
+        index->add(sat, slot, sky->inViewCount);
+        sky->inView[sky->inViewCount++] = sat;
         return;
     }
-    if (sky->inViewCount < SKY_CAPACITY) sky->inView[sky->inViewCount++] = sat;
+    SkySatellite& known = sky->inView[place];
+    if (sat.snr > known.snr) known.snr = sat.snr;
+    if (!known.placed && sat.placed) {
+        known.elevation = sat.elevation;
+        known.azimuth = sat.azimuth;
+        known.placed = true;
+    }
 }
 
 void drop_stale_used_lists(SkyModel* sky, uint32_t now)
@@ -76,13 +102,14 @@ void drop_stale_used_lists(SkyModel* sky, uint32_t now)
 void assemble_in_view(SkyModel* sky, uint32_t now)
 {
     sky->inViewCount = 0;
+    InViewIndex index;
     for (SkyStream& s : sky->streams) {
         if (!s.inUse || !s.hasComplete) continue;
         if (stale(s.completedAt, now)) {
             s.hasComplete = false;
             continue;
         }
-        for (int i = 0; i < s.completeCount; ++i) add_in_view(sky, s.complete[i]);
+        for (int i = 0; i < s.completeCount; ++i) add_in_view(sky, s.complete[i], &index);
     }
     drop_stale_used_lists(sky, now);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "receiver/field_scan.h"
 #include "receiver/nmea_decoders.h"
 #include "receiver/receiver_init.h"
 #include "shell/app_context.h"
@@ -21,8 +22,14 @@ int number_field(const char* text, size_t* pos)
 {
     int value = -1, used = 0;
     const char* field = text + *pos;
-    if (*field != ',' && *field != '\0' && sscanf(field, "%d%n", &value, &used) != 1) value = -1;
-    *pos += strcspn(field, ",");
+    if (*field != ',' && *field != '\0' && field_scan_int(field, &value, &used) != 1) {
+        value = -1;
+        used = 0;
+    }
+    // Most fields end where their number does.
+    const char* end = field + used;
+    if (*end != ',' && *end != '\0') end += strcspn(end, ",");
+    *pos += static_cast<size_t>(end - field);
     return value;
 }
 
@@ -31,7 +38,7 @@ bool signal_id_field(const char* field, int* id)
 {
     if (strlen(field) != 1) return false;
     unsigned value = 0;
-    if (sscanf(field, "%1x", &value) != 1 || value == 0) return false;
+    if (field_scan(field, "%1x", &value) != 1 || value == 0) return false;
     *id = static_cast<int>(value);
     return true;
 }
@@ -54,7 +61,7 @@ bool gsv_parse(const char* sentence, GsvFrame* frame)
     *frame = GsvFrame{};
     int used = 0;
     if (!nmea_sentence_is(sentence, "GSV") ||
-        sscanf(sentence + 6, ",%d,%d,%d%n", &frame->total, &frame->number, &frame->inView, &used) != 3)
+        field_scan(sentence + 6, ",%d,%d,%d%n", &frame->total, &frame->number, &frame->inView, &used) != 3)
         return false;
     copy_talker(sentence, frame->talker);
     const char* rest = sentence + 6 + used;
@@ -104,7 +111,7 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
     *frame = GsaFrame{};
     int used = 0;
     if (!nmea_sentence_is(sentence, "GSA") ||
-        sscanf(sentence + 6, ",%c,%d,%n", &frame->mode, &frame->fixDimension, &used) != 2)
+        field_scan(sentence + 6, ",%c,%d,%n", &frame->mode, &frame->fixDimension, &used) != 2)
         return false;
     if ((frame->mode != 'A' && frame->mode != 'M') || frame->fixDimension < 1 || frame->fixDimension > 3) return false;
     copy_talker(sentence, frame->talker);
@@ -113,7 +120,7 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
     for (int field = 0; field < SKY_USED_MAX && sentence[pos] != '\0'; field++) {
         if (sentence[pos] != ',') {
             int number = 0, length = 0;
-            if (sscanf(sentence + pos, "%d%n", &number, &length) == 1) {
+            if (field_scan_int(sentence + pos, &number, &length) == 1) {
                 if (number < 0 || number > MAX_NUMBER) return false;
                 frame->numbers[frame->count++] = static_cast<uint16_t>(number);
             }
@@ -122,11 +129,11 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
         if (sentence[pos] == ',') pos++;
     }
     int length = 0;
-    if (sscanf(sentence + pos, "%f,%f,%f%n", &frame->pdop, &frame->hdop, &frame->vdop, &length) != 3) return false;
+    if (field_scan(sentence + pos, "%f,%f,%f%n", &frame->pdop, &frame->hdop, &frame->vdop, &length) != 3) return false;
     // The system ID only when it stands alone as a whole number.
     const char* after = sentence + pos + length;
     int id = 0, idLength = 0;
-    if (after[0] == ',' && sscanf(after + 1, "%d%n", &id, &idLength) == 1 && after[1 + idLength] == '\0')
+    if (after[0] == ',' && field_scan(after + 1, "%d%n", &id, &idLength) == 1 && after[1 + idLength] == '\0')
         frame->systemId = id;
     return true;
 }
@@ -167,7 +174,7 @@ int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
     int pairs = 0;
     for (; pairs < 12; pairs++) {
         int prn = 0, quality = 0, used = 0;
-        if (*p != ',' || sscanf(p + 1, "%d,%d%n", &prn, &quality, &used) != 2) break;
+        if (*p != ',' || field_scan(p + 1, "%d,%d%n", &prn, &quality, &used) != 2) break;
         if (prn < 0 || prn > 31 || quality < 0 || quality > 15) return 0;
         channels.quality[prn] = static_cast<uint8_t>(quality);
         p += 1 + used;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "nav/coordinates.h"
+#include "receiver/field_scan.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -68,7 +69,7 @@ int16_t decode_taip_rpv(AppContext* ctx, char* sentence, GpsFix* fix)
     int latDegrees = 0, lonDegrees = 0, latAt = 0, lonAt = 0;
     unsigned long latFraction = 0, lonFraction = 0;
     unsigned speed = 0, heading = 0, source = 0, age = 0;
-    if (sscanf(sentence, ">RPV %5ld %n%3d%5lu %n%4d%5lu %3u %3u %1u %1u", &seconds, &latAt, &latDegrees,
+    if (field_scan(sentence, ">RPV %5ld %n%3d%5lu %n%4d%5lu %3u %3u %1u %1u", &seconds, &latAt, &latDegrees,
                &latFraction, &lonAt, &lonDegrees, &lonFraction, &speed, &heading, &source, &age) != 9)
         return 0;
     if (!age_acceptable(age)) return 0;
@@ -94,7 +95,7 @@ int16_t decode_taip_rln(AppContext* ctx, char* sentence, GpsFix* fix)
     unsigned heading = 0, headingTenths = 0, satellites = 0;
     int latDegrees = 0, lonDegrees = 0, climb = 0, latAt = 0, lonAt = 0, altitudeAt = 0;
     unsigned long latFraction = 0, lonFraction = 0;
-    if (sscanf(sentence, ">RLN %5ld%3u %n%3d%7lu %n%4d%7lu %n%7ld%2u %3u%1u %4d%1u %3u%1u %2u", &seconds,
+    if (field_scan(sentence, ">RLN %5ld%3u %n%3d%7lu %n%4d%7lu %n%7ld%2u %3u%1u %4d%1u %3u%1u %2u", &seconds,
                &milliseconds, &latAt, &latDegrees, &latFraction, &lonAt, &lonDegrees, &lonFraction, &altitudeAt,
                &altitude, &altitudeHundredths, &speed, &speedTenths, &climb, &climbTenths, &heading,
                &headingTenths, &satellites) != 15)

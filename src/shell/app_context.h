@@ -38,6 +38,7 @@ struct ReceiverLine {
     char* write = nullptr;
     char* end = nullptr;
     bool overflow = false;               // the line overflowed: skip to its terminator
+    long handled = 0;                    // complete lines handed to the checksum test
 };
 
 // The recording, playback and raw output log files, opened by src/shell and

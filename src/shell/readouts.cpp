@@ -10,9 +10,40 @@
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
 
+namespace {
+// The fix's texts as the views and the fix summary show them.
+void format_texts(const AppContext* ctx, GpsFix* fix)
+{
+    format_coordinate_dms(fix->latitude, 1, fix->latitudeText, sizeof fix->latitudeText);
+    format_coordinate_dms(fix->longitude, 0, fix->longitudeText, sizeof fix->longitudeText);
+    // A time out of range shows its real numbers, never a valid-looking time.
+    snprintf(fix->timeText, sizeof fix->timeText, "%02d:%02d:%02d", fix->hour, fix->minute, fix->second);
+    format_speed_text(fix->speed, ctx->settings.speedUnit, fix->speedText, sizeof fix->speedText);
+    format_altitude_text(fix->altitude, ctx->settings.altitudeUnit, fix->altitudeText, sizeof fix->altitudeText);
+    fix->textsStale = false;
+}
+
+// What every fix does whether or not anything shows it.
+void track_fix(AppContext* ctx)
+{
+    GpsFix& fix = ctx->fix;
+    fix.magneticCourse = course_wrap(fix.magneticCourse);
+    check_proximity(ctx);
+    if (!serial_is_live(ctx->receiver.port)) playback_pace(ctx, &fix);
+}
+}  // namespace
+
 void display_update(AppContext* ctx)
 {
-    if (ctx->fix.newData) readouts_update(ctx);
+    if (ctx->fix.newData) {
+        // The texts are made only for a fix that shows them: a receiver
+        // sending many sentences a second must not pay for texts no one
+        // sees. A view shown later makes them first (readouts_fresh).
+        const bool shown = ctx->fixSummaryOn || ctx->printSummary || (ctx->currentView->flags & VIEW_SHOWS_READOUTS);
+        if (shown) format_texts(ctx, &ctx->fix);
+        else ctx->fix.textsStale = true;
+        track_fix(ctx);
+    }
     ctx->currentView->refresh(ctx);
     if (ctx->fix.newData && ctx->fixSummaryOn) fix_summary_draw(ctx);
     ctx->fix.newData = 0;
@@ -20,16 +51,13 @@ void display_update(AppContext* ctx)
 
 void readouts_update(AppContext* ctx)
 {
-    GpsFix& fix = ctx->fix;
-    format_coordinate_dms(fix.latitude, 1, fix.latitudeText, sizeof fix.latitudeText);
-    format_coordinate_dms(fix.longitude, 0, fix.longitudeText, sizeof fix.longitudeText);
-    fix.magneticCourse = course_wrap(fix.magneticCourse);
-    // A time out of range shows its real numbers, never a valid-looking time.
-    snprintf(fix.timeText, sizeof fix.timeText, "%02d:%02d:%02d", fix.hour, fix.minute, fix.second);
-    format_speed_text(fix.speed, ctx->settings.speedUnit, fix.speedText, sizeof fix.speedText);
-    format_altitude_text(fix.altitude, ctx->settings.altitudeUnit, fix.altitudeText, sizeof fix.altitudeText);
-    check_proximity(ctx);
-    if (!serial_is_live(ctx->receiver.port)) playback_pace(ctx, &fix);
+    format_texts(ctx, &ctx->fix);
+    track_fix(ctx);
+}
+
+void readouts_fresh(AppContext* ctx)
+{
+    if (ctx->fix.textsStale) format_texts(ctx, &ctx->fix);
 }
 
 void status_line_draw(AppContext* ctx, const char* text)
@@ -46,7 +74,8 @@ void status_line_clear(AppContext* ctx)
 
 std::string fix_summary_text(const AppContext* ctx)
 {
-    const GpsFix& fix = ctx->fix;
+    GpsFix fix = ctx->fix;
+    if (fix.textsStale) format_texts(ctx, &fix);
     char buf[sizeof fix.latitudeText + sizeof fix.longitudeText + sizeof fix.speedText + sizeof fix.altitudeText +
              sizeof fix.timeText + 40];
     snprintf(buf, sizeof buf, "%s | %s | %s | %s | TC %03d | MC %03d | %s", fix.latitudeText, fix.longitudeText,

@@ -15,6 +15,7 @@ struct KeyHelp {
 
 constexpr int16_t VIEW_NO_FKEY = 0x01;    // no function-key label and no F-key number
 constexpr int16_t VIEW_NO_CYCLE = 0x02;   // skipped by the Space key
+constexpr int16_t VIEW_SHOWS_READOUTS = 0x04;   // shows the fix's texts (position, speed, altitude, time)
 
 struct View {
     char shortName[10];                   // function-key label

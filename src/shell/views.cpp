@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "shell/main_menu.h"
+#include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 #include "shell/title_bar.h"
 
@@ -50,6 +51,7 @@ int16_t view_redraw(AppContext* ctx)
     ctx->fkeyPage = 0;
     fkey_bar_update(ctx);
     cursor_state_set(CURSOR_HIDE);
+    if (ctx->currentView->flags & VIEW_SHOWS_READOUTS) readouts_fresh(ctx);
     int16_t result = ctx->currentView->draw(ctx);
     title_bar_update(ctx, 1);
     gfx_color(COLOR_BLACK);

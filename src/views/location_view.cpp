@@ -50,5 +50,5 @@ int16_t location_view_register(AppContext*, View* view)
     strcpy(view->menuLabel, "&Location");
     view->draw = location_draw;
     view->refresh = location_refresh;
-    return 0;
+    return VIEW_SHOWS_READOUTS;
 }

@@ -97,5 +97,5 @@ int16_t navigate_view_register(AppContext*, View* view)
     view->draw = navigate_draw;
     view->refresh = navigate_refresh;
     view->maySelect = navigate_may_select;
-    return 0;
+    return VIEW_SHOWS_READOUTS;
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/backend_sdl_library.h"
 #include "platform/host.h"
 #include "platform/host_internal.h"
 #include "platform/keys.h"
@@ -312,7 +313,7 @@ TEST(WindowE2EDeathTest, WindowSleepWakesForTheReceiverAndASignal)
             key_queue_clear();
             SDL_Event close{};
             close.type = SDL_QUIT;
-            SDL_PushEvent(&close);
+            sdl().PushEvent(&close);
             key_read();
             _exit(1);
         },

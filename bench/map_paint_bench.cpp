@@ -1,0 +1,207 @@
+// Painting the Map view's window (the screen's width by its height) from a
+// 32000 x 32000 map at its top-left, middle and bottom-right, with the row
+// index beside the map and without it. The anchor, measured in the same
+// run: the bytes-needed floor, decoding only the encoded bytes of the
+// window's rows up to its right edge, from memory, with each row's start
+// known. Each paint is checked against the floor's bytes.
+//
+//   map_paint_bench [google-benchmark options]
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "map/map_index.h"
+#include "map/pcx_file.h"
+#include "map/pcx_map.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr int32_t SIDE = 32000;
+constexpr int WINDOW_W = SCREEN_WIDTH, WINDOW_H = SCREEN_HEIGHT;
+
+// Mostly white with roads and a sprinkle of detail, as maps are.
+uint8_t map_byte(int32_t xByte, int32_t y)
+{
+    if ((xByte + y / 8) % 97 == 0 || y % 251 == 0) return 0xFF;
+    if ((xByte * 3 + y / 4) % 41 == 0) return 0x81;
+    if ((xByte ^ y) % 23 == 0) return static_cast<uint8_t>(xByte * 31 + y);
+    return 0x00;
+}
+
+struct BigMap {
+    std::string dir, path, indexPath, hiddenIndex;
+    std::vector<uint8_t> bytes;   // the whole file, for the floor
+    MapRowOffsets rows;
+};
+
+const BigMap& big_map()
+{
+    static BigMap m = [] {
+        BigMap b;
+        char dirTemplate[] = "/tmp/rovan-map-bench-XXXXXX";
+        b.dir = mkdtemp(dirTemplate);
+        b.path = b.dir + "/big.pcx";
+        PcxWriter w;
+        std::string error;
+        if (!pcx_writer_open(&w, b.path, SIDE, SIDE, nullptr, &error)) {
+            fprintf(stderr, "map_paint_bench: %s\n", error.c_str());
+            exit(1);
+        }
+        std::vector<uint8_t> row(w.rowBytes);
+        for (int32_t y = 0; y < SIDE; ++y) {
+            for (uint32_t x = 0; x < w.rowBytes; ++x) row[x] = map_byte(static_cast<int32_t>(x), y);
+            pcx_writer_row(&w, row.data());
+        }
+        b.rows = w.rows;
+        if (!pcx_writer_close(&w, &error)) {
+            fprintf(stderr, "map_paint_bench: %s\n", error.c_str());
+            exit(1);
+        }
+        b.indexPath = map_index_path(b.path);
+        b.hiddenIndex = b.indexPath + ".away";
+        std::ifstream in(b.path, std::ios::binary);
+        b.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return b;
+    }();
+    return m;
+}
+
+struct Place {
+    const char* name;
+    int32_t x0, y0;
+};
+const Place PLACES[] = {{"top", 0, 0}, {"middle", SIDE / 2, SIDE / 2}, {"bottom", SIDE - WINDOW_W, SIDE - WINDOW_H}};
+
+// The floor: each row of the window decoded from memory only as far as
+// its right edge. The window's bytes, row after row.
+void floor_decode(const BigMap& m, const Place& p, std::vector<uint8_t>* out)
+{
+    const uint32_t first = static_cast<uint32_t>(p.x0 / 8), count = WINDOW_W / 8;
+    out->assign(static_cast<size_t>(count) * WINDOW_H, 0);
+    for (int32_t r = 0; r < WINDOW_H; ++r) {
+        const uint8_t* in = m.bytes.data() + m.rows[static_cast<size_t>(p.y0 + r)];
+        uint8_t* row = out->data() + static_cast<size_t>(r) * count;
+        uint32_t b = 0;
+        while (b < first + count) {
+            uint8_t c = *in++;
+            uint32_t run = 1;
+            if ((c & 0xC0) == 0xC0) {
+                run = c & 0x3F;
+                c = *in++;
+            }
+            for (uint32_t end = b + run; b < end; ++b)
+                if (b >= first && b < first + count) row[b - first] = c;
+        }
+    }
+}
+
+void BM_floor(benchmark::State& state, int place)
+{
+    const BigMap& m = big_map();
+    std::vector<uint8_t> window;
+    for (auto _ : state) {
+        floor_decode(m, PLACES[place], &window);
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+
+// True when the screen holds what the floor decoded.
+bool screen_matches(const std::vector<uint8_t>& window)
+{
+    for (int y = 0; y < WINDOW_H; ++y)
+        for (int x = 0; x < WINDOW_W; ++x) {
+            const int bit = (window[static_cast<size_t>(y) * (WINDOW_W / 8) + x / 8] >> (7 - x % 8)) & 1;
+            if (gfx_pixel(x, y) != bit) return false;
+        }
+    return true;
+}
+
+void BM_paint(benchmark::State& state, int place, bool indexed)
+{
+    const BigMap& m = big_map();
+    std::error_code ignored;
+    if (indexed) std::filesystem::rename(m.hiddenIndex, m.indexPath, ignored);
+    else std::filesystem::rename(m.indexPath, m.hiddenIndex, ignored);
+    if (indexed != map_index_usable(m.path)) {
+        state.SkipWithError("the index is not as this run needs it");
+        return;
+    }
+    MapWindow window;
+    window.width = WINDOW_W;
+    window.height = WINDOW_H;
+    const Place& p = PLACES[place];
+    for (auto _ : state)
+        if (!map_paint(m.path, p.x0, p.y0, window, 0)) {
+            state.SkipWithError("map_paint failed");
+            return;
+        }
+    std::vector<uint8_t> expected;
+    floor_decode(m, p, &expected);
+    if (!screen_matches(expected)) {
+        fprintf(stderr, "map_paint_bench: the %s paint differs from the map's bytes\n", p.name);
+        exit(1);
+    }
+}
+
+struct Registered {
+    Registered()
+    {
+        if (!gfx_init(1)) exit(1);
+        for (int i = 0; i < 3; ++i) {
+            benchmark::RegisterBenchmark((std::string("floor/") + PLACES[i].name).c_str(), BM_floor, i)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string("paint_indexed/") + PLACES[i].name).c_str(), BM_paint, i, true)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string("paint_no_index/") + PLACES[i].name).c_str(), BM_paint, i,
+                                         false)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.2);
+        }
+    }
+};
+
+// The mean time of each benchmark, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> mean;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                mean[run.benchmark_name().substr(0, run.benchmark_name().find("/min_time"))] =
+                    run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Registered registered;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printf("\n%-8s %12s %14s %8s %16s %8s\n", "place", "floor us", "indexed us", "ratio", "no index us", "ratio");
+    for (const Place& p : PLACES) {
+        const double floor = reporter.mean[std::string("floor/") + p.name];
+        const double indexed = reporter.mean[std::string("paint_indexed/") + p.name];
+        const double plain = reporter.mean[std::string("paint_no_index/") + p.name];
+        if (floor <= 0) continue;
+        printf("%-8s %12.1f %14.1f %7.1fx %16.1f %7.1fx\n", p.name, floor, indexed, indexed / floor, plain,
+               plain / floor);
+    }
+    printf("(ratio = paint / bytes-needed floor; goal with the index: at most 3)\n");
+    std::error_code ignored;
+    std::filesystem::remove_all(big_map().dir, ignored);
+    return 0;
+}
