@@ -218,9 +218,9 @@ TEST(Headless, InterruptWhileTrackingKeepsTheLastPosition)
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &receiver;
     run.whileRunning = [](int pid, void* data) {
-        usleep(700 * 1000);   // F9 opens the port first
-        const char* fix = "$GPRMC,090530,A,3330.5000,S,15112.2500,E,0.0,0.0,211226,012.5,E*61\r\n";
-        static_cast<FakeReceiver*>(data)->send({fix}, 0);
+        auto* receiver = static_cast<FakeReceiver*>(data);
+        if (!receiver->wait_opened()) return;   // the script's F9 opens the port
+        receiver->send({nmea_sentence("GPRMC,090530,A,3330.5000,S,15112.2500,E,0.0,0.0,211226,012.5,E")}, 0);
         usleep(800 * 1000);
         kill(pid, SIGINT);
     };

@@ -36,15 +36,6 @@ int differing(const Picture& shot, const PixelPattern& map, int originX, int ori
     return wrong;
 }
 
-std::string with_checksum(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 TEST(MapViewSessionE2E, AMapAndInvertChangedInSettingsShowAtOnce)
 {
     TempDir dir;
@@ -84,13 +75,13 @@ TEST(MapViewSessionE2E, ComingBackWhileTrackingAndAfterStopShowsThePositionWithI
     } feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(
-            with_checksum("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
+            nmea_sentence("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
     run.whileRunning = [](int, void* data) {
         auto* f = static_cast<Feed*>(data);
-        usleep(700 * 1000);   // the script's F9 opens the port first
+        if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
         f->receiver->send(f->lines, 100);
     };
     ProgramResult result = run_rovan(run);

@@ -19,15 +19,6 @@
 
 namespace {
 
-std::string with_checksum(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 struct Feed {
     const FakeReceiver* receiver;
     std::vector<std::string> lines;
@@ -57,7 +48,7 @@ TEST(MessageBoxE2E, TheMapMarkerIsNotDrawnOverAMessageBox)
     // N 45 25, W 122 25: the marker stands in the middle of the screen, where the box comes.
     Feed feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
-        feed.lines.push_back(with_checksum("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
+        feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;

@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string with_checksum(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 struct Feed {
     const FakeReceiver* receiver;
     std::vector<std::string> lines;
@@ -52,18 +43,18 @@ TEST(ReadoutsE2E, WideNumbersKeepTheirUnitAndABadHourShowsAsItIs)
     write_file(dir.file("keys.txt"), "F9\nwait:3\nF9\nAlt+F10\nq\n");
     Feed feed{&receiver,
               {// 51219 m is 168049 feet.
-               with_checksum("GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,51219.0,M,46.9,M,,"),
+               nmea_sentence("GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,51219.0,M,46.9,M,,"),
                // A position line whose time has an hour of 100: refused, but the
                // hour it carried is in the fix.
-               with_checksum("GPGLL,4807.0380,N,01131.0000,E,1000000,A"),
+               nmea_sentence("GPGLL,4807.0380,N,01131.0000,E,1000000,A"),
                // 869 knots is 1000 statute miles an hour.
-               with_checksum("GPVTG,84.4,T,84.4,M,869.0,N,1609.4,K")}};
+               nmea_sentence("GPVTG,84.4,T,84.4,M,869.0,N,1609.4,K")}};
     ProgramRun run;
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
     run.whileRunning = [](int, void* data) {
         auto* f = static_cast<Feed*>(data);
-        usleep(700 * 1000);   // the script's F9 opens the port first
+        if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
         f->receiver->send(f->lines, 20);
     };
     ProgramResult result = run_rovan(run);

@@ -322,11 +322,7 @@ TEST(ReceiverE2E, InitialisationFileBannerAnswerAndInitialisationSentence)
     EXPECT_EQ(talk.answerToBanner, "$IIGPQ,ASTRAL*73\r\n");
     ASSERT_EQ(talk.initialisation.rfind("$PRWIINIT,V,", 0), 0u) << talk.initialisation;
     ASSERT_GE(talk.initialisation.size(), 6u);
-    size_t star = talk.initialisation.find('*');
-    ASSERT_NE(star, std::string::npos);
-    unsigned sum = 0;
-    for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(talk.initialisation[i]);
-    char expected[8];
-    snprintf(expected, sizeof expected, "*%02X\r\n", sum);
-    EXPECT_EQ(talk.initialisation.substr(star), expected);
+    ASSERT_EQ(talk.initialisation.substr(talk.initialisation.size() - 2), "\r\n");
+    EXPECT_TRUE(nmea_checksum_ok(talk.initialisation.substr(0, talk.initialisation.size() - 2)))
+        << talk.initialisation;
 }

@@ -117,7 +117,7 @@ TEST(SatellitesE2E, RealCaptureShowsItsLastSkySet)
     run.data = &feed;
     run.whileRunning = [](int, void* data) {
         auto* f = static_cast<Feed*>(data);
-        usleep(700 * 1000);   // F4 and then F9 open the port first
+        if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
         f->receiver->send(*f->lines, 2);
     };
     ProgramResult result = run_rovan(run);

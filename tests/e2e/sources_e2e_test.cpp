@@ -86,21 +86,6 @@ ProgramResult run_on(const TempDir& dir, const std::string& device, Feeder* feed
     return run_rovan(run);
 }
 
-// The program has opened the pseudo-terminal once its line speed is the
-// configured one (4800) instead of the one the pair was made with.
-bool wait_until_opened(const FakeReceiver& receiver)
-{
-    for (int i = 0; i < 1000; ++i) {
-        struct termios tio {};
-        if (tcgetattr(receiver.slave, &tio) == 0 && cfgetospeed(&tio) == B4800) {
-            usleep(100 * 1000);   // past the flush that follows the settings
-            return true;
-        }
-        usleep(10 * 1000);
-    }
-    return false;
-}
-
 void send_lines(const FakeReceiver& receiver, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) send_all(receiver, trimmed(line) + "\r\n");
@@ -131,7 +116,7 @@ std::vector<std::string> through_serial()
     feeder.receiver = &receiver;
     feeder.expectLines = capture().size();
     feeder.feed = [](Feeder* f, int) {
-        if (wait_until_opened(*f->receiver)) send_lines(*f->receiver, capture());
+        if (f->receiver->wait_opened()) send_lines(*f->receiver, capture());
     };
     ProgramResult result = run_on(dir, receiver.device, &feeder);
     EXPECT_EQ(result.status, 1) << result.err;
@@ -299,7 +284,7 @@ TEST(SourcesE2E, UnpluggedReceiverIsReopenedWhenItComesBack)
     feeder.feed = [](Feeder* f, int) {
         const std::vector<std::string> all = capture();
         const size_t half = all.size() / 2;
-        if (!wait_until_opened(**plugged)) return;
+        if (!(*plugged)->wait_opened()) return;
         send_lines(**plugged, std::vector<std::string>(all.begin(), all.begin() + half));
         wait_for_lines(f->rawLog, half, 20000);
         const std::string next = trimmed(all[half]);
@@ -311,7 +296,7 @@ TEST(SourcesE2E, UnpluggedReceiverIsReopenedWhenItComesBack)
         make_raw(*second);
         symlink(second->device.c_str(), f->link.c_str());
         *plugged = std::move(second);
-        if (!wait_until_opened(**plugged)) return;
+        if (!(*plugged)->wait_opened()) return;
         f->resumed = true;
         send_lines(**plugged, std::vector<std::string>(all.begin() + half, all.end()));
     };
@@ -337,7 +322,7 @@ TEST(SourcesE2E, DeviceOptionChoosesTheDeviceForOneRun)
     feeder.receiver = &receiver;
     feeder.expectLines = capture().size();
     feeder.feed = [](Feeder* f, int) {
-        if (wait_until_opened(*f->receiver)) send_lines(*f->receiver, capture());
+        if (f->receiver->wait_opened()) send_lines(*f->receiver, capture());
     };
     ProgramResult result = run_on(dir, "/dev/no-such-gps", &feeder, {"--device", receiver.device});
     EXPECT_EQ(result.status, 1) << result.err;

@@ -48,7 +48,7 @@ struct WaypointRun {
             run.data = &feed;
             run.whileRunning = [](int, void* data) {
                 auto* f = static_cast<Feed*>(data);
-                usleep(700 * 1000);   // the script's F9 opens the port first
+                if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
                 f->receiver->send(f->lines, 20);
             };
         }
@@ -72,11 +72,7 @@ std::string rmc(const char* latitude, const char* longitude, const char* course)
 {
     char body[160];
     snprintf(body, sizeof body, "GPRMC,090530,A,%s,N,%s,W,10.0,%s,211226,0.0,E", latitude, longitude, course);
-    unsigned sum = 0;
-    for (const char* p = body; *p; ++p) sum ^= static_cast<unsigned char>(*p);
-    char line[200];
-    snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
-    return line;
+    return nmea_sentence(body);
 }
 
 // Whether the rectangle of a screenshot equals the same rectangle of the

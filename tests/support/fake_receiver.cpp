@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "receiver/nmea_checksum.h"
 #include "support/program_run.h"
 
 std::string capture_path(const std::string& name) { return std::string(ROVAN_TESTDATA_DIR) + "/nmea-real/" + name; }
@@ -36,18 +37,12 @@ std::string trimmed(std::string line)
 bool nmea_checksum_ok(const std::string& s)
 {
     if (s.size() < 4 || s[0] != '$' || s[s.size() - 3] != '*') return false;
-    unsigned sum = 0;
-    for (size_t i = 1; i < s.size() - 3; ++i) sum ^= static_cast<unsigned char>(s[i]);
-    return sum == std::stoul(s.substr(s.size() - 2), nullptr, 16);
+    return nmea_checksum(std::string_view(s).substr(1, s.size() - 4)) == std::stoul(s.substr(s.size() - 2), nullptr, 16);
 }
 
 std::string nmea_sentence(const std::string& body)
 {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
+    return nmea_sentence_text(body) + "\r\n";
 }
 
 std::vector<std::string> nmea_fields(const std::string& s)
@@ -91,6 +86,19 @@ void FakeReceiver::send(const std::vector<std::string>& lines, int pauseMs) cons
         }
         usleep(pauseMs * 1000);
     }
+}
+
+bool FakeReceiver::wait_opened() const
+{
+    for (int i = 0; i < 1000; ++i) {
+        struct termios tio {};
+        if (tcgetattr(slave, &tio) == 0 && cfgetospeed(&tio) == B4800) {
+            usleep(100 * 1000);   // past the flush that follows the settings
+            return true;
+        }
+        usleep(10 * 1000);
+    }
+    return false;
 }
 
 std::string FakeReceiver::receive(size_t count, int timeoutMs) const

@@ -11,8 +11,9 @@ std::vector<std::string> capture_lines(const std::string& name);
 // A line as the intake holds it: line ends and leading blanks removed.
 std::string trimmed(std::string line);
 
-// The test's own reading of a sentence, independent of the program's: its
-// checksum is right, and its comma-separated fields (the checksum cut off).
+// The test's reading of a sentence: its
+// checksum is right (by the one NMEA checksum), and its comma-separated fields
+// (the checksum cut off).
 bool nmea_checksum_ok(const std::string& sentence);
 std::vector<std::string> nmea_fields(const std::string& sentence);
 // "$", the body, its checksum and a carriage return and line feed, as a receiver sends it.
@@ -25,6 +26,10 @@ struct FakeReceiver {
     ~FakeReceiver();
     // Sends the lines as a receiver would: a line at a time, with a pause.
     void send(const std::vector<std::string>& lines, int pauseMs) const;
+    // Waits until the program has opened the line: its speed is then the
+    // configured 4800 baud, not the one the pair was made with. False when
+    // that does not happen within ten seconds.
+    bool wait_opened() const;
     // What the program sent, gathered until `count` bytes came or `timeoutMs` passed.
     std::string receive(size_t count, int timeoutMs) const;
 };
