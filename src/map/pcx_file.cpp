@@ -155,6 +155,12 @@ int map_read_info(const std::string& path, MapInfo* info, std::string* error)
         if (error) *error = "not a one-bit PCX map";
         return 0;
     }
+    // A last column or row before the first, or rows too short for the
+    // width, leave nothing a painter or a converter could read.
+    if (pcx_width(h) < 1 || pcx_height(h) < 1 || pcx_bytes_per_line(h) < pcx_row_bytes_for(pcx_width(h))) {
+        if (error) *error = "the map's header gives it no rows or columns";
+        return 0;
+    }
     info->width = pcx_width(h);
     info->height = pcx_height(h);
     // Without a usable block the map can be calibrated afresh.

@@ -16,29 +16,6 @@ constexpr char NO_EQUIVALENT = '?';
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The next character of a UTF-8 text; a malformed sequence gives one
-// character that has no equivalent and is passed over byte by byte.
-char32_t next_utf8(std::string_view text, size_t* at)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(*at);
-    int extra = lead < 0x80 ? 0 : lead >> 5 == 6 ? 1 : lead >> 4 == 14 ? 2 : lead >> 3 == 30 ? 3 : -1;
-    if (extra < 0 || text.size() - *at <= static_cast<size_t>(extra)) {
-        ++*at;
-        return 0xFFFD;
-    }
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((byte(*at + i) & 0xC0) != 0x80) {
-            ++*at;
-            return 0xFFFD;
-        }
-        code = code << 6 | (byte(*at + i) & 0x3F);
-    }
-    *at += 1 + extra;
-    return code;
-}
-
 // The words of a text split at blanks and tabs.
 std::vector<std::string> words(const std::string& text)
 {
@@ -99,8 +76,7 @@ std::string track_time(const TrackPoint& p)
 std::string gpx_text_to_cp437(std::string_view utf8)
 {
     std::string out;
-    for (size_t at = 0; at < utf8.size();) {
-        char32_t code = next_utf8(utf8, &at);
+    for (const char32_t code : utf8_characters(utf8)) {
         if (code == '\t') out.push_back('\t');
         else if (code < 0x20 || code == 0x7F) out.push_back(' ');
         else {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "platform/host_internal.h"
 #include "platform/keys.h"
 #include "platform/screen.h"

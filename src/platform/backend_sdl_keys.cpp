@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "platform/cp437.h"
 #include "platform/host_internal.h"
 #include "platform/keys.h"
 

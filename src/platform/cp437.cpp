@@ -60,3 +60,26 @@ std::string cp437_to_utf8(std::string_view text)
     }
     return out;
 }
+
+std::u32string utf8_characters(std::string_view text)
+{
+    constexpr char32_t MALFORMED = 0xFFFD;
+    std::u32string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at++]);
+        const int extra = lead < 0x80 ? 0 : lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        if (extra < 0) {
+            out.push_back(MALFORMED);
+            continue;
+        }
+        char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        int left = extra;
+        while (left > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            code = code << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
+            --left;
+        }
+        out.push_back(left == 0 ? code : MALFORMED);
+    }
+    return out;
+}

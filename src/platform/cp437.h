@@ -12,3 +12,7 @@ int cp437_from_unicode(char32_t code);
 
 // A code page 437 text as UTF-8 (bytes below 0x80 are copied unchanged).
 std::string cp437_to_utf8(std::string_view text);
+
+// The characters of a UTF-8 text; a malformed sequence gives U+FFFD, which
+// the code page does not have.
+std::u32string utf8_characters(std::string_view text);

@@ -88,8 +88,9 @@ bool gpsd_source_open(const std::string& host, const std::string& port, Receiver
         delete s;
         return false;
     }
+    errno = 0;
     if (gps_stream(&s->data, WATCH_ENABLE | WATCH_NMEA, nullptr) < 0) {
-        *reason = strerror(errno);
+        *reason = errno ? strerror(errno) : "gpsd refused the watch";
         gps_close(&s->data);
         delete s;
         return false;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 constexpr int KEY_F1 = 0x3B00;
 constexpr int KEY_F2 = 0x3C00;
@@ -47,9 +46,6 @@ int key_code_for_char(char c);
 // code 0 (as the BIOS gives a character typed on the keypad with Alt); 0 when
 // no key types it (control characters, what the code page lacks).
 int key_code_for_unicode(char32_t code);
-// The characters of a UTF-8 text; a malformed sequence gives U+FFFD, which
-// no key types.
-std::u32string utf8_characters(std::string_view text);
 // A key name as the headless key scripts write it ("F1", "Alt+F10", "Esc",
 // "Ctrl+B", "a", ...) to its code; 0 for an unknown name.
 int key_code_for_name(const std::string& name);

@@ -2,6 +2,7 @@
 // source of its own.
 #include "platform/receiver_source.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -100,7 +101,7 @@ long playback_read(void* state, void* buffer, size_t size, std::string* reason)
     }
     const size_t got = fread(buffer, 1, size, file);
     if (got == 0 && size > 0) {
-        *reason = "end of the log";
+        *reason = ferror(file) ? strerror(errno) : "end of the log";
         return -1;
     }
     return static_cast<long>(got);

@@ -13,6 +13,7 @@
 
 #include "nav/coordinates.h"
 #include "platform/host.h"
+#include "receiver/nmea_checksum.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
 #include "views/monitor_view.h"
@@ -64,8 +65,8 @@ void send_prwiinit(AppContext* ctx)
                           "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,%02d%02d%02d,%02d%02d%02d", utc.tm_hour, utc.tm_min,
                           utc.tm_sec, utc.tm_mday, utc.tm_mon + 1, year);
     }
-    unsigned checksum = 0;
-    for (int i = 1; i < length; i++) checksum ^= static_cast<unsigned char>(sentence[i]);
-    snprintf(sentence + length, sizeof sentence - static_cast<size_t>(length), "*%02X\r\n", checksum);
-    send_text(ctx, sentence);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof sentence) return;
+    const std::string_view body(sentence + 1, static_cast<size_t>(length) - 1);
+    const std::string text = nmea_sentence_text(body) + "\r\n";
+    send_text(ctx, text.c_str());
 }

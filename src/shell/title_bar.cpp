@@ -92,10 +92,11 @@ std::string title_text(const AppContext* ctx)
 void title_bar_update(AppContext* ctx, int force)
 {
     std::string left = title_text(ctx);
-    host_set_title(window_title(ctx));
     time_t now = host_time();
     if (now == lastDrawn && !force) return;
     lastDrawn = now;
+    // The window's title follows at the title bar's own pace, not per sentence.
+    host_set_title(window_title(ctx));
     struct tm local;
     host_local_time(now, &local);
     // The palmtop's clock formats live in its own settings file, which a

@@ -38,19 +38,19 @@ int signal_strength(double elevation, int number)
 
 }  // namespace
 
-ConstellationSpec gps_constellation(int satellites)
+ConstellationOrbits gps_constellation(int satellites)
 {
     return {SKY_GPS, satellites, 6, 55.0, 26560.0, 0.0, 1, 1};
 }
 // 24 slots, numbered from 65 as NMEA numbers GLONASS under GN and GL.
-const ConstellationSpec GLONASS_CONSTELLATION = {SKY_GLONASS, 24, 3, 64.8, 25510.0, 15.0, 1, 65};
-const ConstellationSpec GALILEO_CONSTELLATION = {SKY_GALILEO, 24, 3, 56.0, 29600.0, 35.0, 1, 1};
+const ConstellationOrbits GLONASS_CONSTELLATION = {SKY_GLONASS, 24, 3, 64.8, 25510.0, 15.0, 1, 65};
+const ConstellationOrbits GALILEO_CONSTELLATION = {SKY_GALILEO, 24, 3, 56.0, 29600.0, 35.0, 1, 1};
 // The medium orbits of BeiDou; its numbers start where its MEO satellites do.
-const ConstellationSpec BEIDOU_CONSTELLATION = {SKY_BEIDOU, 24, 3, 55.0, 27900.0, 75.0, 1, 19};
+const ConstellationOrbits BEIDOU_CONSTELLATION = {SKY_BEIDOU, 24, 3, 55.0, 27900.0, 75.0, 1, 19};
 
 double orbit_period_seconds(double radiusKm) { return 2 * PI * std::sqrt(radiusKm * radiusKm * radiusKm / EARTH_MU_KM3_S2); }
 
-void satellite_position(const ConstellationSpec& orbits, int index, double utcSeconds, double out[3])
+void satellite_position(const ConstellationOrbits& orbits, int index, double utcSeconds, double out[3])
 {
     const int plane = index % orbits.planes;
     const int slot = index / orbits.planes;
@@ -86,7 +86,7 @@ void look_angles(const double satellite[3], double latitudeMinutes, double longi
     *azimuth = a;
 }
 
-void satellites_above(const ConstellationSpec& orbits, double utcSeconds, double latitudeMinutes,
+void satellites_above(const ConstellationOrbits& orbits, double utcSeconds, double latitudeMinutes,
                       double longitudeMinutes, double altitudeM, std::vector<SeenSatellite>* out)
 {
     for (int i = 0; i < orbits.satellites; ++i) {

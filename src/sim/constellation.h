@@ -13,7 +13,7 @@ constexpr double EARTH_MU_KM3_S2 = 398600.4418;   // the Earth's gravitational p
 // The sphere on which one minute of arc is one nautical mile.
 constexpr double EARTH_RADIUS_KM = 1.852 * 60.0 * 180.0 / 3.141592653589793;
 
-struct ConstellationSpec {
+struct ConstellationOrbits {
     SkySystem system;
     int satellites;          // spread over the planes in turn
     int planes;
@@ -26,17 +26,17 @@ struct ConstellationSpec {
 
 // The constellations a receiver of ours tracks: GPS (24 to 31 of them),
 // GLONASS, Galileo and BeiDou's medium orbits.
-ConstellationSpec gps_constellation(int satellites);
-extern const ConstellationSpec GLONASS_CONSTELLATION;
-extern const ConstellationSpec GALILEO_CONSTELLATION;
-extern const ConstellationSpec BEIDOU_CONSTELLATION;
+ConstellationOrbits gps_constellation(int satellites);
+extern const ConstellationOrbits GLONASS_CONSTELLATION;
+extern const ConstellationOrbits GALILEO_CONSTELLATION;
+extern const ConstellationOrbits BEIDOU_CONSTELLATION;
 
 // Seconds for one revolution at that orbit radius.
 double orbit_period_seconds(double radiusKm);
 
 // Satellite `index` of the constellation, Earth-fixed (x toward 0 N 0 E, z
 // toward the north pole), in km, at a UTC moment in seconds since 1970.
-void satellite_position(const ConstellationSpec& orbits, int index, double utcSeconds, double out[3]);
+void satellite_position(const ConstellationOrbits& orbits, int index, double utcSeconds, double out[3]);
 
 // One satellite as seen from the ground.
 struct SeenSatellite {
@@ -49,7 +49,7 @@ struct SeenSatellite {
 
 // Every satellite of the constellation above the horizon of the place
 // (ROVAN's angles: minutes of arc, north and west positive; altitude in m).
-void satellites_above(const ConstellationSpec& orbits, double utcSeconds, double latitudeMinutes,
+void satellites_above(const ConstellationOrbits& orbits, double utcSeconds, double latitudeMinutes,
                       double longitudeMinutes, double altitudeM, std::vector<SeenSatellite>* out);
 
 // Where a satellite looks from the place: elevation and azimuth in degrees.

@@ -62,18 +62,18 @@ int reported_azimuth(const SeenSatellite& s)
     return a >= 360 ? a - 360 : a;
 }
 
-void receiver_sky(const std::vector<ConstellationSpec>& constellations, int channels, double utcSeconds,
+void receiver_sky(const std::vector<ConstellationOrbits>& constellations, int channels, double utcSeconds,
                   double latitudeMinutes, double longitudeMinutes, double altitudeM, ReceiverSky* out)
 {
     *out = ReceiverSky{};
     std::vector<SeenSatellite> all;
-    for (const ConstellationSpec& orbits : constellations)
+    for (const ConstellationOrbits& orbits : constellations)
         satellites_above(orbits, utcSeconds, latitudeMinutes, longitudeMinutes, altitudeM, &all);
     std::stable_sort(all.begin(), all.end(), higher);
     if (channels > 0 && all.size() > static_cast<size_t>(channels)) all.resize(static_cast<size_t>(channels));
 
     std::vector<const SeenSatellite*> usedAll;
-    for (const ConstellationSpec& orbits : constellations) {
+    for (const ConstellationOrbits& orbits : constellations) {
         SystemSky sky;
         sky.system = orbits.system;
         // `all` runs highest first: the first twelve above the mask are used.

@@ -33,5 +33,5 @@ int reported_azimuth(const SeenSatellite& s);
 // The sky of the place at a UTC moment (seconds since 1970). channels > 0
 // limits what is tracked to that many satellites, the highest (a 12-channel
 // receiver of old); 0 tracks every satellite above the horizon.
-void receiver_sky(const std::vector<ConstellationSpec>& constellations, int channels, double utcSeconds,
+void receiver_sky(const std::vector<ConstellationOrbits>& constellations, int channels, double utcSeconds,
                   double latitudeMinutes, double longitudeMinutes, double altitudeM, ReceiverSky* out);

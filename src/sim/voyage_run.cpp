@@ -16,9 +16,9 @@ namespace {
 constexpr int64_t DRAIN_LIMIT_NS = 5'000'000'000;
 constexpr int64_t DRAIN_STEP_NS = 20'000'000;
 
-std::vector<ConstellationSpec> receiver_constellations(const SimOptions& options)
+std::vector<ConstellationOrbits> receiver_constellations(const SimOptions& options)
 {
-    std::vector<ConstellationSpec> all = {gps_constellation(options.gpsSatellites)};
+    std::vector<ConstellationOrbits> all = {gps_constellation(options.gpsSatellites)};
     if (options.kind == ReceiverKind::Gnss) {
         all.push_back(GLONASS_CONSTELLATION);
         all.push_back(GALILEO_CONSTELLATION);

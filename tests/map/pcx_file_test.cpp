@@ -103,4 +103,33 @@ TEST(PcxFile, PointsThatGiveNoCalibrationGiveAReasonAndDrawNothing)
     gfx_log_enable(false);
 }
 
+
+TEST(PcxFile, AHeaderWithNoRowsOrColumnsOrShortRowsIsNoMap)
+{
+    struct Case {
+        const char* legend;
+        size_t at;   // a little-endian 16-bit header field
+        uint16_t value;
+    } cases[] = {
+        {"last column before the first", 8, 0},
+        {"last row before the first", 10, 0},
+        {"rows shorter than the width", 66, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        TempDir dir;
+        std::vector<uint8_t> bytes = pcx_file(40, 20, map_pattern);
+        bytes[4] = 3;   // the first column and row are 3
+        bytes[6] = 3;
+        bytes[c.at] = static_cast<uint8_t>(c.value & 0xFF);
+        bytes[c.at + 1] = static_cast<uint8_t>(c.value >> 8);
+        const std::string path = dir.file("bad.pcx");
+        write_file(path, bytes_text(bytes));
+        MapInfo info;
+        std::string error;
+        EXPECT_EQ(map_read_info(path, &info, &error), 0);
+        EXPECT_EQ(error, "the map's header gives it no rows or columns");
+    }
+}
+
 }  // namespace

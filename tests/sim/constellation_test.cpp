@@ -16,7 +16,7 @@ constexpr double SIDEREAL_DAY = 86164.0905;
 
 struct Named {
     const char* legend;
-    ConstellationSpec orbits;
+    ConstellationOrbits orbits;
 };
 const Named ALL[] = {
     {"GPS", gps_constellation(31)},
@@ -37,7 +37,7 @@ TEST(Constellation, GpsOrbitsTwiceASiderealDayOverATurningEarth)
     // After one revolution the Earth has turned half-way beneath the
     // satellite: the point below it is at the same latitude, half a world
     // away; after two it is over the same place again.
-    const ConstellationSpec gps = gps_constellation(31);
+    const ConstellationOrbits gps = gps_constellation(31);
     const double PI = 3.141592653589793;
     for (int i = 0; i < gps.satellites; ++i) {
         SCOPED_TRACE(i);
@@ -100,7 +100,7 @@ TEST(Constellation, TheSkyOfAPlaceIsInRange)
                             {"equator", 0, 0},
                             {"Cape Horn", -56 * 60, 67.3 * 60},
                             {"north pole", 90 * 60, 0}};
-    const std::vector<ConstellationSpec> constellations = {gps_constellation(31), GLONASS_CONSTELLATION, GALILEO_CONSTELLATION,
+    const std::vector<ConstellationOrbits> constellations = {gps_constellation(31), GLONASS_CONSTELLATION, GALILEO_CONSTELLATION,
                                                   BEIDOU_CONSTELLATION};
     for (const Place& place : places)
         for (double t = T0; t < T0 + 12 * 3600; t += 1800) {
