@@ -13,8 +13,8 @@ struct PseudoTerminal {
 // Opens one in raw mode; false with the reason.
 bool pseudo_terminal_open(PseudoTerminal* pt, std::string* reason);
 void pseudo_terminal_close(PseudoTerminal* pt);
-// Writes what the line takes now; the rest is lost, as a receiver sends
-// whether or not anybody listens.
+// Writes the sentences the line takes now; the rest is lost, as a receiver
+// sends whether or not anybody listens. A sentence is never cut.
 void pseudo_terminal_send(PseudoTerminal* pt, const std::string& bytes);
 // Reads and drops what the other side sent (an initialisation, queries).
 void pseudo_terminal_discard_input(PseudoTerminal* pt);
