@@ -446,14 +446,17 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
                                       0, 0) == CE_None;
     }
     fclose(map);
-    if (!whole) {
-        *error = mapPath + ": the map ends inside its rows";
-        return 0;
-    }
     GDALDatasetH done = out.release();
     GDALClose(done);
+    // A GeoTIFF that was not written whole is not left behind.
+    if (!whole) {
+        *error = mapPath + ": the map ends inside its rows, or " + tiffPath + " could not take them";
+        std::remove(tiffPath.c_str());
+        return 0;
+    }
     if (CPLGetLastErrorType() >= CE_Failure) {
         *error = tiffPath + ": " + last_reason();
+        std::remove(tiffPath.c_str());
         return 0;
     }
     return 1;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -243,13 +244,16 @@ int pcx_writer_close(PcxWriter* w, std::string* error)
     bool written = !w->failed && fclose(w->file) == 0;
     if (w->failed) fclose(w->file);
     w->file = nullptr;
+    // A map that was not written whole is no map: nothing half-made stays.
     if (!written) {
         if (error) *error = w->path + ": " + strerror(errno);
+        std::remove(w->path.c_str());
         return 0;
     }
     if (w->rows.size() != static_cast<size_t>(w->height)) {
         if (error) *error = w->path + ": " + std::to_string(w->rows.size()) + " of " + std::to_string(w->height) +
                             " rows written";
+        std::remove(w->path.c_str());
         return 0;
     }
     return map_index_write(w->path, w->rows, error);

@@ -3,6 +3,7 @@
 // points give a calibration or a reason without drawing anything.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,6 +76,21 @@ TEST(PcxFile, TheWriterRefusesWhatThePcxFormatCannotHoldAndNamesTheFile)
         EXPECT_EQ(pcx_writer_open(&w, c.path, c.width, c.height, nullptr, &error), 0);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+TEST(PcxFile, AMapClosedBeforeItsLastRowIsNotLeftBehind)
+{
+    TempDir dir;
+    const std::string path = dir.file("short.pcx");
+    PcxWriter w;
+    std::string error;
+    ASSERT_EQ(pcx_writer_open(&w, path, 16, 4, nullptr, &error), 1) << error;
+    const std::vector<uint8_t> row(pcx_row_bytes_for(16), 0);
+    pcx_writer_row(&w, row.data());
+    EXPECT_EQ(pcx_writer_close(&w, &error), 0);
+    EXPECT_NE(error.find("1 of 4 rows written"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(map_index_path(path)));
 }
 
 TEST(PcxFile, PointsThatGiveNoCalibrationGiveAReasonAndDrawNothing)
