@@ -244,7 +244,8 @@ bool gpx_write(const std::string& path, const GpxDocument& doc, const std::strin
     std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
-    bool written = f && write_all(f, text.str());
+    // On disk before it replaces the old file, so a crash cannot leave it empty.
+    bool written = f && write_all(f, text.str()) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     int reason = errno ? errno : EIO;
     if (f && std::fclose(f) != 0 && written) {
         written = false;
