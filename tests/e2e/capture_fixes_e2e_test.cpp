@@ -5,6 +5,12 @@
 // the capture's last valid recommended-minimum sentence carries, so that
 // Sync has a date to set.
 //
+// The summary lines themselves are kept beside each capture, in
+// CAPTURE.summary (its '#' lines say where the capture came from): any change
+// to what a fix shows is then seen line by line, and a reviewed change makes
+// them again with tools/capture_summaries.sh, which runs this test with
+// ROVAN_SUMMARY_OUT naming a folder to write each capture's lines to.
+//
 // Tolerances: a position agrees within one second of arc (the summary line
 // rounds to whole seconds); the time to the second (the line truncates); the
 // shown speed (whole km/h) and true course (whole degrees) are the reference
@@ -16,6 +22,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +103,38 @@ std::vector<Summary> read_summaries(const std::string& out)
         lines.push_back(s);
     }
     return lines;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// Standard output's summary lines as printed, whether or not they read as
+// one: all but the "signal SIGTERM" line the end by signal adds.
+std::string printed_summary(const std::string& out)
+{
+    std::string text;
+    for (const std::string& line : lines_of(out))
+        if (!line.starts_with("signal ")) text += line + "\n";
+    return text;
+}
+
+// The kept summary lines: the golden file without its '#' header.
+std::vector<std::string> kept_summary(const std::string& path, std::string* header)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines_of(read_file(path))) {
+        if (line.starts_with("#")) *header += line + "\n";
+        else kept.push_back(line);
+    }
+    return kept;
 }
 
 // The shown whole number is the reference truncated, within gpsd's rounding.
@@ -223,6 +262,15 @@ TEST_P(CaptureFixTest, SummaryLinesAgreeWithGpsdAndTheDateArrives)
     const ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 1) << result.err;
     const std::vector<Summary> summaries = read_summaries(result.out);
+
+    // The summary lines are the kept ones.
+    const std::string printed = printed_summary(result.out);
+    if (const char* out = getenv("ROVAN_SUMMARY_OUT")) write_file(std::string(out) + "/" + capture, printed);
+    const std::string golden = capture_path(capture) + ".summary";
+    std::string header;
+    const std::vector<std::string> kept = kept_summary(golden, &header);
+    EXPECT_NE(header.find(capture), std::string::npos) << golden << " does not say where " << capture << " came from";
+    EXPECT_EQ(lines_of(printed), kept) << "against " << golden;
 
     const Picture shot = read_png(feed.shot);
     ASSERT_EQ(shot.width, SCREEN_WIDTH) << feed.shot;

@@ -1,6 +1,14 @@
 // The real binary, headless, tracking a receiver that sends 10 MB of random
-// bytes as fast as the line takes them: the program keeps its memory, and a
-// sentence that follows the noise is still taken.
+// bytes as fast as the line takes them: the program keeps its memory, a key
+// due while the noise arrives is answered within 100 ms, and a sentence that
+// follows the noise is still taken.
+//
+// The key's answer is read from the files the key script leaves: a
+// screenshot just before a half-second wait marks when the wait began, and
+// one just after the key is written once the key was dealt with. Both times
+// are the files' own, so how busy the test itself is does not count; the
+// wait may begin a little after the first file closes, so the answer time
+// read is never shorter than the real one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,17 +16,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "platform/screen.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/program_run.h"
+#include "support/screen_check.h"
 
 namespace {
 
 constexpr size_t NOISE_BYTES = 10 * 1024 * 1024;
+constexpr int KEY_DUE_MS = 500;   // the key script's wait between the mark and the key
 
 // Resident memory of a process in kB, or -1.
 long resident_kb(int pid)
@@ -32,14 +45,14 @@ long resident_kb(int pid)
 
 struct Noise {
     FakeReceiver receiver;
-    std::string rawLog, fix;
+    std::string rawLog, fix, answered;
     long earlyKb = -1, lateKb = -1;
-    bool opened = false, fixTaken = false;
+    bool opened = false, fixTaken = false, answeredInNoise = false;
 };
 
 }  // namespace
 
-TEST(ReceiverNoiseE2E, TenMegabytesOfRandomBytesKeepTheMemoryAndTheNextSentenceIsTaken)
+TEST(ReceiverNoiseE2E, TenMegabytesOfRandomBytesKeepTheMemoryAKeyIsAnsweredAndTheNextSentenceIsTaken)
 {
     TempDir dir;
     Noise noise;
@@ -49,7 +62,11 @@ TEST(ReceiverNoiseE2E, TenMegabytesOfRandomBytesKeepTheMemoryAndTheNextSentenceI
     noise.rawLog = dir.file("raw.log");
     noise.fix = trimmed(nmea_sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W"));
     write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + noise.receiver.device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:120\n");
+    noise.answered = dir.file("answered.png");
+    const std::string mark = dir.file("mark.png");
+    // Start, the mark, and the Satellites view's key due while the noise arrives.
+    write_file(dir.file("keys.txt"), "F9\nscreenshot:" + mark + "\nwait:" + std::to_string(KEY_DUE_MS / 1000.0) +
+                                         "\nF4\nscreenshot:" + noise.answered + "\nwait:120\n");
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"), noise.rawLog};
     // The sanitizer holds freed memory back for a while; that is no growth of the program's.
@@ -65,10 +82,14 @@ TEST(ReceiverNoiseE2E, TenMegabytesOfRandomBytesKeepTheMemoryAndTheNextSentenceI
         }
         std::mt19937 random(13);
         std::string chunk(64 * 1024, '\0');
-        for (size_t sent = 0; n->opened && sent < NOISE_BYTES; sent += chunk.size()) {
+        // The noise goes on until the key is answered, so the key always
+        // meets it (within four times the amount, for a program that never answers).
+        for (size_t sent = 0; n->opened && (sent < NOISE_BYTES || (!n->answeredInNoise && sent < 4 * NOISE_BYTES));
+             sent += chunk.size()) {
             for (char& c : chunk) c = static_cast<char>(random());
             send_all(n->receiver, chunk);
             if (sent == 1024 * 1024) n->earlyKb = resident_kb(pid);
+            n->answeredInNoise = n->answeredInNoise || std::filesystem::exists(n->answered);
         }
         n->lateKb = resident_kb(pid);
         // The noise's last line may lack its end: a line end closes it first.
@@ -86,6 +107,14 @@ TEST(ReceiverNoiseE2E, TenMegabytesOfRandomBytesKeepTheMemoryAndTheNextSentenceI
     EXPECT_EQ(result.status, 1) << result.err;
     ASSERT_TRUE(noise.opened);
     EXPECT_TRUE(noise.fixTaken) << "the sentence after the noise is not the raw log's last line";
+    ASSERT_TRUE(noise.answeredInNoise) << "the key due during the noise was not answered";
+    const Picture shot = read_png(noise.answered);
+    ASSERT_EQ(shot.width, SCREEN_WIDTH);
+    EXPECT_TRUE(title_begins_with(shot, "ROVAN 1.7 - Satellites"));
+    const auto waited = std::filesystem::last_write_time(noise.answered) - std::filesystem::last_write_time(mark);
+    const long answerMs = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() - KEY_DUE_MS;
+    RecordProperty("answer_ms", static_cast<int>(answerMs));
+    EXPECT_LE(answerMs, 100) << "the key was answered " << answerMs << " ms after it was due";
     ASSERT_GT(noise.earlyKb, 0);
     // The noise passes through: what it leaves behind does not grow with it.
     EXPECT_LT(noise.lateKb - noise.earlyKb, 4096) << noise.earlyKb << " kB after 1 MB, " << noise.lateKb

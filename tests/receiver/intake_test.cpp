@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "receiver/log_file.h"
 #include "receiver/serial_port.h"
 #include "rx_support.h"
+#include "support/fake_receiver.h"
+#include "support/held_start.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
 #include "shell/tracking.h"
@@ -48,7 +53,7 @@ struct RxIntake : ::testing::Test {
     void open_live()
     {
         std::string reason;
-        ctx->receiver.port = serial_open(receiver.path.c_str(), SerialLine{}, &reason);
+        ctx->receiver.port = serial_open(receiver.device.c_str(), SerialLine{}, &reason);
         ASSERT_NE(ctx->receiver.port, nullptr) << reason;
         ctx->running = 1;
     }
@@ -57,7 +62,7 @@ struct RxIntake : ::testing::Test {
     void arrive(const std::string& bytes)
     {
         const int want = serial_received_count(ctx->receiver.port) + static_cast<int>(bytes.size());
-        receiver.send(bytes);
+        send_all(receiver, bytes);
         for (int tries = 0; tries < 200 && serial_received_count(ctx->receiver.port) < want; tries++) {
             pollfd p{serial_fd(ctx->receiver.port), POLLIN, 0};
             poll(&p, 1, 10);
@@ -76,7 +81,7 @@ struct RxIntake : ::testing::Test {
         return read_lines(dir.file("raw.log"));
     }
     TempDir dir;
-    RxPty receiver;
+    FakeReceiver receiver;
     std::unique_ptr<AppContext> ctx;
     View view = {};
 };

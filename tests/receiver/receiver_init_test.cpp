@@ -6,6 +6,7 @@
 #include "receiver/receiver_init.h"
 #include "receiver/serial_port.h"
 #include "rx_support.h"
+#include "support/fake_receiver.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ time_t december_morning()
 }
 
 struct RxReceiverInit : ::testing::Test {
-    RxPty pty;
+    FakeReceiver pty;
     std::unique_ptr<AppContext> ctx = rx_context();
 
     void SetUp() override
@@ -32,7 +33,7 @@ struct RxReceiverInit : ::testing::Test {
         ctx->settings.timezoneMinutes = -480;
         ctx->settings.flags = 0;
         std::string reason;
-        ctx->receiver.port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
+        ctx->receiver.port = serial_open(pty.device.c_str(), serial_line_from_control(10), &reason);
         ASSERT_NE(ctx->receiver.port, nullptr) << reason;
     }
     void TearDown() override
@@ -45,11 +46,11 @@ struct RxReceiverInit : ::testing::Test {
 TEST_F(RxReceiverInit, PrwiinitCarriesUtcTimeAndDate)
 {
     send_prwiinit(ctx.get());
-    EXPECT_EQ(pty.receive(100), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*65\r\n");
+    EXPECT_EQ(pty.receive(100, 300), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*65\r\n");
     // The host's UTC does not depend on the configured zone or summer time.
     ctx->settings.flags = FLAG_DAYLIGHT_SAVING;
     send_prwiinit(ctx.get());
-    EXPECT_EQ(pty.receive(100).substr(0, 50), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*");
+    EXPECT_EQ(pty.receive(100, 300).substr(0, 50), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*");
 }
 
 TEST_F(RxReceiverInit, PrwiinitWithLastLocation)
@@ -67,7 +68,7 @@ TEST_F(RxReceiverInit, PrwiinitWithLastLocation)
         ctx->settings.lastLatitude = c.latitude;
         ctx->settings.lastLongitude = c.longitude;
         send_prwiinit(ctx.get());
-        const std::string sent = pty.receive(120);
+        const std::string sent = pty.receive(120, 300);
         SCOPED_TRACE(sent);
         EXPECT_EQ(sent.rfind(std::string("$PRWIINIT,V,,,") + c.position + ",100.0,0.0,M,0.0,T,123456,211226*", 0), 0u);
         EXPECT_EQ(sent.substr(sent.size() - 2), "\r\n");
@@ -81,14 +82,14 @@ TEST_F(RxReceiverInit, BannerIsAnsweredAndChannelReportsAskForInitialisation)
     EXPECT_EQ(ctx->decoded.astralSeen, 1);
     EXPECT_EQ(ctx->decoded.skySetComplete, 0);
     EXPECT_EQ(ctx->fix.newData, 0);
-    EXPECT_EQ(pty.receive(18), "$IIGPQ,ASTRAL*73\r\n");
+    EXPECT_EQ(pty.receive(18, 300), "$IIGPQ,ASTRAL*73\r\n");
 
     // Valid or not, each channel report asks again until a sky set arrives.
     EXPECT_EQ(rx_decode(decode_prwizch, ctx.get(), "$PRWIZCH,01,8"), 0);
-    EXPECT_EQ(pty.receive(100).substr(0, 10), "$PRWIINIT,");
+    EXPECT_EQ(pty.receive(100, 300).substr(0, 10), "$PRWIINIT,");
     ctx->decoded.skySetComplete = 1;
     EXPECT_EQ(rx_decode(decode_prwizch, ctx.get(), "$PRWIZCH,01,8"), 0);
-    EXPECT_EQ(pty.receive(100), "");
+    EXPECT_EQ(pty.receive(100, 300), "");
 }
 
 TEST(RxReceiverInitPlayback, BannerWithoutPortSetsTheFlagOnly)

@@ -9,6 +9,8 @@
 #include "platform/keys.h"
 #include "receiver/serial_port.h"
 #include "rx_support.h"
+#include "support/fake_receiver.h"
+#include "support/held_start.h"
 
 namespace {
 
@@ -97,10 +99,15 @@ TEST(RxSerialOpen, SettingsReachTheDevice)
 {
     // A pseudo-terminal always carries eight data bits and no parity; speed,
     // stop bits and raw mode show.
-    RxPty pty;
-    ASSERT_FALSE(pty.path.empty());
+    FakeReceiver pty;
+    ASSERT_FALSE(pty.device.empty());
+    // The fake receiver's line starts raw: the open must make it so itself.
+    termios cooked{};
+    ASSERT_EQ(tcgetattr(pty.slave, &cooked), 0);
+    cooked.c_lflag |= ECHO | ICANON;
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &cooked), 0);
     std::string reason;
-    SerialPort* port = serial_open(pty.path.c_str(), serial_line_from_control(0x8F), &reason);
+    SerialPort* port = serial_open(pty.device.c_str(), serial_line_from_control(0x8F), &reason);
     ASSERT_NE(port, nullptr) << reason;
     termios tio{};
     ASSERT_EQ(tcgetattr(serial_fd(port), &tio), 0);
@@ -111,14 +118,14 @@ TEST(RxSerialOpen, SettingsReachTheDevice)
 }
 
 struct RxSerialPort : ::testing::Test {
-    RxPty pty;
+    FakeReceiver pty;
     SerialPort* port = nullptr;
 
     void SetUp() override
     {
-        ASSERT_FALSE(pty.path.empty());
+        ASSERT_FALSE(pty.device.empty());
         std::string reason;
-        port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
+        port = serial_open(pty.device.c_str(), serial_line_from_control(10), &reason);
         ASSERT_NE(port, nullptr) << reason;
     }
     void TearDown() override { serial_close(port); }
@@ -146,7 +153,7 @@ struct RxSerialPort : ::testing::Test {
 TEST_F(RxSerialPort, LineEndsAtLineFeedAndTheRestStaysQueued)
 {
     const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
-    pty.send(gga + "$GPRMC");
+    send_all(pty, gga + "$GPRMC");
     wait_received(static_cast<int>(gga.size()) + 6);
     EXPECT_FALSE(serial_line_waiting(port, "<"));
     EXPECT_TRUE(serial_line_waiting(port, "\n<"));
@@ -160,7 +167,7 @@ TEST_F(RxSerialPort, LineEndsAtLineFeedAndTheRestStaysQueued)
     // An unfinished line comes out positive, to be continued.
     EXPECT_EQ(read_line(256, &result), "$GPRMC");
     EXPECT_EQ(result, 6);
-    pty.send(",1\n");
+    send_all(pty, ",1\n");
     wait_received(3);
     EXPECT_EQ(read_line(256, &result), ",1\n");
     EXPECT_EQ(result, -3);
@@ -168,7 +175,7 @@ TEST_F(RxSerialPort, LineEndsAtLineFeedAndTheRestStaysQueued)
 
 TEST_F(RxSerialPort, TaipMessageEndsAtItsBracket)
 {
-    pty.send(">RPV15714+3739438-1220384601512012<\r\n");
+    send_all(pty, ">RPV15714+3739438-1220384601512012<\r\n");
     wait_received(37);
     int16_t result = 0;
     EXPECT_EQ(read_line(256, &result), ">RPV15714+3739438-1220384601512012<");
@@ -180,7 +187,7 @@ TEST_F(RxSerialPort, TaipMessageEndsAtItsBracket)
 
 TEST_F(RxSerialPort, RoomLimitsWhatMoves)
 {
-    pty.send("ABCDEF\n");
+    send_all(pty, "ABCDEF\n");
     wait_received(7);
     int16_t result = 0;
     EXPECT_EQ(read_line(0, &result), "");
@@ -194,7 +201,7 @@ TEST_F(RxSerialPort, RoomLimitsWhatMoves)
 
 TEST_F(RxSerialPort, ReceivedNulIsNoTerminator)
 {
-    pty.send(std::string("A\0B\n", 4));
+    send_all(pty, std::string("A\0B\n", 4));
     wait_received(4);
     int16_t result = 0;
     EXPECT_EQ(read_line(256, &result), std::string("A\0B\n", 4));
@@ -205,10 +212,10 @@ TEST_F(RxSerialPort, WhatDoesNotFitTheQueueWaitsInTheKernel)
 {
     std::string first(SERIAL_RECEIVE_SIZE, 'a');
     for (int i = 0; i < SERIAL_RECEIVE_SIZE; i++) first[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
-    pty.send(first);
+    send_all(pty, first);
     wait_received(SERIAL_RECEIVE_SIZE);
     const std::string rest = std::string(100, 'Z') + "\n";
-    pty.send(rest);
+    send_all(pty, rest);
     pollfd p{serial_fd(port), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 2000), 1);
 
@@ -226,7 +233,7 @@ TEST_F(RxSerialPort, WhatDoesNotFitTheQueueWaitsInTheKernel)
 TEST_F(RxSerialPort, WriteArrivesOnTheOtherSide)
 {
     EXPECT_EQ(serial_write(port, "$IIGPQ,ASTRAL*73\r\n", 18), 18);
-    EXPECT_EQ(pty.receive(18), "$IIGPQ,ASTRAL*73\r\n");
+    EXPECT_EQ(pty.receive(18, 300), "$IIGPQ,ASTRAL*73\r\n");
 }
 
 TEST_F(RxSerialPort, WriteQueuesAtMostTheTransmitQueue)
@@ -234,7 +241,7 @@ TEST_F(RxSerialPort, WriteQueuesAtMostTheTransmitQueue)
     std::string bytes(600, 'x');
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<char>('0' + i % 10);
     EXPECT_EQ(serial_write(port, bytes.data(), 600), SERIAL_TRANSMIT_SIZE);
-    EXPECT_EQ(pty.receive(600), bytes.substr(0, SERIAL_TRANSMIT_SIZE));
+    EXPECT_EQ(pty.receive(600, 300), bytes.substr(0, SERIAL_TRANSMIT_SIZE));
     EXPECT_EQ(serial_write(port, bytes.data(), 0), 0);
 }
 
@@ -253,9 +260,9 @@ TEST_F(RxSerialPort, UnpluggedDeviceLeavesNothingToWakeFor)
 
 TEST(RxSerialClose, BytesStillQueuedAreDropped)
 {
-    RxPty pty;
-    ASSERT_FALSE(pty.path.empty());
-    SerialPort* port = serial_open(pty.path.c_str(), serial_line_from_control(10), nullptr);
+    FakeReceiver pty;
+    ASSERT_FALSE(pty.device.empty());
+    SerialPort* port = serial_open(pty.device.c_str(), serial_line_from_control(10), nullptr);
     ASSERT_NE(port, nullptr);
     // The receiver side reads nothing (a stuck line): write until the
     // device takes no more, so a full queue of bytes waits in the driver.
@@ -269,7 +276,7 @@ TEST(RxSerialClose, BytesStillQueuedAreDropped)
     ASSERT_LT(last, SERIAL_TRANSMIT_SIZE);
     serial_close(port);
     // The queue's bytes never reach the other side.
-    EXPECT_LE(pty.receive(accepted).size(), accepted - SERIAL_TRANSMIT_SIZE);
+    EXPECT_LE(pty.receive(accepted, 300).size(), accepted - SERIAL_TRANSMIT_SIZE);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // as the time zone, whatever zone the host is in and whatever TimezoneMin says.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -11,6 +14,7 @@
 #include "platform/screen.h"
 #include "receiver/receiver_init.h"
 #include "receiver/rx_support.h"
+#include "support/fake_receiver.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
 #include "shell/config.h"
@@ -112,15 +116,15 @@ TEST_F(HostTimeZone, PrwiinitCarriesTheHostsUtc)
     for (const Zone& zone : kZones) {
         SCOPED_TRACE(zone.legend);
         HostZone host(zone.tz);
-        RxPty pty;
+        FakeReceiver pty;
         auto ctx = rx_context();
         ctx->settings.timezoneMinutes = -300;
         ctx->settings.flags = FLAG_DAYLIGHT_SAVING;
         std::string reason;
-        ctx->receiver.port = serial_open(pty.path.c_str(), serial_line_from_control(10), &reason);
+        ctx->receiver.port = serial_open(pty.device.c_str(), serial_line_from_control(10), &reason);
         ASSERT_NE(ctx->receiver.port, nullptr) << reason;
         send_prwiinit(ctx.get());
-        EXPECT_EQ(pty.receive(100), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,183000,211226*68\r\n");
+        EXPECT_EQ(pty.receive(100, 300), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,183000,211226*68\r\n");
         serial_close(ctx->receiver.port);
     }
 }
