@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "map/pcx_file.h"
-#include "platform/file_view.h"
+#include "platform/file_reader.h"
 
 namespace {
 
@@ -138,13 +138,14 @@ int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int6
     // Read straight into the offsets: on this little-endian host the file's
     // entries are already the numbers.
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "index entries are read as they lie");
-    std::vector<uint32_t> rows(static_cast<size_t>(height));
+    const size_t n = static_cast<size_t>(height);
+    std::unique_ptr<uint32_t[]> rows(new uint32_t[n]);   // filled by the read, so not cleared first
     int64_t modifiedNs = 0;
-    if (!file_read_sized(map_index_path(path).c_str(), rows.data(), 4 * rows.size(), &modifiedNs)) return 0;
-    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows.back() >= mapSize) return 0;
+    if (!file_read_sized(map_index_path(path).c_str(), rows.get(), 4 * n, &modifiedNs)) return 0;
+    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows[n - 1] >= mapSize) return 0;
     uint32_t backwards = 0;
-    for (size_t r = 1; r < rows.size(); ++r) backwards |= rows[r] < rows[r - 1];
+    for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
     if (backwards) return 0;
-    std::copy_n(rows.data() + first, count, out);
+    std::copy_n(rows.get() + first, count, out);
     return 1;
 }

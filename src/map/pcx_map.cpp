@@ -1,6 +1,6 @@
-// Painting the PCX map. The map is never read whole: every paint maps the
+// Painting the PCX map. The map is never read whole: every paint opens the
 // file, decodes of each row the window shows only the runs up to the
-// window's right edge, and lets it go again.
+// window's right edge, and closes it again.
 #include "map/pcx_map.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_view.h"
+#include "platform/file_reader.h"
 #include "platform/screen.h"
 #include "shell/screen_helpers.h"
 
@@ -18,22 +18,60 @@ namespace {
 constexpr int ROW_BYTES = SCREEN_WIDTH / 8;
 constexpr size_t IMAGE_HEADER = 8;
 
-// The encoded rows of a map file: from p up to the file's end.
+// The encoded rows of a map file, read a block at a time from where the
+// paint is: the rows a window shows are a small part of a large map.
+constexpr size_t BLOCK = 64 * 1024;
 struct Runs {
-    const uint8_t* p;
-    const uint8_t* end;
+    const FileReader* file;
+    uint64_t base = 0;   // file offset of buf[0]
+    size_t have = 0, at = 0;
+    uint8_t buf[BLOCK];
 };
+
+inline bool next_byte(Runs* in, uint8_t* c)
+{
+    if (in->at == in->have) {
+        in->base += in->have;
+        in->at = 0;
+        in->have = file_reader_read(*in->file, in->base, in->buf, BLOCK);
+        if (in->have == 0) return false;
+    }
+    *c = in->buf[in->at++];
+    return true;
+}
+
+uint64_t position(const Runs& in) { return in.base + in.at; }
+
+void seek(Runs* in, uint64_t offset)
+{
+    if (offset >= in->base && offset <= in->base + in->have) {
+        in->at = static_cast<size_t>(offset - in->base);
+    } else {
+        in->base = offset;
+        in->have = in->at = 0;
+    }
+}
 
 // Reads one run: its length and byte. False at the end of the file.
 inline bool next_run(Runs* in, uint32_t* run, uint8_t* value)
 {
-    if (in->p == in->end) return false;
-    uint8_t c = *in->p++;
+    if (in->at + 2 <= in->have) {
+        // Both bytes a run may take are in the block.
+        uint8_t c = in->buf[in->at++];
+        *run = 1;
+        if ((c & 0xC0) == 0xC0) {
+            *run = c & 0x3F;
+            c = in->buf[in->at++];
+        }
+        *value = c;
+        return true;
+    }
+    uint8_t c;
+    if (!next_byte(in, &c)) return false;
     *run = 1;
     if ((c & 0xC0) == 0xC0) {
         *run = c & 0x3F;
-        if (in->p == in->end) return false;
-        c = *in->p++;
+        if (!next_byte(in, &c)) return false;
     }
     *value = c;
     return true;
@@ -73,11 +111,12 @@ bool skip_row(Runs* in, uint32_t b, uint32_t bytesPerLine)
 int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
               const MapRowOffsets* kept)
 {
-    FileViewHolder file;
-    if (!file_view_open(path.c_str(), &file.view) || file.view.size < PCX_HEADER_SIZE) return 0;
-    const FileView& map = file.view;
+    FileReaderHolder file;
     PcxHeader h;
-    std::memcpy(h.data(), map.data, PCX_HEADER_SIZE);
+    if (!file_reader_open(path.c_str(), &file.file) ||
+        file_reader_read(file.file, 0, h.data(), PCX_HEADER_SIZE) != PCX_HEADER_SIZE)
+        return 0;
+    const FileReader& map = file.file;
     x0 &= ~int32_t{7};
     int32_t width = pcx_width(h), height = pcx_height(h);
     if (x0 < 0 || x0 >= width || y0 < 0 || y0 >= height) return 0;
@@ -101,9 +140,10 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
     int32_t wanted = std::min(shown + 1, height - y0);
     bool indexed = map_index_rows(path, height, map.size, map.modifiedNs, y0, wanted, kept, starts.data());
 
-    Runs in{map.data + PCX_HEADER_SIZE, map.data + map.size};
+    Runs in;
+    in.file = &map;
     int32_t r = indexed ? y0 : 0;
-    if (indexed) in.p = map.data + starts[0];
+    seek(&in, indexed ? starts[0] : PCX_HEADER_SIZE);
 
     int savedCursor = cursor_state_set(CURSOR_HIDE);
     int savedRule = gfx_rule_set(invert ? RULE_INVERT : RULE_REPLACE);
@@ -118,8 +158,8 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
             if (whole && b < bytesPerLine) {
                 // The next row's entry, when it lies ahead, saves decoding the rest.
                 size_t next = static_cast<size_t>(r + 1 - y0);
-                if (indexed && next < static_cast<size_t>(wanted) && map.data + starts[next] >= in.p)
-                    in.p = map.data + starts[next];
+                if (indexed && next < static_cast<size_t>(wanted) && starts[next] >= position(in))
+                    seek(&in, starts[next]);
                 else
                     whole = skip_row(&in, static_cast<uint32_t>(b), bytesPerLine);
             }
@@ -132,7 +172,7 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
         }
         if (r >= y0 && painted > 0) gfx_put_image(window.x, r + dy, image.data());
     }
-    file_view_close(&file.view);
+    file_reader_close(&file.file);
 
     int right = window.x + window.width - 1, bottom = window.y + window.height - 1;
     if (window.width > painted) gfx_fill_rect(window.x + painted, window.y, right, bottom, COLOR_WHITE);

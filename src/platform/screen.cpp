@@ -261,18 +261,24 @@ struct PixelBytes {
 constexpr PixelBytes PIXEL_BYTES;
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes are laid out for a little-endian host");
 
-// Eight pixels from one source byte under the rule, written at once.
-void put_byte(uint8_t* p, uint8_t bits, int rule)
+// The whole source bytes first .. end - 1 of a row, eight pixels each,
+// written at once under the rule.
+void put_bytes(uint8_t* p, const uint8_t* src, int first, int end, int rule)
 {
-    uint64_t eight = PIXEL_BYTES.of[bits];
     if (rule == RULE_XOR) {
-        uint64_t was;
-        std::memcpy(&was, p, 8);
-        eight ^= was;
-    } else if (rule == RULE_INVERT) {
-        eight ^= 0x0101010101010101u;
+        for (int b = first; b < end; ++b, p += 8) {
+            uint64_t was;
+            std::memcpy(&was, p, 8);
+            was ^= PIXEL_BYTES.of[src[b]];
+            std::memcpy(p, &was, 8);
+        }
+        return;
     }
-    std::memcpy(p, &eight, 8);
+    const uint64_t flip = rule == RULE_INVERT ? 0x0101010101010101u : 0;
+    for (int b = first; b < end; ++b, p += 8) {
+        uint64_t eight = PIXEL_BYTES.of[src[b]] ^ flip;
+        std::memcpy(p, &eight, 8);
+    }
 }
 }  // namespace
 
@@ -292,7 +298,7 @@ void gfx_put_image(int x, int y, const uint8_t* image)
         auto one = [&](int c) { put_bit(x + c, y + r, (src[c / 8] >> (7 - c % 8)) & 1, screen.rule); };
         for (int c = cFirst; c < std::min(cEnd, byteFirst * 8); ++c) one(c);
         uint8_t* line = screen.pixels + (y + r) * SCREEN_WIDTH;
-        for (int b = byteFirst; b < byteEnd; ++b) put_byte(line + x + 8 * b, src[b], screen.rule);
+        put_bytes(line + x + 8 * byteFirst, src, byteFirst, byteEnd, screen.rule);
         for (int c = std::max(cFirst, byteEnd * 8); c < cEnd; ++c) one(c);
     }
 }
