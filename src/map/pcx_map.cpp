@@ -24,6 +24,9 @@ constexpr size_t BLOCK = 64 * 1024;
 struct Runs {
     const FileReader* file;
     uint64_t base = 0;   // file offset of buf[0]
+    // Where the rows the paint needs end, when known: a block is not read
+    // past it unless a row runs on.
+    uint64_t needEnd = UINT64_MAX;
     size_t have = 0, at = 0;
     uint8_t buf[BLOCK];
 };
@@ -33,7 +36,8 @@ inline bool next_byte(Runs* in, uint8_t* c)
     if (in->at == in->have) {
         in->base += in->have;
         in->at = 0;
-        in->have = file_reader_read(*in->file, in->base, in->buf, BLOCK);
+        size_t n = in->base < in->needEnd ? static_cast<size_t>(std::min<uint64_t>(BLOCK, in->needEnd - in->base)) : BLOCK;
+        in->have = file_reader_read(*in->file, in->base, in->buf, n);
         if (in->have == 0) return false;
     }
     *c = in->buf[in->at++];
@@ -144,6 +148,7 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
     in.file = &map;
     int32_t r = indexed ? y0 : 0;
     seek(&in, indexed ? starts[0] : PCX_HEADER_SIZE);
+    if (indexed && wanted > shown) in.needEnd = starts[static_cast<size_t>(shown)];
 
     int savedCursor = cursor_state_set(CURSOR_HIDE);
     int savedRule = gfx_rule_set(invert ? RULE_INVERT : RULE_REPLACE);
