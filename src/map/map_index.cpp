@@ -2,6 +2,7 @@
 // index from painting wrong rows.
 #include "map/map_index.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "map/pcx_file.h"
+#include "platform/file_reader.h"
 
 namespace {
 
@@ -125,15 +127,25 @@ bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
     return load_index_file(path, height, size, &rows);
 }
 
-int map_index_seek(const std::string& path, FILE* mapStream, int32_t row, int32_t height, const MapRowOffsets* kept)
+int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
+                   int32_t count, const MapRowOffsets* kept, uint32_t* out)
 {
-    if (row < 0 || row >= height) return 0;
-    long size = stream_size(mapStream);
-    MapRowOffsets loaded;
-    const MapRowOffsets* rows = kept;
-    if (!rows || !offsets_fit(*rows, height, size)) {
-        if (!load_index_file(path, height, size, &loaded)) return 0;
-        rows = &loaded;
+    if (first < 0 || count < 0 || height <= 0 || count > height - first) return 0;
+    if (kept && offsets_fit(*kept, height, static_cast<long>(mapSize))) {
+        std::copy_n(kept->data() + first, count, out);
+        return 1;
     }
-    return fseek(mapStream, static_cast<long>((*rows)[static_cast<size_t>(row)]), SEEK_SET) == 0;
+    // Read straight into the offsets: on this little-endian host the file's
+    // entries are already the numbers.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "index entries are read as they lie");
+    const size_t n = static_cast<size_t>(height);
+    std::unique_ptr<uint32_t[]> rows(new uint32_t[n]);   // filled by the read, so not cleared first
+    int64_t modifiedNs = 0;
+    if (!file_read_sized(map_index_path(path).c_str(), rows.get(), 4 * n, &modifiedNs)) return 0;
+    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows[n - 1] >= mapSize) return 0;
+    uint32_t backwards = 0;
+    for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
+    if (backwards) return 0;
+    std::copy_n(rows.get() + first, count, out);
+    return 1;
 }

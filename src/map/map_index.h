@@ -26,14 +26,15 @@ int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr);
 int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error = nullptr);
 
 // True when the kept offsets, or else the index file, fit the map as it is
-// now (see map_index_seek).
+// now (see map_index_rows).
 bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr);
 
-// Positions the open map stream at the start of row, from the kept offsets
-// when they fit the map, else from the index file. The index says nothing
-// of the map it was made from, so one whose size is not 4 x height, whose
-// first entry is not 128, whose entries go backwards or reach the map's
-// end, or (a file) that is older than the map is ignored. 1 on success, 0
-// when there is no usable index or the entry cannot be sought.
-int map_index_seek(const std::string& path, FILE* mapStream, int32_t row, int32_t height,
-                   const MapRowOffsets* kept = nullptr);
+// The offsets of rows first .. first + count - 1 into out, from the kept
+// offsets when they fit the map, else from the index file. The index says
+// nothing of the map it was made from, so one whose size is not 4 x height,
+// whose first entry is not 128, whose entries go backwards or reach the
+// map's end, or (a file) that is older than the map is ignored. mapSize and
+// mapModifiedNs are the map file's size and last write. 1 on success, 0 when
+// there is no usable index or the rows are not the map's.
+int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
+                   int32_t count, const MapRowOffsets* kept, uint32_t* out);

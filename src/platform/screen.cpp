@@ -247,18 +247,59 @@ size_t gfx_image_size(int width, int height)
     return 8 + static_cast<size_t>((width + 7) / 8) * static_cast<size_t>(height);
 }
 
+namespace {
+// Each source byte as the eight screen pixels it paints, leftmost first.
+struct PixelBytes {
+    uint64_t of[256];
+    constexpr PixelBytes() : of{}
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) of[b] |= uint64_t{1} << (8 * i);
+    }
+};
+constexpr PixelBytes PIXEL_BYTES;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes are laid out for a little-endian host");
+
+// The whole source bytes first .. end - 1 of a row, eight pixels each,
+// written at once under the rule.
+void put_bytes(uint8_t* p, const uint8_t* src, int first, int end, int rule)
+{
+    if (rule == RULE_XOR) {
+        for (int b = first; b < end; ++b, p += 8) {
+            uint64_t was;
+            std::memcpy(&was, p, 8);
+            was ^= PIXEL_BYTES.of[src[b]];
+            std::memcpy(p, &was, 8);
+        }
+        return;
+    }
+    const uint64_t flip = rule == RULE_INVERT ? 0x0101010101010101u : 0;
+    for (int b = first; b < end; ++b, p += 8) {
+        uint64_t eight = PIXEL_BYTES.of[src[b]] ^ flip;
+        std::memcpy(p, &eight, 8);
+    }
+}
+}  // namespace
+
 void gfx_put_image(int x, int y, const uint8_t* image)
 {
     int width = word_at(image + 4), height = word_at(image + 6);
     log_line("image %d %d %d %d r%d", x, y, width, height, screen.rule);
     int stride = (width + 7) / 8;
     const uint8_t* rows = image + 8;
+    // The columns on the screen, and of them the whole source bytes, which
+    // go eight pixels at a time; the few at the edges go one by one.
+    int cFirst = std::max(0, -x), cEnd = std::min(width, SCREEN_WIDTH - x);
+    int byteFirst = (cFirst + 7) / 8, byteEnd = std::max(byteFirst, cEnd / 8);
     for (int r = 0; r < height; ++r) {
         if (y + r < 0 || y + r >= SCREEN_HEIGHT) continue;
-        for (int c = 0; c < width; ++c) {
-            int bit = (rows[r * stride + c / 8] >> (7 - c % 8)) & 1;
-            put_bit(x + c, y + r, bit, screen.rule);
-        }
+        const uint8_t* src = rows + r * stride;
+        auto one = [&](int c) { put_bit(x + c, y + r, (src[c / 8] >> (7 - c % 8)) & 1, screen.rule); };
+        for (int c = cFirst; c < std::min(cEnd, byteFirst * 8); ++c) one(c);
+        uint8_t* line = screen.pixels + (y + r) * SCREEN_WIDTH;
+        put_bytes(line + x + 8 * byteFirst, src, byteFirst, byteEnd, screen.rule);
+        for (int c = std::max(cFirst, byteEnd * 8); c < cEnd; ++c) one(c);
     }
 }
 

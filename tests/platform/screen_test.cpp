@@ -412,3 +412,33 @@ TEST(ScreenFarCoordinates, LinesAndOutlinesFarOffTheScreenStayCheap)
     EXPECT_EQ(gfx_pixel(320, 30), 1);
     EXPECT_EQ(gfx_pixel(320, 25), 0);
 }
+
+namespace {
+TEST_F(ScreenTest, WideImagesClippedAtEitherSideKeepEveryPixelUnderEachRule)
+{
+    // A screen-wide row of a pattern with no period of 8, so each source
+    // byte and bit shows where it lands; placed over each side's edge.
+    constexpr int W = SCREEN_WIDTH, H = 3;
+    std::vector<uint8_t> image(gfx_image_size(W, H), 0);
+    image[0] = 1, image[2] = 1, image[4] = W & 0xFF, image[5] = W >> 8, image[6] = H;
+    for (size_t i = 8; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    auto source = [&](int c, int r) { return (image[8 + r * (W / 8) + c / 8] >> (7 - c % 8)) & 1; };
+    for (int rule : {RULE_REPLACE, RULE_INVERT, RULE_XOR})
+        for (int x : {-13, 0, 3, 600}) {
+            SCOPED_TRACE("rule " + std::to_string(rule) + " at x " + std::to_string(x));
+            gfx_init(0);
+            scribble(0, 0, SCREEN_WIDTH - 1, 9);
+            std::vector<uint8_t> before = screen();
+            gfx_rule(rule);
+            gfx_put_image(x, 4, image.data());
+            for (int y = 0; y < 10; ++y)
+                for (int sx = 0; sx < SCREEN_WIDTH; ++sx) {
+                    int was = before[y * SCREEN_WIDTH + sx], c = sx - x, r = y - 4;
+                    int want = was;
+                    if (c >= 0 && c < W && r >= 0 && r < H)
+                        want = rule == RULE_XOR ? was ^ source(c, r) : rule == RULE_INVERT ? !source(c, r) : source(c, r);
+                    ASSERT_EQ(gfx_pixel(sx, y), want) << sx << "," << y;
+                }
+        }
+}
+}  // namespace

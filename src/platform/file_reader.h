@@ -1,0 +1,28 @@
+// Files read at any offset, for readers that want a few pieces of a large
+// file, or one small file whole, without a stream's buffering between.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct FileReader {
+    int fd = -1;
+    size_t size = 0;
+    int64_t modifiedNs = 0;   // the file's last write, in ns
+};
+
+// False (and *file closed) when the file cannot be opened or is no plain file.
+bool file_reader_open(const char* path, FileReader* file);
+// Up to n bytes from offset into buffer; the bytes read (short at the end or on an error).
+size_t file_reader_read(const FileReader& file, uint64_t offset, void* buffer, size_t n);
+void file_reader_close(FileReader* file);
+
+// Closes the file when it goes out of scope.
+struct FileReaderHolder {
+    FileReader file;
+    ~FileReaderHolder() { file_reader_close(&file); }
+};
+
+// Reads a file of exactly size bytes into buffer; false when it cannot be
+// read or its size differs. *modifiedNs: its last write.
+bool file_read_sized(const char* path, void* buffer, size_t size, int64_t* modifiedNs);
