@@ -137,7 +137,8 @@ bool read_whole_file(const std::string& path, std::string* data, std::string* er
 // Numbers as GPX carries them: fixed decimals, trailing zeros dropped.
 std::string decimal(double value, int decimals)
 {
-    char text[64];
+    // The largest double has 309 digits before the point.
+    char text[400];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string s = text;
     if (s.find('.') != std::string::npos) {

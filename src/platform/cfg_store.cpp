@@ -202,9 +202,11 @@ bool cfg_read(CfgStore* store, const std::string& path)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // Editors on other systems may start a UTF-8 file with a byte-order mark.
         // Blanks before it are trimmed away by the save, so it is dropped
-        // after them too: a second save must write what the first did.
-        if (const size_t at = line.find_first_not_of(" \t"); number == 0 && at != std::string::npos &&
-                                                               line.compare(at, 3, BYTE_ORDER_MARK) == 0)
+        // after them too, and so is every mark that follows: a second save
+        // must write what the first did.
+        for (size_t at = line.find_first_not_of(" \t"); number == 0 && at != std::string::npos &&
+                                                          line.compare(at, 3, BYTE_ORDER_MARK) == 0;
+             at = line.find_first_not_of(" \t"))
             line.erase(at, std::strlen(BYTE_ORDER_MARK));
         // A line is taken whole, however long: a long file name that the
         // save wrote must read back as it was, not as a cut name and a
