@@ -11,28 +11,14 @@
 
 #include "map/pcx_file.h"
 #include "platform/file_reader.h"
+#include "platform/stdio_file.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File open_file(const std::string& path, const char* mode) { return File(fopen(path.c_str(), mode)); }
 
 uint32_t get_u32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool older_than(const std::string& a, const std::string& b)
-{
-    std::error_code ea, eb;
-    auto ta = std::filesystem::last_write_time(a, ea);
-    auto tb = std::filesystem::last_write_time(b, eb);
-    return ea || eb || ta < tb;
 }
 
 // Offsets that can be the rows of a map of this height and file size.
@@ -47,10 +33,10 @@ bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
 bool load_index_file(const std::string& path, int32_t height, long mapSize, MapRowOffsets* rows)
 {
     std::string indexPath = map_index_path(path);
-    File index = open_file(indexPath, "rb");
+    StdioFile index = stdio_open(indexPath, "rb");
     if (!index || height <= 0) return false;
     if (fseek(index.get(), 0, SEEK_END) != 0 || ftell(index.get()) != 4L * height) return false;
-    if (older_than(indexPath, path)) return false;
+    if (file_older_than(indexPath, path)) return false;
     std::vector<uint8_t> bytes(4 * static_cast<size_t>(height));
     if (fseek(index.get(), 0, SEEK_SET) != 0 || fread(bytes.data(), 1, bytes.size(), index.get()) != bytes.size())
         return false;
@@ -82,7 +68,7 @@ int map_index_write(const std::string& path, const MapRowOffsets& rows, std::str
         if (error) *error = indexPath + ": " + strerror(errno);
         return 0;
     };
-    File index = open_file(indexPath, "wb");
+    StdioFile index = stdio_open(indexPath, "wb");
     if (!index) return fail();
     std::vector<uint8_t> bytes(4 * rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
@@ -94,7 +80,7 @@ int map_index_write(const std::string& path, const MapRowOffsets& rows, std::str
 
 int map_index_build(const std::string& path, MapRowOffsets* rows)
 {
-    File map = open_file(path, "rb");
+    StdioFile map = stdio_open(path, "rb");
     if (!map) return 0;
     PcxHeader h;
     if (!pcx_header_read(map.get(), &h)) return 0;
@@ -117,7 +103,7 @@ int map_index_build(const std::string& path, MapRowOffsets* rows)
 
 bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
 {
-    File map = open_file(path, "rb");
+    StdioFile map = stdio_open(path, "rb");
     PcxHeader h;
     if (!map || !pcx_header_read(map.get(), &h)) return false;
     int32_t height = pcx_height(h);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/stdio_file.h"
+
 namespace {
 
 // Header offsets: the fields of the PCX header and the ROVAN block in its
@@ -24,13 +26,6 @@ constexpr size_t AT_SIGNATURE = 100;
 constexpr size_t AT_TOP = 105, AT_LEFT = 109, AT_COLUMNS = 113, AT_ROWS = 117, AT_FLAGS = 121;
 constexpr char SIGNATURE[] = "ROVAN";
 constexpr size_t SIGNATURE_SIZE = 5;
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File open_file(const std::string& path, const char* mode) { return File(fopen(path.c_str(), mode)); }
 
 uint16_t get_u16(const PcxHeader& h, size_t at) { return static_cast<uint16_t>(h[at] | h[at + 1] << 8); }
 
@@ -53,14 +48,6 @@ void put_u32(uint8_t* p, uint32_t v)
 
 float get_f32(const PcxHeader& h, size_t at) { return std::bit_cast<float>(get_u32(h.data() + at)); }
 void put_f32(PcxHeader* h, size_t at, float v) { put_u32(h->data() + at, std::bit_cast<uint32_t>(v)); }
-
-bool older_than(const std::string& a, const std::string& b)
-{
-    std::error_code ea, eb;
-    auto ta = std::filesystem::last_write_time(a, ea);
-    auto tb = std::filesystem::last_write_time(b, eb);
-    return ea || eb || ta < tb;
-}
 
 }  // namespace
 
@@ -148,7 +135,7 @@ int map_read_info(const std::string& path, MapInfo* info, std::string* error)
     info->calibration.flags = 0;
     PcxHeader h;
     {
-        File f = open_file(path, "rb");
+        StdioFile f = stdio_open(path, "rb");
         if (!f || !pcx_header_read(f.get(), &h)) return 0;
     }
     // ImageMagick, for one, writes 8 bits in 3 planes.
@@ -181,8 +168,8 @@ int map_write_calibration(const std::string& path, const MapCalibration& calibra
     // Only the header changes, so an index that was current stays current;
     // without this the map's new date would make it read as stale.
     std::string indexPath = map_index_path(path);
-    bool indexCurrent = std::filesystem::exists(indexPath) && !older_than(indexPath, path);
-    File f = open_file(path, "r+b");
+    bool indexCurrent = std::filesystem::exists(indexPath) && !file_older_than(indexPath, path);
+    StdioFile f = stdio_open(path, "r+b");
     if (!f) return fail(strerror(errno));
     PcxHeader h;
     if (!pcx_header_read(f.get(), &h)) return fail("not a map file (header too short)");

@@ -9,17 +9,13 @@
 #include <unistd.h>
 
 #include "nav/coordinates.h"
+#include "platform/stdio_file.h"
 
 namespace {
 
 constexpr size_t LINE_PIECE = WAYPOINT_LINE_MAX;
 // Large blocks keep a search of a big master file close to the disk's speed.
 constexpr size_t BLOCK = 1 << 20;
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // A cut that fails leaves nothing better to do: the write's own failure is
 // what the caller reports.
@@ -174,7 +170,7 @@ struct Loader {
 
 int load_waypoint_file(WaypointLineList* list, const char* path, const char* search)
 {
-    File file(path ? std::fopen(path, "rb") : nullptr);
+    StdioFile file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return static_cast<int>(list->entries.size());
 
     Loader loader{list, search != nullptr, search ? search : ""};
@@ -270,7 +266,7 @@ bool waypoint_lines_append(const char* path, const std::vector<std::string>& lin
         if (!failure) failure = errno ? errno : EIO;
     };
     errno = 0;
-    File file(std::fopen(path, "a+"));
+    StdioFile file(std::fopen(path, "a+"));
     if (!file) {
         *error = std::strerror(errno ? errno : EIO);
         return false;
