@@ -10,6 +10,7 @@
 
 #include "map/map_calibration.h"
 #include "map/map_view.h"
+#include "map/map_view_fixture.h"
 #include "map/pcx_map.h"
 #include "map/trails_overlay.h"
 #include "platform/keys.h"
@@ -25,33 +26,8 @@ namespace {
 // Minutes of arc: N 45 31.6667, W 122 45; 20 columns and 30 rows a minute.
 constexpr MapCalibration AREA{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
 
-class MapView : public ::testing::Test {
+class MapView : public MapViewFixture {
 protected:
-    void SetUp() override
-    {
-        gfx_init(0);
-        key_queue_clear();
-        ctx->lineHeight = 8;
-        ctx->charWidth = 8;
-        ctx->fixSummaryOn = 1;
-        map_view_register(ctx.get(), &view);
-        ctx->views = ctx->currentView = &view;
-        s = static_cast<MapViewState*>(view.privateData);
-    }
-    void TearDown() override
-    {
-        gfx_log_enable(false);
-        map_view_state_free(s);
-        mem_free(view.privateData);
-        mem_free(const_cast<char*>(view.statusText));
-    }
-    std::string write_map(const std::string& name, int width, int height, const MapCalibration* c)
-    {
-        std::string path = dir.file(name);
-        write_file(path, bytes_text(pcx_file(width, height, map_pattern)));
-        if (c) map_write_calibration(path, *c);
-        return path;
-    }
     // Every pixel of the window shows the map from (originX, originY), white beyond it.
     bool window_shows(const MapWindow& w, int originX, int originY, int width, int height, int invert = 0) const
     {
@@ -74,27 +50,10 @@ protected:
             if (l.rfind("text", 0) == 0 && l.find(part) != std::string::npos) return true;
         return false;
     }
-    void fix_at(float latitude, float longitude)
-    {
-        ctx->fix.latitude = latitude;
-        ctx->fix.longitude = longitude;
-        ctx->fix.newData = 1;
-        view.refresh(ctx.get());
-    }
-    void open(const std::string& path)
-    {
-        ctx->settings.mapFile = path;
-        ASSERT_EQ(view.draw(ctx.get()), 1);
-    }
     void type(const std::string& text)
     {
         for (char c : text) key_queue_push(key_code_for_char(c));
     }
-
-    std::unique_ptr<AppContext> ctx = std::make_unique<AppContext>();
-    View view{};
-    MapViewState* s = nullptr;
-    TempDir dir;
 };
 
 TEST_F(MapView, RecordValues)

@@ -15,6 +15,7 @@
 #include "map/course_panel.h"
 #include "map/map_calibration.h"
 #include "map/map_view.h"
+#include "map/map_view_fixture.h"
 #include "map/pcx_map.h"
 #include "map/trails_overlay.h"
 #include "platform/keys.h"
@@ -30,29 +31,15 @@ namespace {
 // N 45 31.6667, W 122 45; 20 columns and 30 rows a minute.
 constexpr MapCalibration AREA{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
 
-class MapMarks : public ::testing::Test {
+class MapMarks : public MapViewFixture {
 protected:
     void SetUp() override
     {
-        gfx_init(0);
-        key_queue_clear();
-        ctx->lineHeight = 8;
-        ctx->charWidth = 8;
-        ctx->fixSummaryOn = 1;
-        map_view_register(ctx.get(), &view);
-        ctx->views = ctx->currentView = &view;
-        s = static_cast<MapViewState*>(view.privateData);
+        MapViewFixture::SetUp();
         map = dir.file("area.pcx");
         write_file(map, bytes_text(pcx_file(1280, 400, [](int, int) { return 0; })));
         map_write_calibration(map, AREA);
         ctx->settings.mapFile = map;
-    }
-    void TearDown() override
-    {
-        gfx_log_enable(false);
-        map_view_state_free(s);
-        mem_free(view.privateData);
-        mem_free(const_cast<char*>(view.statusText));
     }
     // The position of a map pixel's centre, so that it projects back onto it.
     static std::pair<float, float> at_pixel(int x, int y)
@@ -116,10 +103,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<AppContext> ctx = std::make_unique<AppContext>();
-    View view{};
-    MapViewState* s = nullptr;
-    TempDir dir;
     std::string map;
 };
 
