@@ -76,6 +76,13 @@ void context_start()
         fprintf(stderr, "decode_bench: no headless screen\n");
         exit(1);
     }
+    // The screen's metrics, as the program takes them at start.
+    gfx_font(FONT_SMALL);
+    ctx.lineHeight = static_cast<int16_t>(gfx_font_height());
+    ctx.charWidth = static_cast<int16_t>(gfx_text_width(" "));
+    gfx_font(FONT_LARGE);
+    ctx.largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
+    gfx_font(FONT_SMALL);
     ctx.line.write = ctx.line.buffer;
     ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
     ctx.fixSummaryOn = 1;

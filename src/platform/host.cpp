@@ -202,8 +202,18 @@ int host_ms_to_next_second()
 uint32_t host_ticks()
 {
     if (injectedTicks) return injectedTicks();
-    // 18.2 ticks a second; the count wraps as the palmtop's does.
-    const uint64_t tenthsOfMs = static_cast<uint64_t>(host_monotonic_ns()) / 100000;
+    // 18.2 ticks a second; the count wraps as the palmtop's does. A tick is
+    // 55 ms, so the kernel's coarse clock (a few ms, and cheaper to read for
+    // every satellite sentence) is fine enough.
+    int64_t ns = 0;
+    if (injectedMonotonic) {
+        ns = injectedMonotonic();
+    } else {
+        struct timespec now {};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    const uint64_t tenthsOfMs = static_cast<uint64_t>(ns) / 100000;
     return static_cast<uint32_t>(tenthsOfMs * 182 / 100000);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdarg>
@@ -22,6 +23,17 @@ struct ScreenState {
 };
 // The palmtop's screen is one device; this is its state.
 ScreenState screen;
+
+// A glyph byte as the eight pixel bytes it stands for, leftmost first in
+// memory.
+constexpr std::array<uint64_t, 256> GlyphByteExpanded = [] {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes are laid out from the low end");
+    std::array<uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (b & (0x80u >> bit)) table[b] |= uint64_t{1} << (8 * bit);
+    return table;
+}();
 
 bool inside(int x, int y) { return x >= 0 && y >= 0 && x < SCREEN_WIDTH && y < SCREEN_HEIGHT; }
 
@@ -151,20 +163,24 @@ void gfx_text(int x, int y, const char* text)
         if (x >= SCREEN_WIDTH) break;
         const uint8_t* glyph = face.glyphs + static_cast<size_t>(*c) * face.height * face.bytesPerRow;
         // A glyph wholly on the screen (every readout, every status line)
-        // is written row by row, the rule chosen once.
+        // is written eight pixels at a time, the rule chosen once.
         if (x >= 0 && x + face.width <= SCREEN_WIDTH && y >= 0 && y + face.height <= SCREEN_HEIGHT) {
-            const unsigned flip = screen.rule == RULE_INVERT ? (screen.color ? 1u : 0u) : (screen.color ? 0u : 1u);
+            const bool xorRule = screen.rule == RULE_XOR;
+            if (xorRule && !screen.color) continue;
+            const bool flip = !xorRule && (screen.rule == RULE_INVERT ? screen.color != 0 : screen.color == 0);
+            const uint64_t flipBits = flip ? 0x0101010101010101ull : 0;
             for (int row = 0; row < face.height; ++row) {
                 const uint8_t* bits = glyph + row * face.bytesPerRow;
-                const unsigned rowBits = face.bytesPerRow == 2 ? (bits[0] << 8 | bits[1]) : (bits[0] << 8);
                 uint8_t* out = screen.pixels + (y + row) * SCREEN_WIDTH + x;
-                if (screen.rule == RULE_XOR) {
-                    if (!screen.color) continue;
-                    for (int col = 0; col < face.width; ++col)
-                        out[col] ^= static_cast<uint8_t>((rowBits >> (15 - col)) & 1);
-                } else {
-                    for (int col = 0; col < face.width; ++col)
-                        out[col] = static_cast<uint8_t>(((rowBits >> (15 - col)) & 1) ^ flip);
+                for (int col = 0; col < face.width; col += 8) {
+                    const size_t n = static_cast<size_t>(std::min(8, face.width - col));
+                    uint64_t pixels = GlyphByteExpanded[bits[col / 8]] ^ flipBits;
+                    if (xorRule) {
+                        uint64_t under = 0;
+                        memcpy(&under, out + col, n);
+                        pixels ^= under;
+                    }
+                    memcpy(out + col, &pixels, n);
                 }
             }
             continue;

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -85,6 +86,37 @@ unsigned long unsigned_value(const Integer& n)
     return n.negative ? 0 - static_cast<unsigned long>(n.magnitude) : static_cast<unsigned long>(n.magnitude);
 }
 
+// A plain decimal number, mantissa / 10^decimals, rounded to a float as
+// strtof rounds it; false when it cannot be told here. Below 2^24 with at
+// most ten decimals both are exact floats and one float division rounds
+// correctly. Below 2^53 with at most 22 decimals both are exact doubles and
+// the double quotient is correctly rounded; rounding that to a float gives
+// strtof's float unless the quotient lies within half a double step of a
+// point halfway between two floats, where the true value may lie on the
+// other side.
+constexpr uint64_t PLAIN_MANTISSA_LIMIT = uint64_t{1} << 53;
+constexpr int PLAIN_DECIMALS_LIMIT = 22;
+
+bool plain_value(uint64_t mantissa, int decimals, float* out)
+{
+    if (mantissa < (1u << 24) && decimals <= 10) {
+        static const float PowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        *out = static_cast<float>(mantissa) / PowersOfTen[decimals];
+        return true;
+    }
+    static const double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double quotient = static_cast<double>(mantissa) / PowersOfTen[decimals];
+    uint64_t bits = 0;
+    memcpy(&bits, &quotient, sizeof bits);
+    // The 29 bits of a double's significand below a float's.
+    constexpr uint64_t BELOW_FLOAT = (uint64_t{1} << 29) - 1, HALFWAY = uint64_t{1} << 28;
+    const uint64_t rest = bits & BELOW_FLOAT;
+    if (rest >= HALFWAY - 1 && rest <= HALFWAY + 1) return false;
+    *out = static_cast<float>(quotient);
+    return true;
+}
+
 // %f as the library reads it: the characters it collects (a sign, "nan",
 // "inf" or "infinity", or digits with one point and an exponent, or a
 // hexadecimal number), converted by the longest prefix strtof accepts.
@@ -96,10 +128,9 @@ Step scan_float(const char** at, int width, float* out)
     if (width > 0) --width;
     bool sign = false, special = false, hexadecimal = false;
     bool gotDigit = false, gotDot = false, gotE = false;
-    // The plain decimal numbers receivers send, read as they are collected:
-    // digits below 2^24 and at most ten after the point are exact floats,
-    // and one division of exact floats rounds as strtof does.
-    uint32_t mantissa = 0;
+    // The plain decimal numbers receivers send, read as they are collected
+    // (see plain_value).
+    uint64_t mantissa = 0;
     int decimals = 0;
     bool plain = true;
     char expChar = 'e';
@@ -154,7 +185,7 @@ Step scan_float(const char** at, int width, float* out)
                 if (plain && is_digit(c) && !gotE) {
                     mantissa = mantissa * 10 + static_cast<uint32_t>(c - '0');
                     decimals += gotDot ? 1 : 0;
-                    plain = mantissa < (1u << 24) && decimals <= 10;
+                    plain = mantissa < PLAIN_MANTISSA_LIMIT && decimals <= PLAIN_DECIMALS_LIMIT;
                 }
             } else if (gotE && lower(end[-1]) == expChar && (c == '-' || c == '+')) {
             } else if (gotDigit && !gotE && lower(c) == expChar) {
@@ -174,10 +205,9 @@ Step scan_float(const char** at, int width, float* out)
             return Step::Mismatch;
     }
 
-    if (!special && !hexadecimal && plain && gotDigit) {
-        static const float PowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        const float value = static_cast<float>(mantissa) / PowersOfTen[decimals];
-        *out = *start == '-' ? -value : value;
+    float plainResult = 0;
+    if (!special && !hexadecimal && plain && gotDigit && plain_value(mantissa, decimals, &plainResult)) {
+        *out = *start == '-' ? -plainResult : plainResult;
         *at = end;
         return Step::Stored;
     }

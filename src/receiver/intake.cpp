@@ -93,7 +93,7 @@ void intake_step(AppContext* ctx)
     if (ctx->logs.raw) write_raw_log(ctx, sentence);
 
     ctx->line.handled++;
-    if (sentence_checksum_ok(ctx, sentence)) {
+    if (sentence_checksum_ok(ctx, sentence, static_cast<size_t>(ctx->line.write - sentence))) {
         GpsFix* fix = &ctx->fix;
         fix->newData = 0;
         if (SentenceEntry* entry = sentence_lookup(sentence)) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "receiver/field_scan.h"
 #include "receiver/nmea_checksum.h"
@@ -55,6 +56,14 @@ bool row_matches(const SentenceEntry& row, const char* sentence)
 // one is taken for a receiver glitch, not for movement.
 constexpr float JUMP_LIMIT = 600.0f;
 
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 }  // namespace
 
 SentenceEntry* sentence_lookup(const char* sentence)
@@ -77,6 +86,17 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     unsigned stated = 0;
     field_scan(star + 1, "%x", &stated);
     return nmea_checksum(sentence + 1) == stated;
+}
+
+bool sentence_checksum_ok(AppContext* ctx, char* sentence, size_t length)
+{
+    // The common line, "$...*hh" with no NUL byte in it, without measuring
+    // it again; any other goes the way of the text up to its first NUL.
+    if (length < 4 || sentence[0] != '$' || sentence[length - 3] != '*') return sentence_checksum_ok(ctx, sentence);
+    const int high = hex_digit(sentence[length - 2]), low = hex_digit(sentence[length - 1]);
+    if (high < 0 || low < 0 || memchr(sentence, 0, length)) return sentence_checksum_ok(ctx, sentence);
+    sentence[length - 3] = '\0';
+    return nmea_checksum(std::string_view(sentence + 1, length - 4)) == static_cast<unsigned>(high * 16 + low);
 }
 
 bool position_jump_filter(GpsFix* fix, bool broughtPosition)

@@ -32,6 +32,8 @@ SentenceEntry* sentence_lookup(const char* sentence);
 // its '*'; a line without one fails only when it is a live NMEA line and
 // checksums are required.
 bool sentence_checksum_ok(AppContext* ctx, char* sentence);
+// The same for a line whose length is known.
+bool sentence_checksum_ok(AppContext* ctx, char* sentence, size_t length);
 
 // True when the position is within 10 degrees of the last accepted one (or
 // there is none yet); then it becomes the reference. Otherwise newData is

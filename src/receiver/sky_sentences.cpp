@@ -22,6 +22,16 @@ int number_field(const char* text, size_t* pos)
 {
     int value = -1, used = 0;
     const char* field = text + *pos;
+    // Up to nine digits, as receivers send them, read directly: the same
+    // value and end as the scan's.
+    if (field[0] >= '0' && field[0] <= '9') {
+        int digits = 0, number = 0;
+        while (digits < 9 && field[digits] >= '0' && field[digits] <= '9') number = number * 10 + (field[digits++] - '0');
+        if (field[digits] == ',' || field[digits] == '\0') {
+            *pos += static_cast<size_t>(digits);
+            return number;
+        }
+    }
     if (*field != ',' && *field != '\0' && field_scan_int(field, &value, &used) != 1) {
         value = -1;
         used = 0;
@@ -68,8 +78,12 @@ bool gsv_parse(const char* sentence, GsvFrame* frame)
 
     // Four fields a satellite; one field over means a signal ID.
     size_t fields = 0;
-    for (const char* p = rest; *p; ++p) fields += *p == ',';
-    const char* lastField = strrchr(rest, ',');
+    const char* lastField = nullptr;
+    for (const char* p = rest; *p; ++p)
+        if (*p == ',') {
+            fields++;
+            lastField = p;
+        }
     if (fields % 4 == 1 && signal_id_field(lastField + 1, &frame->signalId)) fields--;
 
     size_t pos = 0;

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -87,6 +88,40 @@ TEST(FieldScan, ReadsTheCornersAsTheLibraryDoes)
     };
     for (const char* text : texts)
         for (const char* format : DecoderScanFormats) expect_same(text, format);
+}
+
+// Positions with many decimals, as modern receivers send them, and numbers
+// a hair either side of a point halfway between two floats, where a
+// quotient rounded twice could land on the wrong float.
+TEST(FieldScan, ReadsLongDecimalsAsTheLibraryDoes)
+{
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        const int digits = 1 + static_cast<int>(random() % 16);
+        const int decimals = static_cast<int>(random() % 23);
+        uint64_t mantissa = random() % 10000000000000000ull;
+        for (int d = digits; d < 16; ++d) mantissa /= 10;
+        std::string number = std::to_string(mantissa);
+        if (static_cast<int>(number.size()) <= decimals) number.insert(0, decimals + 1 - number.size(), '0');
+        number.insert(number.size() - decimals, ".");
+        expect_same(number, "%f%n");
+
+        // The decimals nearest the midpoint of a float and the next, and
+        // their neighbours: within a double's step of it for the smaller
+        // numbers.
+        const float below = static_cast<float>(random() % 100000000) / 100000.0f;
+        const double midpoint = (static_cast<double>(below) + std::nextafter(below, 1e9f)) / 2;
+        const int places = 10 + static_cast<int>(random() % 13);
+        const double scaled = std::round(midpoint * std::pow(10.0, places));
+        if (scaled >= 9007199254740992.0) continue;
+        for (int step = -1; step <= 1; ++step) {
+            std::string near = std::to_string(static_cast<uint64_t>(scaled) + step);
+            if (static_cast<int>(near.size()) <= places) near.insert(0, places + 1 - near.size(), '0');
+            near.insert(near.size() - places, ".");
+            expect_same(near, "%f%n");
+        }
+        if (HasFailure()) return;
+    }
 }
 
 // Capture lines with characters changed, dropped or doubled, for the

@@ -119,7 +119,25 @@ TEST(RxChecksum, Rules)
         SCOPED_TRACE(std::string(c.legend) + ": " + c.line);
         EXPECT_EQ(sentence_checksum_ok(ctx.get(), line), c.ok);
         EXPECT_STREQ(line, c.after);
+        // The intake's form, given the line's length, says the same.
+        char measured[256] = {};
+        strcpy(measured, c.line);
+        EXPECT_EQ(sentence_checksum_ok(ctx.get(), measured, strlen(measured)), c.ok);
+        EXPECT_STREQ(measured, c.after);
     }
+}
+
+// A line from the receiver may hold a NUL byte: its text ends there, as
+// every decoder sees it, and so does the checksum's.
+TEST(RxChecksum, ALineWithANulIsCheckedUpToIt)
+{
+    auto ctx = rx_context();
+    char withChecksum[] = "$GPGLL,4916.45,N,12311.12,W,225444,A*31\0*00";
+    EXPECT_TRUE(sentence_checksum_ok(ctx.get(), withChecksum, sizeof withChecksum - 1));
+    EXPECT_STREQ(withChecksum, "$GPGLL,4916.45,N,12311.12,W,225444,A");
+    char cutBeforeItsChecksum[] = "$GPGLL,4916.45,N\0,12311.12,W,225444,A*31";
+    EXPECT_TRUE(sentence_checksum_ok(ctx.get(), cutBeforeItsChecksum, sizeof cutBeforeItsChecksum - 1));
+    EXPECT_STREQ(cutBeforeItsChecksum, "$GPGLL,4916.45,N");
 }
 
 TEST(RxJumpFilter, TenDegreesFromTheReference)
