@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "support/fake_receiver.h"
+#include "support/held_start.h"
 #include "support/program_run.h"
 
 namespace {
@@ -195,10 +196,14 @@ TEST(Headless, InterruptSavesSettingsAndSaysSo)
 {
     TempDir dir;
     ProgramRun run;
-    write_file(dir.file("keys.txt"), "wait:30\n");
+    std::string started = dir.file("started.png");
+    write_file(dir.file("keys.txt"), "screenshot:" + started + "\nwait:30\n");
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    run.whileRunning = [](int pid, void*) {
-        usleep(1500 * 1000);
+    run.data = &started;
+    run.whileRunning = [](int pid, void* data) {
+        // Interrupted once the script runs, so the program is fully started.
+        const std::string& marker = *static_cast<std::string*>(data);
+        for (int i = 0; i < 3000 && !std::filesystem::exists(marker); ++i) usleep(10 * 1000);
         kill(pid, SIGINT);
     };
     ProgramResult result = run_rovan(run);
@@ -214,14 +219,20 @@ TEST(Headless, InterruptWhileTrackingKeepsTheLastPosition)
     ASSERT_FALSE(receiver.device.empty());
     write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
     write_file(dir.file("keys.txt"), "F9\nwait:30\n");
+    struct Tracking {
+        FakeReceiver* receiver;
+        std::string rawLog;
+    } tracking{&receiver, dir.file("raw.log")};
     ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    run.data = &receiver;
+    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"), tracking.rawLog};
+    run.data = &tracking;
     run.whileRunning = [](int pid, void* data) {
-        auto* receiver = static_cast<FakeReceiver*>(data);
-        if (!receiver->wait_opened()) return;   // the script's F9 opens the port
-        receiver->send({nmea_sentence("GPRMC,090530,A,3330.5000,S,15112.2500,E,0.0,0.0,211226,012.5,E")}, 0);
-        usleep(800 * 1000);
+        auto* t = static_cast<Tracking*>(data);
+        if (!t->receiver->wait_opened()) return;   // the script's F9 opens the port
+        t->receiver->send({nmea_sentence("GPRMC,090530,A,3330.5000,S,15112.2500,E,0.0,0.0,211226,012.5,E")}, 0);
+        // The raw log has the line before it is decoded, in the same step
+        // that the interrupt waits for.
+        wait_for_lines(t->rawLog, 1, 5000);
         kill(pid, SIGINT);
     };
     ProgramResult result = run_rovan(run);
