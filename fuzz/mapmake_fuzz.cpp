@@ -186,7 +186,7 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
 // The area the raster covers in degrees, as a transform to longitude and
 // latitude finds it; false where there is none (the maker must refuse).
 struct Area {
-    double west, east, south, north;
+    double west = 0, east = 0, south = 0, north = 0;
 };
 
 bool area_of(const std::string& path, Area* a)
