@@ -138,8 +138,62 @@ def gpx():
                     b'<trk><trkseg><trkpt lat="1" lon="2"><time>2024-01-01T00:00:00Z</time></trkpt></trkseg></trk></gpx>')
 
 
+def mapmake_case(raster, sizing=0, width=0, height=0, per_minute=0.0, threshold=128):
+    # The options: the sizes given (bit 0 width, 1 height, 2 pixels per
+    # minute) with the tone (auto, threshold, dither) times 8, the sizes,
+    # the threshold; then the raster.
+    # A side given as N is written as N - 1 (the target takes any number).
+    return struct.pack("<BIIfB", sizing, max(width - 1, 0), max(height - 1, 0), per_minute, threshold) + raster
+
+
+def mapmake_raster(width, height, bands=1, pixel=0, palette=False, alpha=False, georef=0, system=0,
+                   transform=(15.0, 0.01, 0.0, 44.2, 0.0, -0.01), gcps=(), pixels=b""):
+    # Kind: the pixel type (byte, 16-bit, signed 16-bit, float), palette,
+    # alpha, the georeference (transform, control points, none, transform
+    # without a coordinate system), four control points; the system's row
+    # of the target's table, the size and bands less one, the transform,
+    # the control points (pixel, line, x, y), the pixels.
+    kind = pixel | (4 if palette else 0) | (8 if alpha else 0) | (georef << 4) | (64 if len(gcps) == 4 else 0)
+    points = list(gcps) + [(0.0, 0.0, 0.0, 0.0)] * max(0, 3 - len(gcps))
+    out = struct.pack("<BBBBB", kind, system, width - 1, height - 1, bands - 1) + struct.pack("<6d", *transform)
+    for p in points:
+        out += struct.pack("<4f", *p)
+    return out + pixels
+
+
+def mapmake():
+    ramp = bytes(range(0, 256, 3))
+    lines = bytes(255 if (i // 5) % 2 else 0 for i in range(192))
+    yield "geographic-width", mapmake_case(mapmake_raster(16, 12, pixels=ramp), sizing=1, width=200)
+    yield "utm-rgb-alpha", mapmake_case(mapmake_raster(
+        8, 8, bands=4, alpha=True, system=1, transform=(500000.0, 100.0, 0.0, 4900000.0, 0.0, -100.0),
+        pixels=ramp), sizing=8)
+    yield "palette-per-minute", mapmake_case(mapmake_raster(10, 10, palette=True, pixels=lines), sizing=4,
+                                              per_minute=20.0)
+    yield "mercator-points", mapmake_case(mapmake_raster(
+        12, 9, georef=1, system=2, gcps=[(0, 0, 1669792.0, 5465442.0), (12, 0, 1781111.0, 5465442.0),
+                                         (0, 9, 1669792.0, 5311971.0), (12, 9, 1781111.0, 5311971.0)],
+        pixels=ramp), sizing=16 | 3, width=120, height=90, threshold=100)
+    yield "polar-float-dither", mapmake_case(mapmake_raster(
+        6, 5, pixel=3, system=3, transform=(-200000.0, 5000.0, 0.0, -1000000.0, 0.0, -5000.0),
+        pixels=struct.pack("<30f", *[i * 12.5 for i in range(30)])), sizing=16 | 3, width=64, height=40)
+    yield "16-bit-height", mapmake_case(mapmake_raster(
+        9, 7, pixel=1, system=5, transform=(400000.0, 50.0, 0.0, 300000.0, 0.0, -50.0), pixels=ramp), sizing=2,
+        height=50)
+    yield "white", mapmake_case(mapmake_raster(5, 5, bands=3, pixels=b"\xff"), sizing=1, width=40, threshold=200)
+    yield "no-georeference", mapmake_case(mapmake_raster(4, 4, georef=2, pixels=ramp))
+    yield "no-system", mapmake_case(mapmake_raster(4, 4, georef=3, pixels=ramp))
+    yield "too-wide", mapmake_case(mapmake_raster(4, 4, pixels=ramp), sizing=1, width=70000)
+    yield "plan", mapmake_case(mapmake_raster(4, 4, system=9, transform=(0.0, 1.0, 0.0, 0.0, 0.0, -1.0)))
+    yield "off-the-globe", mapmake_case(mapmake_raster(
+        8, 8, system=6, transform=(-9000000.0, 2250000.0, 0.0, 9000000.0, 0.0, -2250000.0), pixels=lines))
+    yield "rotated", mapmake_case(mapmake_raster(
+        8, 6, system=7, transform=(179.9, 0.001, 0.0005, -10.0, 0.0005, -0.001), pixels=ramp), sizing=1, width=80)
+
+
 KINDS = {"nmea": nmea, "intake": intake, "settings": settings, "waypoints": waypoints, "pcx": pcx,
-         "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx}
+         "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx,
+         "mapmake": mapmake}
 
 
 def kinds_of(source):

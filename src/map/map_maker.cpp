@@ -76,6 +76,23 @@ void library_start()
     if (!getenv("GDAL_CACHEMAX")) GDALSetCacheMax64(BLOCK_CACHE_BYTES);
 }
 
+// A transform or control point that holds no number (a damaged file) is
+// not handed on: the projection library recurses until the stack runs out
+// on some of them.
+bool georeference_finite(GDALDatasetH ds)
+{
+    double gt[6];
+    if (GDALGetGeoTransform(ds, gt) == CE_None)
+        for (double v : gt)
+            if (!std::isfinite(v)) return false;
+    const GDAL_GCP* points = GDALGetGCPs(ds);
+    for (int i = 0; i < GDALGetGCPCount(ds); ++i)
+        if (!std::isfinite(points[i].dfGCPPixel) || !std::isfinite(points[i].dfGCPLine) ||
+            !std::isfinite(points[i].dfGCPX) || !std::isfinite(points[i].dfGCPY) || !std::isfinite(points[i].dfGCPZ))
+            return false;
+    return true;
+}
+
 bool georeferenced(GDALDatasetH ds)
 {
     double gt[6];
@@ -130,10 +147,18 @@ bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
 
 // The size asked for, a side not given following the area's shape on the
 // ground (a minute of longitude is cos(latitude) of a minute of latitude).
-void map_size(const MapMakeOptions& o, const GeoArea& a, double* width, double* height)
+// False when the area has no height or width on the ground to size a map
+// by (a transform of pixels of no size, or latitudes past the poles).
+bool ground_size(const GeoArea& a, double* latitudeMinutes, double* groundWidth)
 {
-    double latitudeMinutes = (a.north - a.south) * 60.0;
-    double groundWidth = (a.east - a.west) * 60.0 * std::cos((a.north + a.south) / 2.0 * M_PI / 180.0);
+    *latitudeMinutes = (a.north - a.south) * 60.0;
+    *groundWidth = (a.east - a.west) * 60.0 * std::cos((a.north + a.south) / 2.0 * M_PI / 180.0);
+    return *latitudeMinutes > 0 && *groundWidth > 0 && std::isfinite(*latitudeMinutes) && std::isfinite(*groundWidth);
+}
+
+void map_size(const MapMakeOptions& o, const GeoArea& a, double latitudeMinutes, double groundWidth, double* width,
+              double* height)
+{
     double aspect = groundWidth / latitudeMinutes;
     if (o.pixelsPerMinute > 0) {
         *height = std::round(latitudeMinutes * o.pixelsPerMinute);
@@ -149,6 +174,15 @@ void map_size(const MapMakeOptions& o, const GeoArea& a, double* width, double* 
         *height = o.height > 0 ? o.height : std::round(std::sqrt(a.pixels / aspect));
         *width = std::round(*height * aspect);
     }
+}
+
+// A side as the user reads it: whole pixels, or a power of ten for a side
+// far beyond any map.
+std::string side_text(double pixels)
+{
+    char text[32];
+    snprintf(text, sizeof text, pixels < 1e12 ? "%.0f" : "%.3g", pixels);
+    return text;
 }
 
 // The warped raster, lazily: pixels are warped only as rows are read.
@@ -332,6 +366,8 @@ int map_make(const MapMakeOptions& o, std::string* error)
     if (!georeferenced(source.get()))
         return fail("the raster has no georeference (no coordinate system and geotransform; a PNG or JPEG "
                     "needs its world file and .prj beside it)");
+    if (!georeference_finite(source.get()))
+        return fail("its georeference is damaged: it holds a value that is not a finite number");
     std::string reason;
     Dataset expanded = expand_palette(source.get(), &reason);
     if (!reason.empty()) return fail(reason);
@@ -339,12 +375,21 @@ int map_make(const MapMakeOptions& o, std::string* error)
 
     GeoArea area;
     if (!geographic_area(src, &area, &reason)) return fail(reason);
-    double width = 0, height = 0;
-    map_size(o, area, &width, &height);
-    if (width < 1 || height < 1 || width > PCX_MAX_SIDE || height > PCX_MAX_SIDE) {
-        *error = o.output + ": a map of " + std::to_string(static_cast<long long>(width)) + " x " +
-                 std::to_string(static_cast<long long>(height)) + " pixels is larger than a PCX map holds (" +
-                 std::to_string(PCX_MAX_SIDE) + " pixels a side at most); ask for a smaller size";
+    double tall = 0, wide = 0, width = 0, height = 0;
+    if (!ground_size(area, &tall, &wide)) return fail("the area it covers has no size on the ground to make a map of");
+    map_size(o, area, tall, wide, &width, &height);
+    // No number that is not one may become a side.
+    if (std::isnan(width) || std::isnan(height))
+        return fail("the area it covers has no size on the ground to make a map of");
+    if (width < 1 || height < 1) {
+        *error = o.output + ": a map of " + side_text(width) + " x " + side_text(height) +
+                 " pixels has a side of no pixels; ask for a larger size";
+        return 0;
+    }
+    if (width > PCX_MAX_SIDE || height > PCX_MAX_SIDE) {
+        *error = o.output + ": a map of " + side_text(width) + " x " + side_text(height) +
+                 " pixels is larger than a PCX map holds (" + std::to_string(PCX_MAX_SIDE) +
+                 " pixels a side at most); ask for a smaller size";
         return 0;
     }
     auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);

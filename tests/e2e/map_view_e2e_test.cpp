@@ -28,9 +28,7 @@ TEST(MapViewE2E, PositionIsShownOnTheMapWithTheMarker)
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
     std::string map = dir.file("area.pcx");
-    write_file(map, bytes_text(pcx_file(1280, 400, map_pattern)));
-    // N 45 31.6667, W 122 45 at the top-left; 20 columns and 30 rows a minute.
-    ASSERT_EQ(map_write_calibration(map, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_TRUE(write_area_map(map));
     write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n");
     std::string shot = dir.file("map.png");
     write_file(dir.file("keys.txt"), "F3\nF9\nwait:3\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");

@@ -36,8 +36,7 @@ TEST(MessageBoxE2E, TheMapMarkerIsNotDrawnOverAMessageBox)
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
     std::string map = dir.file("area.pcx");
-    write_file(map, bytes_text(pcx_file(1280, 400, map_pattern)));
-    ASSERT_EQ(map_write_calibration(map, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_TRUE(write_area_map(map));
     // The user file lies in a folder that does not exist, so saving a waypoint fails.
     const std::string userFile = dir.file("missing/user.way");
     write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\nUserWaypoints=" + userFile + "\n[comm]\nCom1Device=" +

@@ -225,8 +225,7 @@ TEST(PointerE2E, AClickInCursorModePutsTheMapCursorOnThePixelClicked)
 {
     TempDir dir;
     const std::string map = dir.file("area.pcx");
-    write_file(map, bytes_text(pcx_file(1280, 400, map_pattern)));
-    ASSERT_EQ(map_write_calibration(map, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_TRUE(write_area_map(map));
     write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\n");
     // Cursor mode (F6 Move) starts at the map's top-left pixel, screen (0, 11).
     // A click 40 right and 30 down puts it where four and three arrow steps do.

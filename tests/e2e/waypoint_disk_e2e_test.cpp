@@ -1,22 +1,19 @@
 // The real binary, headless, saving a waypoint (F8) into a folder on a full
-// disk, and into one made read-only while the program runs. The disk is a
-// small file system of the test's own (the tests run as root, for whom a
-// folder's permissions stop nothing, so read-only is the mount's): the
-// waypoints already in the file stay as they were, and an "Error" box names
-// the file and the reason.
+// disk, and into one made read-only while the program runs (a small disk of
+// the test's own): the waypoints already in the file stay as they were, and
+// an "Error" box names the file and the reason.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/program_run.h"
 #include "support/screen_check.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -29,29 +26,6 @@ std::string page_of_waypoints()
     text += last + std::string(4096 - text.size() - last.size() - 1, 'x') + "\n";
     return text;
 }
-
-// A small file system mounted on a folder for one test, and gone after it.
-struct SmallDisk {
-    std::string folder;
-    bool mounted = false;
-    explicit SmallDisk(const std::string& at) : folder(at)
-    {
-        std::filesystem::create_directory(folder);
-        mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted) umount2(folder.c_str(), MNT_DETACH);
-    }
-    // Takes every block that is left.
-    void fill() const
-    {
-        std::ofstream filler(folder + "/filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (filler.write(block.data(), block.size()) && filler.flush()) {
-        }
-    }
-};
 
 // Starts in the Location view at the last location; F8 saves it under a name.
 ProgramResult save_waypoint(const TempDir& dir, const std::string& userFile, void (*whileRunning)(int, void*),
@@ -107,7 +81,7 @@ TEST(WaypointDiskE2E, AFolderMadeReadOnlyWhileRunningKeepsTheFileAndSaysSo)
         [](int, void* data) {
             auto* c = static_cast<Change*>(data);
             for (int i = 0; i < 1000 && !std::filesystem::exists(c->started); ++i) usleep(10 * 1000);
-            c->done = mount(nullptr, c->disk->folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+            c->done = c->disk->make_read_only();
         },
         &change);
     ASSERT_EQ(result.status, 0) << result.err;

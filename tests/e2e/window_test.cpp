@@ -203,8 +203,7 @@ TEST(WindowE2E, KeysReachTheWindowAndItShowsTheScreenScaled)
     // A goto waypoint, so that F2 shows the Navigate view, and a calibrated
     // map for F3.
     const std::string map = dir.file("area.pcx");
-    write_file(map, bytes_text(pcx_file(1280, 400, map_pattern)));
-    ASSERT_EQ(map_write_calibration(map, MapCalibration{2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_TRUE(write_area_map(map));
     write_file(dir.file("rovan.cfg"),
                "[main]\nWayName=Ridge\nWayLoc=3330.0000 -15112.0000 10.0\n[files]\nMap=" + map + "\n");
 

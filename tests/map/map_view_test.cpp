@@ -23,8 +23,8 @@
 
 namespace {
 
-// Minutes of arc: N 45 31.6667, W 122 45; 20 columns and 30 rows a minute.
-constexpr MapCalibration AREA{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
+// The test map's calibration: N 45 31.6667, W 122 45; 20 columns and 30 rows a minute.
+constexpr MapCalibration AREA = AREA_CALIBRATION;
 
 class MapView : public MapViewFixture {
 protected:

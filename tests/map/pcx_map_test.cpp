@@ -173,7 +173,7 @@ TEST_F(PcxMap, WritingTheCalibrationTwiceKeepsOneBlockWithTheLatestValues)
     std::string path = make_map("area.pcx", 100, 30);
     std::vector<uint8_t> before = file_bytes(path);
 
-    ASSERT_EQ(map_write_calibration(path, {2731.6667f, 7365.0f, -20.0f, -30.0f, 0}), 1);
+    ASSERT_EQ(map_write_calibration(path, AREA_CALIBRATION), 1);
     ASSERT_EQ(map_write_calibration(path, {2000.5f, -1500.25f, -4.0f, -6.0f, 1}), 1);
 
     std::vector<uint8_t> after = file_bytes(path);

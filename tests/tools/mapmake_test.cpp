@@ -208,6 +208,10 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
     ASSERT_TRUE(save_raster(raster, dir.file("plain.png"), "PNG", false));
     write_file(dir.file("text.tif"), "not a raster\n");
     write_file(dir.file("unmade.pcx"), bytes_text(pcx_file(64, 10, map_pattern)));
+    // A damaged georeference: a transform that holds no number.
+    DrawnRaster damaged = raster;
+    damaged.metres = NAN;
+    ASSERT_TRUE(save_raster(damaged, dir.file("damaged.tif")));
     struct Case {
         const char* legend;
         std::vector<std::string> args;
@@ -219,6 +223,10 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
         {"missing", {dir.file("gone.tif"), dir.file("out.pcx")}, 1, "gone.tif: can't read it as a raster"},
         {"larger than PCX holds", {"--width", "70000", dir.file("utm.tif"), dir.file("out.pcx")}, 1,
          "is larger than a PCX map holds"},
+        {"larger than any number", {"-p", "inf", dir.file("utm.tif"), dir.file("out.pcx")}, 1,
+         "out.pcx: a map of inf x inf pixels is larger than a PCX map holds"},
+        {"no number in the transform", {dir.file("damaged.tif"), dir.file("out.pcx")}, 1,
+         "damaged.tif: its georeference is damaged: it holds a value that is not a finite number"},
         {"a folder that is not there", {dir.file("utm.tif"), dir.file("none/out.pcx")}, 1,
          "none/out.pcx: No such file or directory"},
         {"export of an uncalibrated map", {"--export", dir.file("unmade.pcx"), dir.file("out.tif")}, 1,
