@@ -14,15 +14,18 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
 #include "map/map_projection.h"
 #include "map/pcx_file.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -452,12 +455,21 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     }
     library_start();
     QuietErrors quiet;
+    // The GeoTIFF is made beside any old one, which stays until it is whole.
+    FileReplacement replacement;
+    if (!file_replace_begin(tiffPath, &replacement)) {
+        fclose(map);
+        *error = tiffPath + ": " + strerror(errno);
+        return 0;
+    }
     GDALDriverH gtiff = GDALGetDriverByName("GTiff");
     StringList creation = string_list({"NBITS=1", "COMPRESS=DEFLATE"});
-    Dataset out(gtiff ? GDALCreate(gtiff, tiffPath.c_str(), info.width, info.height, 1, GDT_Byte, creation.get())
+    Dataset out(gtiff ? GDALCreate(gtiff, replacement.temporary.c_str(), info.width, info.height, 1, GDT_Byte,
+                                   creation.get())
                       : nullptr);
     if (!out) {
         fclose(map);
+        file_replace_abandon(&replacement);
         *error = tiffPath + ": " + last_reason();
         return 0;
     }
@@ -496,12 +508,19 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     // A GeoTIFF that was not written whole is not left behind.
     if (!whole) {
         *error = mapPath + ": the map ends inside its rows, or " + tiffPath + " could not take them";
-        std::remove(tiffPath.c_str());
+        file_replace_abandon(&replacement);
         return 0;
     }
     if (CPLGetLastErrorType() >= CE_Failure) {
         *error = tiffPath + ": " + last_reason();
-        std::remove(tiffPath.c_str());
+        file_replace_abandon(&replacement);
+        return 0;
+    }
+    // GDAL wrote through a descriptor of its own; the replacement's, on the
+    // same file, puts it on disk before it takes the old one's place.
+    if (!file_replace_commit(&replacement)) {
+        *error = tiffPath + ": " + strerror(errno);
+        file_replace_abandon(&replacement);
         return 0;
     }
     return 1;

@@ -198,11 +198,11 @@ int pcx_writer_open(PcxWriter* w, const std::string& path, int32_t width, int32_
     PcxHeader h = pcx_header_make(width, height);
     if (calibration) pcx_calibration_put(&h, *calibration);
     w->path = path;
-    w->file = fopen(path.c_str(), "wb");
-    if (!w->file || fwrite(h.data(), 1, h.size(), w->file) != h.size()) {
+    // The map is made beside the one it replaces, which stays until the new
+    // one is whole.
+    if (!file_replace_begin(path, &w->out) || fwrite(h.data(), 1, h.size(), w->out.file) != h.size()) {
         if (error) *error = path + ": " + strerror(errno);
-        if (w->file) fclose(w->file);
-        w->file = nullptr;
+        file_replace_abandon(&w->out);
         return 0;
     }
     w->rowBytes = pcx_row_bytes_for(width);
@@ -216,31 +216,33 @@ int pcx_writer_open(PcxWriter* w, const std::string& path, int32_t width, int32_
 
 void pcx_writer_row(PcxWriter* w, const uint8_t* row)
 {
-    if (!w->file || w->failed) return;
+    if (!w->out.file || w->failed) return;
     w->rows.push_back(static_cast<uint32_t>(w->at));
     w->encoded.clear();
     pcx_encode_row(row, w->rowBytes, &w->encoded);
-    if (fwrite(w->encoded.data(), 1, w->encoded.size(), w->file) != w->encoded.size()) w->failed = true;
+    if (fwrite(w->encoded.data(), 1, w->encoded.size(), w->out.file) != w->encoded.size()) {
+        w->failed = true;
+        w->failure = errno ? errno : EIO;
+    }
     w->at += w->encoded.size();
 }
 
 int pcx_writer_close(PcxWriter* w, std::string* error)
 {
-    if (!w->file) return 0;
-    // A full disk may only show when the buffer goes out.
-    bool written = !w->failed && fclose(w->file) == 0;
-    if (w->failed) fclose(w->file);
-    w->file = nullptr;
-    // A map that was not written whole is no map: nothing half-made stays.
-    if (!written) {
-        if (error) *error = w->path + ": " + strerror(errno);
-        std::remove(w->path.c_str());
+    if (!w->out.file) return 0;
+    // A map that was not written whole is no map: the old one stays.
+    if (w->failed || w->rows.size() != static_cast<size_t>(w->height)) {
+        if (error)
+            *error = w->path + ": " +
+                     (w->failed ? std::string(strerror(w->failure))
+                                : std::to_string(w->rows.size()) + " of " + std::to_string(w->height) + " rows written");
+        file_replace_abandon(&w->out);
         return 0;
     }
-    if (w->rows.size() != static_cast<size_t>(w->height)) {
-        if (error) *error = w->path + ": " + std::to_string(w->rows.size()) + " of " + std::to_string(w->height) +
-                            " rows written";
-        std::remove(w->path.c_str());
+    // A full disk may only show when the buffer goes out.
+    if (!file_replace_commit(&w->out)) {
+        if (error) *error = w->path + ": " + strerror(errno);
+        file_replace_abandon(&w->out);
         return 0;
     }
     return map_index_write(w->path, w->rows, error);

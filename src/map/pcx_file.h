@@ -12,6 +12,7 @@
 
 #include "map/map_index.h"
 #include "map/map_types.h"
+#include "platform/file_replace.h"
 
 constexpr int PCX_HEADER_SIZE = 128;
 // Xmax and Ymax are 16-bit, counted from 0: no map is wider or taller.
@@ -67,7 +68,7 @@ int map_write_calibration(const std::string& path, const MapCalibration& calibra
 // Writes a whole map row by row, so a map larger than memory streams out,
 // and notes where each row starts for the index beside it.
 struct PcxWriter {
-    FILE* file = nullptr;
+    FileReplacement out;
     std::string path;
     uint32_t rowBytes = 0;
     int32_t height = 0;
@@ -75,14 +76,17 @@ struct PcxWriter {
     std::vector<uint8_t> encoded;
     uint64_t at = 0;   // file offset of the next row
     bool failed = false;
+    int failure = 0;   // errno of the write that failed
 };
 
-// Creates the file with its header (and the calibration block when given).
-// 0 with the reason in *error when the size is out of the format's range
-// or the file cannot be made.
+// Begins the map with its header (and the calibration block when given),
+// in a new file beside any old one at path, which stays as it is until the
+// close. 0 with the reason in *error when the size is out of the format's
+// range or the file cannot be made.
 int pcx_writer_open(PcxWriter* w, const std::string& path, int32_t width, int32_t height,
                     const MapCalibration* calibration, std::string* error);
 // One row of rowBytes bytes, leftmost pixel in the top bit, 1 black.
 void pcx_writer_row(PcxWriter* w, const uint8_t* row);
-// Closes the map and writes its row index; 1 when both are whole on disk.
+// Puts the map in path's place and writes its row index; 1 when both are
+// whole on disk. A map not written whole is dropped, and the old one stays.
 int pcx_writer_close(PcxWriter* w, std::string* error);

@@ -15,6 +15,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/file_replace.h"
+
 namespace {
 
 constexpr const char* GPX_NAMESPACE = "http://www.topografix.com/GPX/1/1";
@@ -240,29 +242,12 @@ bool gpx_write(const std::string& path, const GpxDocument& doc, const std::strin
         *error = std::string("standard output: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
-    // A new file beside the old one, put in its place once complete, so a
-    // failure leaves the old file as it was.
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
-    // On disk before it replaces the old file, so a crash cannot leave it empty.
-    bool written = f && write_all(f, text.str()) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    int reason = errno ? errno : EIO;
-    if (f && std::fclose(f) != 0 && written) {
-        written = false;
-        reason = errno ? errno : EIO;
-    }
-    if (!f && fd >= 0) close(fd);
-    // mkstemp makes the file private; an export is an ordinary file.
-    if (written) {
-        mode_t mask = umask(0);
-        umask(mask);
-        written = chmod(temporary.c_str(), 0666 & ~mask) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
-        reason = errno ? errno : EIO;
-    }
-    if (!written) {
-        if (fd >= 0) std::remove(temporary.c_str());
-        *error = path + ": " + std::strerror(reason);
-    }
-    return written;
+    // A new file beside the old one, put in its place once complete on
+    // disk, so a failure leaves the old file as it was.
+    FileReplacement out;
+    if (file_replace_begin(path, &out) && write_all(out.file, text.str()) && file_replace_commit(&out)) return true;
+    const int reason = errno ? errno : EIO;
+    file_replace_abandon(&out);
+    *error = path + ": " + std::strerror(reason);
+    return false;
 }

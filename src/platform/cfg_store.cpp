@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_replace.h"
+
 namespace {
 
 constexpr const char* BLANKS = " \t\r\n\v\f";
@@ -71,14 +73,6 @@ const CfgEntry* find_key(const CfgStore* store, const std::string& section, cons
     return nullptr;
 }
 
-std::string folder_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The user's settings folder by the XDG rule; empty when the host has no home.
 std::string user_config_home()
 {
@@ -95,7 +89,7 @@ bool make_folders(const std::string& folder, std::string* error)
 {
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) return true;
-    std::string parent = folder_of(folder);
+    std::string parent = file_folder_of(folder);
     if (parent != folder && !make_folders(parent, error)) return false;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         *error = strerror(errno);
@@ -127,7 +121,7 @@ std::string link_target(std::string path)
         ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
         if (n < 0) break;
         target[n] = '\0';
-        path = target[0] == '/' ? std::string(target) : folder_of(path) + "/" + target;
+        path = target[0] == '/' ? std::string(target) : file_folder_of(path) + "/" + target;
     }
     if (char* real = realpath(path.c_str(), nullptr)) {
         path = real;
@@ -318,48 +312,21 @@ bool cfg_write(const CfgStore* store, std::string* error)
     }
     // Write through a symbolic link to the file it names, so the link survives.
     path = link_target(path);
-    std::string folder = folder_of(path);
+    std::string folder = file_folder_of(path);
     if (store->makeFolder && !make_folders(folder, error)) return false;
     if (!may_replace(path, error)) return false;
 
     // The old file stays whole until the new one is complete on disk.
-    size_t slash = path.rfind('/');
-    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    std::string temp = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    FileReplacement out;
+    if (!file_replace_begin(path, &out)) {
         *error = strerror(errno);
         return false;
     }
-    struct stat old;
-    if (stat(path.c_str(), &old) == 0) {
-        // The new file takes the old one's mode and, where allowed, its owner.
-        fchmod(fd, old.st_mode & 07777);
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-
-    bool ok = write_all(fd, store_text(store)) && fsync(fd) == 0;
-    int failure = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
+    if (!write_all(fileno(out.file), store_text(store)) || !file_replace_commit(&out)) {
+        const int failure = errno;
+        file_replace_abandon(&out);
         *error = strerror(failure);
         return false;
-    }
-    if (int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY); dirfd >= 0) {
-        fsync(dirfd);
-        close(dirfd);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // tell the same georeference; and the errors a user meets are clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "map/map_projection.h"
 #include "map/pcx_file.h"
 #include "map/pcx_fixture.h"
+#include "support/small_disk.h"
 #include "support/tool_run.h"
 #include "tools/raster_fixture.h"
 
@@ -247,6 +249,30 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: rovan-mapmake"), std::string::npos);
     EXPECT_EQ(mapmake({"--version"}).out.rfind("rovan-mapmake ", 0), 0u);
+}
+
+// A map made over an old one on a disk that fills up: the old map and its
+// index stay as they were, nothing half-made is left beside them, and the
+// error names the map and the reason.
+TEST_F(MapMake, AMapThatCannotBeMadeWholeLeavesTheOldOne)
+{
+    SmallDisk disk(dir.file("disk"));
+    if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here";
+    const std::string old = bytes_text(pcx_file(64, 10, map_pattern)), oldIndex = "old index";
+    write_file(disk.folder + "/area.pcx", old);
+    write_file(disk.folder + "/area.ind", oldIndex);
+    disk.fill();
+    // Larger than the old map's blocks, which the old way freed first.
+    ProgramResult r = mapmake({"--width", "4000", dir.file("utm.tif"), disk.folder + "/area.pcx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("area.pcx: No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(disk.folder + "/area.pcx"), old);
+    EXPECT_EQ(read_file(disk.folder + "/area.ind"), oldIndex);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"area.ind", "area.pcx", "filler"}));
 }
 
 }  // namespace
