@@ -45,6 +45,21 @@ bool load_index_file(const std::string& path, int32_t height, long mapSize, MapR
     return offsets_fit(*rows, height, mapSize);
 }
 
+// Reads the index file straight into rows (height entries) and checks them
+// against the map by the rules of map_index_rows.
+bool index_file_fits(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, uint32_t* rows)
+{
+    // On this little-endian host the file's entries are already the numbers.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "index entries are read as they lie");
+    const size_t n = static_cast<size_t>(height);
+    int64_t modifiedNs = 0;
+    if (!file_read_sized(map_index_path(path).c_str(), rows, 4 * n, &modifiedNs)) return false;
+    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows[n - 1] >= mapSize) return false;
+    uint32_t backwards = 0;
+    for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
+    return backwards == 0;
+}
+
 long stream_size(FILE* f)
 {
     if (fseek(f, 0, SEEK_END) != 0) return -1;
@@ -114,24 +129,44 @@ bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
 }
 
 int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
-                   int32_t count, const MapRowOffsets* kept, uint32_t* out)
+                   int32_t count, const MapRowOffsets* kept, MapIndexMemo* memo, uint32_t* out)
 {
     if (first < 0 || count < 0 || height <= 0 || count > height - first) return 0;
     if (kept && offsets_fit(*kept, height, static_cast<long>(mapSize))) {
         std::copy_n(kept->data() + first, count, out);
         return 1;
     }
-    // Read straight into the offsets: on this little-endian host the file's
-    // entries are already the numbers.
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "index entries are read as they lie");
     const size_t n = static_cast<size_t>(height);
-    std::unique_ptr<uint32_t[]> rows(new uint32_t[n]);   // filled by the read, so not cleared first
-    int64_t modifiedNs = 0;
-    if (!file_read_sized(map_index_path(path).c_str(), rows.get(), 4 * n, &modifiedNs)) return 0;
-    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows[n - 1] >= mapSize) return 0;
-    uint32_t backwards = 0;
-    for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
-    if (backwards) return 0;
-    std::copy_n(rows.get() + first, count, out);
+    if (!memo) {
+        std::unique_ptr<uint32_t[]> rows(new uint32_t[n]);   // filled by the read, so not cleared first
+        if (!index_file_fits(path, height, mapSize, mapModifiedNs, rows.get())) return 0;
+        std::copy_n(rows.get() + first, count, out);
+        return 1;
+    }
+    size_t indexSize = 0;
+    int64_t indexModifiedNs = 0;
+    if (!file_size_and_date(map_index_path(path).c_str(), &indexSize, &indexModifiedNs)) {
+        *memo = MapIndexMemo{};
+        return 0;
+    }
+    // Both files as they were at the last check: its outcome still holds.
+    // Anything else (the index rewritten, even at its size, or the map
+    // replaced) is checked again from the file. The dates are the ones seen
+    // before reading, so a write during the read shows at the next paint.
+    if (!memo->checked || memo->height != height || memo->mapSize != mapSize ||
+        memo->mapModifiedNs != mapModifiedNs || memo->indexSize != indexSize ||
+        memo->indexModifiedNs != indexModifiedNs) {
+        memo->checked = true;
+        memo->height = height;
+        memo->mapSize = mapSize;
+        memo->mapModifiedNs = mapModifiedNs;
+        memo->indexSize = indexSize;
+        memo->indexModifiedNs = indexModifiedNs;
+        memo->rows.resize(n);
+        memo->usable = indexSize == 4 * n && index_file_fits(path, height, mapSize, mapModifiedNs, memo->rows.data());
+        if (!memo->usable) memo->rows = MapRowOffsets{};
+    }
+    if (!memo->usable) return 0;
+    std::copy_n(memo->rows.data() + first, count, out);
     return 1;
 }

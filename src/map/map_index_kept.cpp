@@ -46,10 +46,24 @@ const MapRowOffsets* map_kept_rows(AppContext* ctx)
     return kept ? &kept->rows : nullptr;
 }
 
+MapIndexMemo* map_index_memo(AppContext* ctx)
+{
+    MapViewState* s = map_view_state(ctx);
+    const std::string& path = ctx->settings.mapFile;
+    for (MapIndexCheck* check = s->indexChecks; check; check = check->next)
+        if (check->mapPath == path) return &check->memo;
+    s->indexChecks = new MapIndexCheck{path, {}, s->indexChecks};
+    return &s->indexChecks->memo;
+}
+
 void map_kept_indexes_free(MapViewState* s)
 {
     while (MapMemoryIndex* kept = s->memoryIndexes) {
         s->memoryIndexes = kept->next;
         delete kept;
+    }
+    while (MapIndexCheck* check = s->indexChecks) {
+        s->indexChecks = check->next;
+        delete check;
     }
 }

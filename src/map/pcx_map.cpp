@@ -113,7 +113,7 @@ bool skip_row(Runs* in, uint32_t b, uint32_t bytesPerLine)
 }  // namespace
 
 int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
-              const MapRowOffsets* kept)
+              const MapRowOffsets* kept, MapIndexMemo* memo)
 {
     FileReaderHolder file;
     PcxHeader h;
@@ -142,7 +142,7 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
     int32_t shown = std::max<int32_t>(0, std::min(rowLimit, height) - y0);
     std::vector<uint32_t> starts(static_cast<size_t>(shown) + 1);
     int32_t wanted = std::min(shown + 1, height - y0);
-    bool indexed = map_index_rows(path, height, map.size, map.modifiedNs, y0, wanted, kept, starts.data());
+    bool indexed = map_index_rows(path, height, map.size, map.modifiedNs, y0, wanted, kept, memo, starts.data());
 
     Runs in;
     in.file = &map;
