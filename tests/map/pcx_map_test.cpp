@@ -533,6 +533,21 @@ TEST_F(PcxMap, AHeaderWhoseFirstRowIsBelowItsLastGetsNoIndex)
     EXPECT_FALSE(map_index_usable(path));
 }
 
+TEST_F(PcxMap, RowsNarrowerThanTheHeaderWidthPaintWhiteBeyondTheirEnd)
+{
+    // 64 pixels wide with four bytes a row: each row one run of four black bytes.
+    std::vector<uint8_t> b = pcx_header(64, 3);
+    b[66] = 4, b[67] = 0;
+    for (int r = 0; r < 3; ++r)
+        for (uint8_t c : {0xC4, 0xFF}) b.push_back(c);
+    std::string path = dir.file("narrow.pcx");
+    write_file(path, bytes_text(b));
+    MapWindow win = window(0, 11, 640, 167);
+    blacken_screen();
+    ASSERT_EQ(map_paint(path, 0, 0, win, 0), 1);
+    EXPECT_TRUE(screen() == expected_screen([](int x, int) { return x < 32; }, 64, 3, 0, 0, win, 0));
+}
+
 TEST_F(PcxMap, ARunCrossingTheRowEndEndsTheRowAlikeWithAndWithoutTheIndex)
 {
     // 16 x 3, two bytes a row. Row 0 is a run of three 0xFF bytes: its
