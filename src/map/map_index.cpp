@@ -5,21 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "map/pcx_file.h"
 #include "platform/file_reader.h"
 #include "platform/stdio_file.h"
 
 namespace {
-
-uint32_t get_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Offsets that can be the rows of a map of this height and file size.
 bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
@@ -28,21 +20,6 @@ bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
     for (size_t r = 1; r < rows.size(); ++r)
         if (rows[r] < rows[r - 1]) return false;
     return static_cast<long>(rows.back()) < mapSize;
-}
-
-bool load_index_file(const std::string& path, int32_t height, long mapSize, MapRowOffsets* rows)
-{
-    std::string indexPath = map_index_path(path);
-    StdioFile index = stdio_open(indexPath, "rb");
-    if (!index || height <= 0) return false;
-    if (fseek(index.get(), 0, SEEK_END) != 0 || ftell(index.get()) != 4L * height) return false;
-    if (file_older_than(indexPath, path)) return false;
-    std::vector<uint8_t> bytes(4 * static_cast<size_t>(height));
-    if (fseek(index.get(), 0, SEEK_SET) != 0 || fread(bytes.data(), 1, bytes.size(), index.get()) != bytes.size())
-        return false;
-    rows->resize(static_cast<size_t>(height));
-    for (size_t r = 0; r < rows->size(); ++r) (*rows)[r] = get_u32(bytes.data() + 4 * r);
-    return offsets_fit(*rows, height, mapSize);
 }
 
 // Reads the index file straight into rows (height entries) and checks them
@@ -58,12 +35,6 @@ bool index_file_fits(const std::string& path, int32_t height, size_t mapSize, in
     uint32_t backwards = 0;
     for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
     return backwards == 0;
-}
-
-long stream_size(FILE* f)
-{
-    if (fseek(f, 0, SEEK_END) != 0) return -1;
-    return ftell(f);
 }
 
 }  // namespace
@@ -116,16 +87,15 @@ int map_index_build(const std::string& path, MapRowOffsets* rows)
     return map_index_write(path, found) && whole ? 1 : 0;
 }
 
-bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept, MapIndexMemo* memo)
 {
-    StdioFile map = stdio_open(path, "rb");
+    FileReaderHolder map;
     PcxHeader h;
-    if (!map || !pcx_header_read(map.get(), &h)) return false;
-    int32_t height = pcx_height(h);
-    long size = stream_size(map.get());
-    if (kept && offsets_fit(*kept, height, size)) return true;
-    MapRowOffsets rows;
-    return load_index_file(path, height, size, &rows);
+    if (!file_reader_open(path.c_str(), &map.file) ||
+        file_reader_read(map.file, 0, h.data(), PCX_HEADER_SIZE) != PCX_HEADER_SIZE)
+        return false;
+    uint32_t none = 0;
+    return map_index_rows(path, pcx_height(h), map.file.size, map.file.modifiedNs, 0, 0, kept, memo, &none) == 1;
 }
 
 int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,

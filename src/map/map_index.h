@@ -25,10 +25,6 @@ int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr);
 // whole file is on disk, else 0 with the reason in *error.
 int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error = nullptr);
 
-// True when the kept offsets, or else the index file, fit the map as it is
-// now (see map_index_rows).
-bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr);
-
 // The index file's offsets as a paint last read and checked them, with the
 // sizes and last writes (ns) of the map and the index they were checked
 // against. While neither file changes a paint takes its rows from here, at
@@ -44,6 +40,10 @@ struct MapIndexMemo {
     int64_t indexModifiedNs = 0;
     MapRowOffsets rows;     // the offsets, when usable
 };
+
+// True when the kept offsets, or else the index file, fit the map as it is
+// now (see map_index_rows, also for memo).
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 // The offsets of rows first .. first + count - 1 into out, from the kept
 // offsets when they fit the map, else from the index file. The index says
