@@ -132,8 +132,11 @@ int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int6
         memo->mapModifiedNs = mapModifiedNs;
         memo->indexSize = indexSize;
         memo->indexModifiedNs = indexModifiedNs;
-        memo->rows.resize(n);
-        memo->usable = indexSize == 4 * n && index_file_fits(path, height, mapSize, mapModifiedNs, memo->rows.data());
+        memo->usable = false;
+        if (indexSize == 4 * n) {
+            memo->rows.resize(n);
+            memo->usable = index_file_fits(path, height, mapSize, mapModifiedNs, memo->rows.data());
+        }
         if (!memo->usable) memo->rows = MapRowOffsets{};
     }
     if (!memo->usable) return 0;
