@@ -3,7 +3,15 @@
 // index beside the map and without it. The anchor, measured in the same
 // run: the bytes-needed floor, decoding only the encoded bytes of the
 // window's rows up to its right edge, from memory, with each row's start
-// known. Each paint is checked against the floor's bytes.
+// known.
+//
+// The paints are the Map view's: each opens the map file and decodes the
+// window's rows from it; what is kept from paint to paint is what the view
+// keeps, the index file's last check (its offsets, with the sizes and dates
+// of the map and the index they were checked against). Each run's first
+// paint, which reads and checks the index, and its last are checked against
+// the floor's bytes. The ratios use the medians when the run repeats
+// (--benchmark_repetitions), else the single run's time.
 //
 //   map_paint_bench [google-benchmark options]
 #include <benchmark/benchmark.h>
@@ -139,17 +147,29 @@ void BM_paint(benchmark::State& state, int place, bool indexed)
     window.width = WINDOW_W;
     window.height = WINDOW_H;
     const Place& p = PLACES[place];
+    std::vector<uint8_t> expected;
+    floor_decode(m, p, &expected);
+    auto check = [&](const char* which) {
+        if (screen_matches(expected)) return;
+        fprintf(stderr, "map_paint_bench: the %s %s paint differs from the map's bytes\n", which, p.name);
+        exit(1);
+    };
+    MapIndexMemo memo;
+    if (!map_paint(m.path, p.x0, p.y0, window, 0, nullptr, &memo)) {
+        state.SkipWithError("map_paint failed");
+        return;
+    }
+    check("first");
+    if (memo.usable != indexed) {
+        state.SkipWithError("the paint did not keep the index as this run needs it");
+        return;
+    }
     for (auto _ : state)
-        if (!map_paint(m.path, p.x0, p.y0, window, 0)) {
+        if (!map_paint(m.path, p.x0, p.y0, window, 0, nullptr, &memo)) {
             state.SkipWithError("map_paint failed");
             return;
         }
-    std::vector<uint8_t> expected;
-    floor_decode(m, p, &expected);
-    if (!screen_matches(expected)) {
-        fprintf(stderr, "map_paint_bench: the %s paint differs from the map's bytes\n", p.name);
-        exit(1);
-    }
+    check("last");
 }
 
 struct Registered {
@@ -169,16 +189,19 @@ struct Registered {
     }
 };
 
-// The mean time of each benchmark, for the ratios.
+// The time of each benchmark for the ratios: the median of its repetitions
+// (reported after them), else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> mean;
+    std::map<std::string, double> time;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                mean[run.benchmark_name().substr(0, run.benchmark_name().find("/min_time"))] =
-                    run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str().substr(0, run.run_name.str().find("/min_time"));
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || run.run_type == Run::RT_Iteration) time[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -193,9 +216,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     printf("\n%-8s %12s %14s %8s %16s %8s\n", "place", "floor us", "indexed us", "ratio", "no index us", "ratio");
     for (const Place& p : PLACES) {
-        const double floor = reporter.mean[std::string("floor/") + p.name];
-        const double indexed = reporter.mean[std::string("paint_indexed/") + p.name];
-        const double plain = reporter.mean[std::string("paint_no_index/") + p.name];
+        const double floor = reporter.time[std::string("floor/") + p.name];
+        const double indexed = reporter.time[std::string("paint_indexed/") + p.name];
+        const double plain = reporter.time[std::string("paint_no_index/") + p.name];
         if (floor <= 0) continue;
         printf("%-8s %12.1f %14.1f %7.1fx %16.1f %7.1fx\n", p.name, floor, indexed, indexed / floor, plain,
                plain / floor);

@@ -1,7 +1,9 @@
 // PCX maps: a paint that starts at its row through the index (the file
 // beside the map, possibly damaged, or the offsets kept in memory) shows
-// what a paint that reads the map from row 0 shows, for any map file; and
-// writing the calibration block changes no byte outside it.
+// what a paint that reads the map from row 0 shows, for any map file, also
+// when the index file's check is kept from one paint to the next (before
+// the index exists, then twice with it); and writing the calibration block
+// changes no byte outside it.
 //
 // Seeds: pcx
 #include <cstring>
@@ -29,10 +31,10 @@ struct Paint {
 };
 
 Paint paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
-            const MapRowOffsets* kept)
+            const MapRowOffsets* kept, MapIndexMemo* memo)
 {
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 1);
-    const int result = map_paint(path, x0, y0, window, invert, kept);
+    const int result = map_paint(path, x0, y0, window, invert, kept, memo);
     return {result, screen_now()};
 }
 
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     window.height = static_cast<int16_t>(SCREEN_HEIGHT - window.y);
     const int invert = flags & 1;
 
-    const Paint fromStart = paint(path, x0, y0, window, invert, nullptr);
+    MapIndexMemo memo;
+    const Paint fromStart = paint(path, x0, y0, window, invert, nullptr, &memo);
 
     MapRowOffsets rows;
     map_index_build(path, &rows);
@@ -73,10 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (!file.empty()) file[damageAt % file.size()] = static_cast<char>(damage);
         fuzz_write(index, file);
     }
-    const Paint throughIndex = paint(path, x0, y0, window, invert, nullptr);
+    const Paint throughIndex = paint(path, x0, y0, window, invert, nullptr, nullptr);
     FUZZ_CHECK(throughIndex.result == fromStart.result);
     FUZZ_CHECK(throughIndex.screen == fromStart.screen);
-    const Paint throughKept = paint(path, x0, y0, window, invert, &rows);
+    for (int again = 0; again < 2; ++again) {
+        const Paint throughMemo = paint(path, x0, y0, window, invert, nullptr, &memo);
+        FUZZ_CHECK(throughMemo.result == fromStart.result);
+        FUZZ_CHECK(throughMemo.screen == fromStart.screen);
+    }
+    const Paint throughKept = paint(path, x0, y0, window, invert, &rows, nullptr);
     FUZZ_CHECK(throughKept.result == fromStart.result);
     FUZZ_CHECK(throughKept.screen == fromStart.screen);
 

@@ -107,7 +107,7 @@ void calibration_key(AppContext* ctx, int key)
         // Repainted where it stands, so the user sees the map's new look at once.
         s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
         map_paint(ctx->settings.mapFile, s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor),
-                  map_kept_rows(ctx));
+                  map_kept_rows(ctx), map_index_memo(ctx));
         // The repaint wiped the waypoint line.
         s->waypointEndX = s->waypointEndY = 0;
         break;

@@ -5,21 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "map/pcx_file.h"
 #include "platform/file_reader.h"
 #include "platform/stdio_file.h"
 
 namespace {
-
-uint32_t get_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Offsets that can be the rows of a map of this height and file size.
 bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
@@ -30,25 +22,19 @@ bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
     return static_cast<long>(rows.back()) < mapSize;
 }
 
-bool load_index_file(const std::string& path, int32_t height, long mapSize, MapRowOffsets* rows)
+// Reads the index file straight into rows (height entries) and checks them
+// against the map by the rules of map_index_rows.
+bool index_file_fits(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, uint32_t* rows)
 {
-    std::string indexPath = map_index_path(path);
-    StdioFile index = stdio_open(indexPath, "rb");
-    if (!index || height <= 0) return false;
-    if (fseek(index.get(), 0, SEEK_END) != 0 || ftell(index.get()) != 4L * height) return false;
-    if (file_older_than(indexPath, path)) return false;
-    std::vector<uint8_t> bytes(4 * static_cast<size_t>(height));
-    if (fseek(index.get(), 0, SEEK_SET) != 0 || fread(bytes.data(), 1, bytes.size(), index.get()) != bytes.size())
-        return false;
-    rows->resize(static_cast<size_t>(height));
-    for (size_t r = 0; r < rows->size(); ++r) (*rows)[r] = get_u32(bytes.data() + 4 * r);
-    return offsets_fit(*rows, height, mapSize);
-}
-
-long stream_size(FILE* f)
-{
-    if (fseek(f, 0, SEEK_END) != 0) return -1;
-    return ftell(f);
+    // On this little-endian host the file's entries are already the numbers.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "index entries are read as they lie");
+    const size_t n = static_cast<size_t>(height);
+    int64_t modifiedNs = 0;
+    if (!file_read_sized(map_index_path(path).c_str(), rows, 4 * n, &modifiedNs)) return false;
+    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows[n - 1] >= mapSize) return false;
+    uint32_t backwards = 0;
+    for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
+    return backwards == 0;
 }
 
 }  // namespace
@@ -101,37 +87,59 @@ int map_index_build(const std::string& path, MapRowOffsets* rows)
     return map_index_write(path, found) && whole ? 1 : 0;
 }
 
-bool map_index_usable(const std::string& path, const MapRowOffsets* kept)
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept, MapIndexMemo* memo)
 {
-    StdioFile map = stdio_open(path, "rb");
+    FileReaderHolder map;
     PcxHeader h;
-    if (!map || !pcx_header_read(map.get(), &h)) return false;
-    int32_t height = pcx_height(h);
-    long size = stream_size(map.get());
-    if (kept && offsets_fit(*kept, height, size)) return true;
-    MapRowOffsets rows;
-    return load_index_file(path, height, size, &rows);
+    if (!file_reader_open(path.c_str(), &map.file) ||
+        file_reader_read(map.file, 0, h.data(), PCX_HEADER_SIZE) != PCX_HEADER_SIZE)
+        return false;
+    uint32_t none = 0;
+    return map_index_rows(path, pcx_height(h), map.file.size, map.file.modifiedNs, 0, 0, kept, memo, &none) == 1;
 }
 
 int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
-                   int32_t count, const MapRowOffsets* kept, uint32_t* out)
+                   int32_t count, const MapRowOffsets* kept, MapIndexMemo* memo, uint32_t* out)
 {
     if (first < 0 || count < 0 || height <= 0 || count > height - first) return 0;
     if (kept && offsets_fit(*kept, height, static_cast<long>(mapSize))) {
         std::copy_n(kept->data() + first, count, out);
         return 1;
     }
-    // Read straight into the offsets: on this little-endian host the file's
-    // entries are already the numbers.
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "index entries are read as they lie");
     const size_t n = static_cast<size_t>(height);
-    std::unique_ptr<uint32_t[]> rows(new uint32_t[n]);   // filled by the read, so not cleared first
-    int64_t modifiedNs = 0;
-    if (!file_read_sized(map_index_path(path).c_str(), rows.get(), 4 * n, &modifiedNs)) return 0;
-    if (modifiedNs < mapModifiedNs || rows[0] != PCX_HEADER_SIZE || rows[n - 1] >= mapSize) return 0;
-    uint32_t backwards = 0;
-    for (size_t r = 1; r < n; ++r) backwards |= rows[r] < rows[r - 1];
-    if (backwards) return 0;
-    std::copy_n(rows.get() + first, count, out);
+    if (!memo) {
+        std::unique_ptr<uint32_t[]> rows(new uint32_t[n]);   // filled by the read, so not cleared first
+        if (!index_file_fits(path, height, mapSize, mapModifiedNs, rows.get())) return 0;
+        std::copy_n(rows.get() + first, count, out);
+        return 1;
+    }
+    size_t indexSize = 0;
+    int64_t indexModifiedNs = 0;
+    if (!file_size_and_date(map_index_path(path).c_str(), &indexSize, &indexModifiedNs)) {
+        *memo = MapIndexMemo{};
+        return 0;
+    }
+    // Both files as they were at the last check: its outcome still holds.
+    // Anything else (the index rewritten, even at its size, or the map
+    // replaced) is checked again from the file. The dates are the ones seen
+    // before reading, so a write during the read shows at the next paint.
+    if (!memo->checked || memo->height != height || memo->mapSize != mapSize ||
+        memo->mapModifiedNs != mapModifiedNs || memo->indexSize != indexSize ||
+        memo->indexModifiedNs != indexModifiedNs) {
+        memo->checked = true;
+        memo->height = height;
+        memo->mapSize = mapSize;
+        memo->mapModifiedNs = mapModifiedNs;
+        memo->indexSize = indexSize;
+        memo->indexModifiedNs = indexModifiedNs;
+        memo->usable = false;
+        if (indexSize == 4 * n) {
+            memo->rows.resize(n);
+            memo->usable = index_file_fits(path, height, mapSize, mapModifiedNs, memo->rows.data());
+        }
+        if (!memo->usable) memo->rows = MapRowOffsets{};
+    }
+    if (!memo->usable) return 0;
+    std::copy_n(memo->rows.data() + first, count, out);
     return 1;
 }

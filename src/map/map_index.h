@@ -25,16 +25,33 @@ int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr);
 // whole file is on disk, else 0 with the reason in *error.
 int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error = nullptr);
 
+// The index file's offsets as a paint last read and checked them, with the
+// sizes and last writes (ns) of the map and the index they were checked
+// against. While neither file changes a paint takes its rows from here, at
+// the cost of one look at the index file's size and date, instead of
+// reading and checking the whole index again.
+struct MapIndexMemo {
+    bool checked = false;   // the fields below hold a check's outcome
+    bool usable = false;    // the check found rows that fit the map
+    int32_t height = 0;
+    size_t mapSize = 0;
+    int64_t mapModifiedNs = 0;
+    size_t indexSize = 0;
+    int64_t indexModifiedNs = 0;
+    MapRowOffsets rows;     // the offsets, when usable
+};
+
 // True when the kept offsets, or else the index file, fit the map as it is
-// now (see map_index_rows).
-bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr);
+// now (see map_index_rows, also for memo).
+bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 // The offsets of rows first .. first + count - 1 into out, from the kept
 // offsets when they fit the map, else from the index file. The index says
 // nothing of the map it was made from, so one whose size is not 4 x height,
 // whose first entry is not 128, whose entries go backwards or reach the
 // map's end, or (a file) that is older than the map is ignored. mapSize and
-// mapModifiedNs are the map file's size and last write. 1 on success, 0 when
-// there is no usable index or the rows are not the map's.
+// mapModifiedNs are the map file's size and last write. memo, when given,
+// keeps the index file's check between calls (see MapIndexMemo). 1 on
+// success, 0 when there is no usable index or the rows are not the map's.
 int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
-                   int32_t count, const MapRowOffsets* kept, uint32_t* out);
+                   int32_t count, const MapRowOffsets* kept, MapIndexMemo* memo, uint32_t* out);

@@ -15,6 +15,14 @@ MapMemoryIndex* memory_index(MapViewState* s, const std::string& path)
         if (kept->mapPath == path) return kept;
     return nullptr;
 }
+
+MapIndexMemo* index_memo(MapViewState* s, const std::string& path)
+{
+    for (MapIndexCheck* check = s->indexChecks; check; check = check->next)
+        if (check->mapPath == path) return &check->memo;
+    s->indexChecks = new MapIndexCheck{path, {}, s->indexChecks};
+    return &s->indexChecks->memo;
+}
 }  // namespace
 
 // A calibrated map is painted wherever the position takes it; without an
@@ -23,7 +31,8 @@ void map_index_when_missing(AppContext* ctx, const std::string& path)
 {
     MapViewState* s = map_view_state(ctx);
     MapMemoryIndex* kept = memory_index(s, path);
-    if (map_index_usable(path, kept ? &kept->rows : nullptr)) return;
+    // Checked into the map's index check, which its paints then use.
+    if (map_index_usable(path, kept ? &kept->rows : nullptr, index_memo(s, path))) return;
     int savedCursor = cursor_state_set(CURSOR_HIDE);
     Window box;
     busy_box(&box, "Indexing map");
@@ -46,10 +55,16 @@ const MapRowOffsets* map_kept_rows(AppContext* ctx)
     return kept ? &kept->rows : nullptr;
 }
 
+MapIndexMemo* map_index_memo(AppContext* ctx) { return index_memo(map_view_state(ctx), ctx->settings.mapFile); }
+
 void map_kept_indexes_free(MapViewState* s)
 {
     while (MapMemoryIndex* kept = s->memoryIndexes) {
         s->memoryIndexes = kept->next;
         delete kept;
+    }
+    while (MapIndexCheck* check = s->indexChecks) {
+        s->indexChecks = check->next;
+        delete check;
     }
 }

@@ -1,6 +1,7 @@
 // Row indexes for the Map view's maps: a calibrated map opened without a
 // usable index gets one, written beside the map when its folder takes the
-// file, else kept in memory for the run.
+// file, else kept in memory for the run; and each map's last check of its
+// index file, kept for the run.
 #pragma once
 
 #include <string>
@@ -15,4 +16,6 @@ struct MapViewState;
 void map_index_when_missing(AppContext* ctx, const std::string& path);
 // The current map's offsets held in memory, or null when it has none.
 const MapRowOffsets* map_kept_rows(AppContext* ctx);
+// The current map's index check, made empty the first time it is asked for.
+MapIndexMemo* map_index_memo(AppContext* ctx);
 void map_kept_indexes_free(MapViewState* s);

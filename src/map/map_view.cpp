@@ -82,7 +82,8 @@ void status_text_set(AppContext* ctx, const std::string& path)
 int map_view_keep(AppContext* ctx, MapPlacement* p, int force)
 {
     MapViewState* s = map_view_state(ctx);
-    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx));
+    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx),
+                            map_index_memo(ctx));
 }
 
 bool map_goto_set(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
@@ -123,7 +124,7 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 }
 
 int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force,
-                     const MapRowOffsets* kept)
+                     const MapRowOffsets* kept, MapIndexMemo* memo)
 {
     const MapInfo& m = p->info;
     if (p->x > m.width - 1) p->x = m.width - 1;
@@ -140,7 +141,7 @@ int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& 
     // Whole bytes: painting copies rows byte for byte.
     p->originX = std::max<int32_t>(0, (p->x - w.width / 2) & ~7);
     p->originY = std::max<int32_t>(0, p->y - w.height / 2);
-    map_paint(path, p->originX, p->originY, w, invert, kept);
+    map_paint(path, p->originX, p->originY, w, invert, kept, memo);
     return 1;
 }
 

@@ -23,6 +23,13 @@ struct MapMemoryIndex {
     MapRowOffsets rows;
     MapMemoryIndex* next;
 };
+// What a paint last found in a map's index file, kept for the run so that
+// the index is read again only when the map or the index changed.
+struct MapIndexCheck {
+    std::string mapPath;
+    MapIndexMemo memo;
+    MapIndexCheck* next;
+};
 struct OverlayWaypoint;
 
 // The view's private record, allocated zeroed at registration and kept for
@@ -51,6 +58,7 @@ struct MapViewState {
     OverlayWaypoint* overlay;
     float overlayTop, overlayBottom, overlayLeft, overlayRight;
     MapMemoryIndex* memoryIndexes;   // owned list
+    MapIndexCheck* indexChecks;      // owned list, one a map path
 };
 
 // A calibrated map of the current map's folder that holds a position.
@@ -61,7 +69,7 @@ struct MapCandidate {
 };
 
 MapViewState* map_view_state(AppContext* ctx);
-// Frees what the state owns (trail, overlay, the row indexes kept in memory).
+// Frees what the state owns (trail, overlay, the row indexes and index checks kept).
 void map_view_state_free(MapViewState* s);
 
 int16_t map_view_activate(AppContext* ctx);
@@ -84,9 +92,9 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 // Clamps the point to the map, then recentres and repaints when the point
 // has left the scroll box on a side where the map can still scroll (always
 // when force is set). 1 when it repainted.
-// kept: the map's row offsets held in memory, if any.
+// kept and memo as for map_paint.
 int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force,
-                     const MapRowOffsets* kept = nullptr);
+                     const MapRowOffsets* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 int map_open_at(AppContext* ctx, float latitude, float longitude);
 // Where map selection and the panel toggle reopen a map: the fix while it

@@ -14,9 +14,11 @@
 
 namespace {
 
-// One painted row: the platform's one-bit image header and a screen-wide row.
+// One painted row: the platform's one-bit image header and a screen-wide
+// row, with room after it for the longest run written whole.
 constexpr int ROW_BYTES = SCREEN_WIDTH / 8;
 constexpr size_t IMAGE_HEADER = 8;
+constexpr size_t LONGEST_RUN = 63;
 
 // The encoded rows of a map file, read a block at a time from where the
 // paint is: the rows a window shows are a small part of a large map.
@@ -82,17 +84,36 @@ inline bool next_run(Runs* in, uint32_t* run, uint8_t* value)
 }
 
 // Decodes a row from its start as far as decoded byte stop, putting bytes
-// first .. stop - 1 at out[0 ..]. A run that reaches past the row's end
-// ends the row (the next row starts at the next encoded byte). The decoded
-// bytes so far, or -1 when the file ends first.
+// first .. stop - 1 at out[0 ..]; out has LONGEST_RUN bytes of room after
+// stop - first, for each run is written at its longest (a fixed-size store
+// costs less than one sized to the run) and the next run overwrites the
+// surplus. A run that reaches past the row's end ends the row (the next row
+// starts at the next encoded byte). The decoded bytes so far, or -1 when
+// the file ends first.
 int64_t decode_to(Runs* in, uint32_t bytesPerLine, uint32_t first, uint32_t stop, uint8_t* out)
 {
     uint32_t b = 0, run;
     uint8_t value;
     while (b < stop) {
+        // The runs whose both bytes are in the block, from locals the
+        // compiler keeps in registers.
+        const uint8_t* p = in->buf + in->at;
+        const uint8_t* const end = in->buf + in->have;
+        while (b < stop && end - p >= 2) {
+            uint8_t c = *p++;
+            run = 1;
+            if ((c & 0xC0) == 0xC0) {
+                run = c & 0x3F;
+                c = *p++;
+            }
+            if (b + run > first) std::memset(out + (std::max(b, first) - first), c, LONGEST_RUN);
+            b = std::min(b + run, bytesPerLine);
+        }
+        in->at = static_cast<size_t>(p - in->buf);
+        if (b >= stop) break;
         if (!next_run(in, &run, &value)) return -1;
         uint32_t from = std::max(b, first), to = std::min(b + run, stop);
-        if (from < to) std::memset(out + (from - first), value, to - from);
+        if (from < to) std::memset(out + (from - first), value, LONGEST_RUN);
         b = std::min(b + run, bytesPerLine);
     }
     return b;
@@ -113,7 +134,7 @@ bool skip_row(Runs* in, uint32_t b, uint32_t bytesPerLine)
 }  // namespace
 
 int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
-              const MapRowOffsets* kept)
+              const MapRowOffsets* kept, MapIndexMemo* memo)
 {
     FileReaderHolder file;
     PcxHeader h;
@@ -128,7 +149,7 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
 
     // The row buffer is one screen wide, so no window paints more than that.
     int32_t painted = std::clamp<int32_t>(std::min<int32_t>(window.width, width - x0), 0, SCREEN_WIDTH);
-    std::array<uint8_t, IMAGE_HEADER + ROW_BYTES> image{1, 0, 1, 0, static_cast<uint8_t>(painted),
+    std::array<uint8_t, IMAGE_HEADER + ROW_BYTES + LONGEST_RUN> image{1, 0, 1, 0, static_cast<uint8_t>(painted),
                                                         static_cast<uint8_t>(painted >> 8), 1, 0};
     uint8_t* row = image.data() + IMAGE_HEADER;
     int32_t dy = window.y - y0;
@@ -136,13 +157,15 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
     const uint32_t first = static_cast<uint32_t>(x0 / 8);
     // Only the bytes the window shows are decoded; the rest of each row is
     // passed over.
-    const uint32_t stop = std::min<uint32_t>(bytesPerLine, first + static_cast<uint32_t>(painted + 7) / 8);
+    const uint32_t shownBytes = static_cast<uint32_t>(painted + 7) / 8;
+    const uint32_t stop = std::min<uint32_t>(bytesPerLine, first + shownBytes);
+    const uint32_t decodedBytes = stop > first ? stop - first : 0;
 
     // The start of every row shown, and of the one below when the map has it.
     int32_t shown = std::max<int32_t>(0, std::min(rowLimit, height) - y0);
     std::vector<uint32_t> starts(static_cast<size_t>(shown) + 1);
     int32_t wanted = std::min(shown + 1, height - y0);
-    bool indexed = map_index_rows(path, height, map.size, map.modifiedNs, y0, wanted, kept, starts.data());
+    bool indexed = map_index_rows(path, height, map.size, map.modifiedNs, y0, wanted, kept, memo, starts.data());
 
     Runs in;
     in.file = &map;
@@ -157,8 +180,9 @@ int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& 
         if (r < y0) {
             whole = skip_row(&in, 0, bytesPerLine);
         } else {
-            std::fill_n(row, ROW_BYTES, uint8_t{0});
             int64_t b = decode_to(&in, bytesPerLine, first, stop, row);
+            // A header whose rows are narrower than its width: the rest is white.
+            if (decodedBytes < shownBytes) std::fill(row + decodedBytes, row + shownBytes, uint8_t{0});
             whole = b >= 0;
             if (whole && b < bytesPerLine) {
                 // The next row's entry, when it lies ahead, saves decoding the rest.

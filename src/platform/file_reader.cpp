@@ -12,6 +12,15 @@ int64_t modified_ns(const struct stat& st)
 }
 }  // namespace
 
+bool file_size_and_date(const char* path, size_t* size, int64_t* modifiedNs)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *size = static_cast<size_t>(st.st_size);
+    *modifiedNs = modified_ns(st);
+    return true;
+}
+
 bool file_read_sized(const char* path, void* buffer, size_t size, int64_t* modifiedNs)
 {
     int fd = open(path, O_RDONLY | O_CLOEXEC);

@@ -23,6 +23,10 @@ struct FileReaderHolder {
     ~FileReaderHolder() { file_reader_close(&file); }
 };
 
+// The size and last write (ns) of a plain file, by one look at it; false
+// when it is missing or no plain file.
+bool file_size_and_date(const char* path, size_t* size, int64_t* modifiedNs);
+
 // Reads a file of exactly size bytes into buffer; false when it cannot be
 // read or its size differs. *modifiedNs: its last write.
 bool file_read_sized(const char* path, void* buffer, size_t size, int64_t* modifiedNs);

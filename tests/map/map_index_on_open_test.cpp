@@ -2,6 +2,7 @@
 // beside the map, or kept for the run when no file can be made there.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "map/map_view_fixture.h"
@@ -65,6 +66,31 @@ TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
             int want = my < 400 ? map_pattern(mx, my) : 0;
             ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
         }
+}
+
+TEST_F(MapIndexOnOpen, AnIndexRewrittenWhileTheMapShowsIsReadAgainForTheNextPaint)
+{
+    std::string map = write_map("area.pcx", 1280, 400, &AREA);
+    std::string index = map_index_path(map);
+    ctx->fix.latitude = AREA.topLatitude - 350 / 30.0f;
+    ctx->fix.longitude = AREA.leftLongitude - 300 / 20.0f;
+    open(map);
+    const int top = s->live.originY;
+    ASSERT_GT(top, 0);
+    auto top_row_is_map_row = [&](int my) {
+        for (int x = 0; x < s->window.width; ++x)
+            if (gfx_pixel(s->window.x + x, s->window.y) != map_pattern(s->live.originX + x, my)) return false;
+        return true;
+    };
+    ASSERT_TRUE(top_row_is_map_row(top));
+    // The same size, written later: the window's top row's entry now points at the row above.
+    std::string bytes = read_file(index);
+    bytes.replace(4 * static_cast<size_t>(top), 4, bytes, 4 * static_cast<size_t>(top - 1), 4);
+    write_file(index, bytes);
+    std::filesystem::last_write_time(index, std::filesystem::last_write_time(map) + std::chrono::seconds(5));
+    open(map);
+    ASSERT_EQ(s->live.originY, top);
+    EXPECT_TRUE(top_row_is_map_row(top - 1));
 }
 
 TEST_F(MapIndexOnOpen, AMapThatIsNotCalibratedIsNotIndexed)

@@ -326,11 +326,15 @@ protected:
         path = make_map("big.map.pcx", W, H);
         indexPath = dir.file("big.ind");
     }
-    std::vector<uint8_t> paint_at(int y0)
+    std::vector<uint8_t> paint_at(int y0, MapIndexMemo* memo = nullptr)
     {
         blacken_screen();
-        EXPECT_EQ(map_paint(path, 0, y0, window(0, 11, 640, 167), 0), 1);
+        EXPECT_EQ(map_paint(path, 0, y0, window(0, 11, 640, 167), 0, nullptr, memo), 1);
         return screen();
+    }
+    std::vector<uint8_t> map_at(int y0, const PixelPattern& p = map_pattern) const
+    {
+        return expected_screen(p, W, H, 0, y0, window(0, 11, 640, 167), 0);
     }
     void age_index(int seconds)
     {
@@ -416,6 +420,74 @@ TEST_F(PcxMapIndex, AStaleOrForeignIndexIsIgnored)
     }
 }
 
+TEST_F(PcxMapIndex, AnIndexRewrittenBetweenPaintsIsReadAgain)
+{
+    map_index_build(path);
+    const std::vector<uint8_t> good = file_bytes(indexPath);
+    // Row 300's entry pointing at row 299: a paint at row 300 that uses it
+    // shows the map from row 299.
+    std::vector<uint8_t> forged = good;
+    for (int i = 0; i < 4; ++i) forged[4 * 300 + i] = forged[4 * 299 + i];
+    std::vector<uint8_t> unusable = good;
+    unusable[0] = 129;
+    age_index(+5);
+    MapIndexMemo memo;
+    ASSERT_TRUE(paint_at(300, &memo) == map_at(300));
+
+    struct Step {
+        const char* legend;
+        const std::vector<uint8_t>& index;
+        int age;   // seconds after the map
+        int shownFrom;
+    } steps[] = {
+        // Nothing tells the paint that the index changed: the offsets it kept stay in use.
+        {"other offsets at the same size and date", forged, +5, 300},
+        {"other offsets at the same size, written later", forged, +10, 299},
+        {"made unusable", unusable, +15, 300},
+        {"usable again after being refused", forged, +20, 299},
+        {"the right offsets again", good, +25, 300},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.legend);
+        write_file(indexPath, bytes_text(step.index));
+        age_index(step.age);
+        EXPECT_TRUE(paint_at(300, &memo) == map_at(step.shownFrom));
+    }
+    std::filesystem::remove(indexPath);
+    EXPECT_TRUE(paint_at(300, &memo) == map_at(300)) << "removed";
+}
+
+TEST_F(PcxMapIndex, AMapReplacedBetweenPaintsIsNotPaintedFromTheOldOffsets)
+{
+    // Blank rows at the top move every row below them; bytes after the
+    // last row bring the file back to the map's size. And a blank map, far
+    // shorter.
+    auto moved = [](int x, int y) { return y < 10 ? 0 : map_pattern(x, y); };
+    auto blank = [](int, int) { return 0; };
+    struct Case {
+        const char* legend;
+        PixelPattern pattern;
+        int mapAge;   // seconds after the index
+    } cases[] = {
+        {"the same size, newer than the index", moved, +5},
+        {"shorter, older than the index", blank, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        write_file(path, bytes_text(pcx_file(W, H, map_pattern)));
+        map_index_build(path);
+        age_index(+5);
+        MapIndexMemo memo;
+        ASSERT_TRUE(paint_at(500, &memo) == map_at(500));
+        const auto indexDate = std::filesystem::last_write_time(indexPath);
+        std::vector<uint8_t> replacement = pcx_file(W, H, c.pattern);
+        if (c.mapAge > 0) replacement.resize(file_bytes(path).size());
+        write_file(path, bytes_text(replacement));
+        std::filesystem::last_write_time(path, indexDate + std::chrono::seconds(c.mapAge));
+        EXPECT_TRUE(paint_at(500, &memo) == map_at(500, c.pattern));
+    }
+}
+
 TEST_F(PcxMapIndex, SavingTheCalibrationKeepsACurrentIndexInUse)
 {
     std::vector<uint8_t> right = expected_screen(map_pattern, W, H, 0, 500, window(0, 11, 640, 167), 0);
@@ -459,6 +531,21 @@ TEST_F(PcxMap, AHeaderWhoseFirstRowIsBelowItsLastGetsNoIndex)
     EXPECT_EQ(rows, MapRowOffsets{128});
     EXPECT_FALSE(std::filesystem::exists(dir.file("upside.ind")));
     EXPECT_FALSE(map_index_usable(path));
+}
+
+TEST_F(PcxMap, RowsNarrowerThanTheHeaderWidthPaintWhiteBeyondTheirEnd)
+{
+    // 64 pixels wide with four bytes a row: each row one run of four black bytes.
+    std::vector<uint8_t> b = pcx_header(64, 3);
+    b[66] = 4, b[67] = 0;
+    for (int r = 0; r < 3; ++r)
+        for (uint8_t c : {0xC4, 0xFF}) b.push_back(c);
+    std::string path = dir.file("narrow.pcx");
+    write_file(path, bytes_text(b));
+    MapWindow win = window(0, 11, 640, 167);
+    blacken_screen();
+    ASSERT_EQ(map_paint(path, 0, 0, win, 0), 1);
+    EXPECT_TRUE(screen() == expected_screen([](int x, int) { return x < 32; }, 64, 3, 0, 0, win, 0));
 }
 
 TEST_F(PcxMap, ARunCrossingTheRowEndEndsTheRowAlikeWithAndWithoutTheIndex)

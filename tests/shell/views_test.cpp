@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "map/map_view.h"
 #include "map/pcx_fixture.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -110,9 +111,13 @@ protected:
         // a view keeps, so the leak check stays quiet.
         for (View* v = ctx->views; v;) {
             View* next = v->next;
+            // The Map view keeps its map's name as a heap copy, and what it
+            // keeps of its maps' row indexes.
+            if (std::strcmp(v->title, "Map") == 0) {
+                map_view_state_free(static_cast<MapViewState*>(v->privateData));
+                mem_free(const_cast<char*>(v->statusText));
+            }
             mem_free(v->privateData);
-            // The Map view keeps its map's name as a heap copy.
-            if (std::strcmp(v->title, "Map") == 0) mem_free(const_cast<char*>(v->statusText));
             mem_free(v);
             v = next;
         }
