@@ -455,17 +455,19 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     }
     library_start();
     QuietErrors quiet;
-    // The GeoTIFF is made beside any old one, which stays until it is whole.
+    // The GeoTIFF is made beside any old one, which stays until it is whole;
+    // one of GDAL's own virtual files ("/vsimem/...") is GDAL's to write.
+    const bool virtualFile = tiffPath.rfind("/vsi", 0) == 0;
     FileReplacement replacement;
-    if (!file_replace_begin(tiffPath, &replacement)) {
+    if (!virtualFile && !file_replace_begin(tiffPath, &replacement)) {
         fclose(map);
         *error = tiffPath + ": " + strerror(errno);
         return 0;
     }
+    const std::string madePath = virtualFile ? tiffPath : replacement.temporary;
     GDALDriverH gtiff = GDALGetDriverByName("GTiff");
     StringList creation = string_list({"NBITS=1", "COMPRESS=DEFLATE"});
-    Dataset out(gtiff ? GDALCreate(gtiff, replacement.temporary.c_str(), info.width, info.height, 1, GDT_Byte,
-                                   creation.get())
+    Dataset out(gtiff ? GDALCreate(gtiff, madePath.c_str(), info.width, info.height, 1, GDT_Byte, creation.get())
                       : nullptr);
     if (!out) {
         fclose(map);
@@ -506,19 +508,23 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     GDALDatasetH done = out.release();
     GDALClose(done);
     // A GeoTIFF that was not written whole is not left behind.
+    const auto drop = [&] {
+        if (virtualFile) VSIUnlink(tiffPath.c_str());
+        else file_replace_abandon(&replacement);
+    };
     if (!whole) {
         *error = mapPath + ": the map ends inside its rows, or " + tiffPath + " could not take them";
-        file_replace_abandon(&replacement);
+        drop();
         return 0;
     }
     if (CPLGetLastErrorType() >= CE_Failure) {
         *error = tiffPath + ": " + last_reason();
-        file_replace_abandon(&replacement);
+        drop();
         return 0;
     }
     // GDAL wrote through a descriptor of its own; the replacement's, on the
     // same file, puts it on disk before it takes the old one's place.
-    if (!file_replace_commit(&replacement)) {
+    if (!virtualFile && !file_replace_commit(&replacement)) {
         *error = tiffPath + ": " + strerror(errno);
         file_replace_abandon(&replacement);
         return 0;
