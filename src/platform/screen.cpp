@@ -2,7 +2,6 @@
 #include "platform/screen.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdarg>
@@ -24,16 +23,18 @@ struct ScreenState {
 // The palmtop's screen is one device; this is its state.
 ScreenState screen;
 
-// A glyph byte as the eight pixel bytes it stands for, leftmost first in
-// memory.
-constexpr std::array<uint64_t, 256> GlyphByteExpanded = [] {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes are laid out from the low end");
-    std::array<uint64_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b)
-        for (unsigned bit = 0; bit < 8; ++bit)
-            if (b & (0x80u >> bit)) table[b] |= uint64_t{1} << (8 * bit);
-    return table;
-}();
+// Each source byte as the eight screen pixels it paints, leftmost first.
+struct PixelBytes {
+    uint64_t of[256];
+    constexpr PixelBytes() : of{}
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) of[b] |= uint64_t{1} << (8 * i);
+    }
+};
+constexpr PixelBytes PIXEL_BYTES;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes are laid out for a little-endian host");
 
 bool inside(int x, int y) { return x >= 0 && y >= 0 && x < SCREEN_WIDTH && y < SCREEN_HEIGHT; }
 
@@ -174,7 +175,7 @@ void gfx_text(int x, int y, const char* text)
                 uint8_t* out = screen.pixels + (y + row) * SCREEN_WIDTH + x;
                 for (int col = 0; col < face.width; col += 8) {
                     const size_t n = static_cast<size_t>(std::min(8, face.width - col));
-                    uint64_t pixels = GlyphByteExpanded[bits[col / 8]] ^ flipBits;
+                    uint64_t pixels = PIXEL_BYTES.of[bits[col / 8]] ^ flipBits;
                     if (xorRule) {
                         uint64_t under = 0;
                         memcpy(&under, out + col, n);
@@ -264,18 +265,6 @@ size_t gfx_image_size(int width, int height)
 }
 
 namespace {
-// Each source byte as the eight screen pixels it paints, leftmost first.
-struct PixelBytes {
-    uint64_t of[256];
-    constexpr PixelBytes() : of{}
-    {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b & (0x80 >> i)) of[b] |= uint64_t{1} << (8 * i);
-    }
-};
-constexpr PixelBytes PIXEL_BYTES;
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes are laid out for a little-endian host");
 
 // The whole source bytes first .. end - 1 of a row, eight pixels each,
 // written at once under the rule.
@@ -291,7 +280,14 @@ void put_bytes(uint8_t* p, const uint8_t* src, int first, int end, int rule)
         return;
     }
     const uint64_t flip = rule == RULE_INVERT ? 0x0101010101010101u : 0;
-    for (int b = first; b < end; ++b, p += 8) {
+    // Sixteen pixels a store where the row allows.
+    using Sixteen = uint64_t __attribute__((vector_size(16)));
+    int b = first;
+    for (; b + 2 <= end; b += 2, p += 16) {
+        const Sixteen pixels = {PIXEL_BYTES.of[src[b]] ^ flip, PIXEL_BYTES.of[src[b + 1]] ^ flip};
+        std::memcpy(p, &pixels, 16);
+    }
+    for (; b < end; ++b, p += 8) {
         uint64_t eight = PIXEL_BYTES.of[src[b]] ^ flip;
         std::memcpy(p, &eight, 8);
     }
