@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr MapCalibration AREA{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
 
 class MapIndexOnOpen : public MapViewFixture {
 protected:
@@ -24,7 +23,7 @@ protected:
 
 TEST_F(MapIndexOnOpen, IsWrittenBesideTheMapUnderTheBusyBox)
 {
-    std::string map = write_map("area.pcx", 1280, 400, &AREA);
+    std::string map = write_map("area.pcx", 1280, 400, &AREA_CALIBRATION);
     std::string index = map_index_path(map);
     gfx_log_enable(true);
     open(map);
@@ -44,7 +43,7 @@ TEST_F(MapIndexOnOpen, IsWrittenBesideTheMapUnderTheBusyBox)
 
 TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
 {
-    std::string map = write_map("area.pcx", 1280, 400, &AREA);
+    std::string map = write_map("area.pcx", 1280, 400, &AREA_CALIBRATION);
     // A folder in the index file's place: no index file can be written there.
     std::filesystem::create_directory(map_index_path(map));
     gfx_log_enable(true);
@@ -58,7 +57,7 @@ TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
     open(map);
     EXPECT_FALSE(logged_text("Indexing map"));
     // Low on the map, the rows painted from the kept index are the map's.
-    fix_at(AREA.topLatitude - 350 / 30.0f, AREA.leftLongitude - 300 / 20.0f);
+    fix_at(AREA_CALIBRATION.topLatitude - 350 / 30.0f, AREA_CALIBRATION.leftLongitude - 300 / 20.0f);
     ASSERT_GT(s->live.originY, 0);
     for (int y = 0; y < s->window.height; ++y)
         for (int x = 0; x < s->window.width; x += 5) {
@@ -70,10 +69,10 @@ TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
 
 TEST_F(MapIndexOnOpen, AnIndexRewrittenWhileTheMapShowsIsReadAgainForTheNextPaint)
 {
-    std::string map = write_map("area.pcx", 1280, 400, &AREA);
+    std::string map = write_map("area.pcx", 1280, 400, &AREA_CALIBRATION);
     std::string index = map_index_path(map);
-    ctx->fix.latitude = AREA.topLatitude - 350 / 30.0f;
-    ctx->fix.longitude = AREA.leftLongitude - 300 / 20.0f;
+    ctx->fix.latitude = AREA_CALIBRATION.topLatitude - 350 / 30.0f;
+    ctx->fix.longitude = AREA_CALIBRATION.leftLongitude - 300 / 20.0f;
     open(map);
     const int top = s->live.originY;
     ASSERT_GT(top, 0);

@@ -215,15 +215,17 @@ TEST_F(MapView, FixesMoveTheMarkerAndRepaintOnlyPastTheScrollBox)
     // The first fix recentres on the position whatever the box says.
     gfx_log_clear();
     gfx_log_enable(true);
-    fix_at(2731.6667f - 80 / 30.0f, 7365.0f - 400 / 20.0f);   // map (400, 80)
+    fix_at(AREA_CALIBRATION.topLatitude - 80 / 30.0f, AREA_CALIBRATION.leftLongitude - 400 / 20.0f);   // map (400, 80)
     EXPECT_EQ(s->live.originX, 80);
     EXPECT_GT(paints(), 0);
     EXPECT_EQ(s->forceRecentre, 0);
     gfx_log_clear();
-    fix_at(2731.6667f - 80 / 30.0f, 7365.0f - 500 / 20.0f);   // map (500, 80): screen x 420
+    // map (500, 80): screen x 420
+    fix_at(AREA_CALIBRATION.topLatitude - 80 / 30.0f, AREA_CALIBRATION.leftLongitude - 500 / 20.0f);
     EXPECT_EQ(paints(), 0);
     EXPECT_EQ(s->live.x, 500);
-    fix_at(2731.6667f - 80 / 30.0f, 7365.0f - 700 / 20.0f);   // screen x 620: past the box
+    // screen x 620: past the box
+    fix_at(AREA_CALIBRATION.topLatitude - 80 / 30.0f, AREA_CALIBRATION.leftLongitude - 700 / 20.0f);
     EXPECT_GT(paints(), 0);
     EXPECT_EQ(s->live.originX, 376);
     EXPECT_TRUE(window_shows(s->window, 376, 0, 1280, 400));

@@ -29,7 +29,6 @@
 namespace {
 
 // N 45 31.6667, W 122 45; 20 columns and 30 rows a minute.
-constexpr MapCalibration AREA{2731.6667f, 7365.0f, -20.0f, -30.0f, 0};
 
 class MapMarks : public MapViewFixture {
 protected:
@@ -38,13 +37,14 @@ protected:
         MapViewFixture::SetUp();
         map = dir.file("area.pcx");
         write_file(map, bytes_text(pcx_file(1280, 400, [](int, int) { return 0; })));
-        map_write_calibration(map, AREA);
+        map_write_calibration(map, AREA_CALIBRATION);
         ctx->settings.mapFile = map;
     }
     // The position of a map pixel's centre, so that it projects back onto it.
     static std::pair<float, float> at_pixel(int x, int y)
     {
-        return {AREA.topLatitude + (y + 0.5f) / AREA.rowsPerMinute, AREA.leftLongitude + (x + 0.5f) / AREA.columnsPerMinute};
+        const MapCalibration& c = AREA_CALIBRATION;
+        return {c.topLatitude + (y + 0.5f) / c.rowsPerMinute, c.leftLongitude + (x + 0.5f) / c.columnsPerMinute};
     }
     void fix_at_pixel(int x, int y)
     {
@@ -244,7 +244,7 @@ TEST_F(MapOverlay, MapEdgesAreIncludedAndAHundredthOfAMinuteBeyondIsNot)
     ctx->waypointsChanged = 1;
     open();
     EXPECT_FLOAT_EQ(s->overlayRight, 7365.0f + 1279 / -20.0f);
-    EXPECT_FLOAT_EQ(s->overlayBottom, 2731.6667f + 399 / -30.0f);
+    EXPECT_FLOAT_EQ(s->overlayBottom, AREA_CALIBRATION.topLatitude + 399 / -30.0f);
     struct Case {
         float latitude, longitude;
         bool taken;
