@@ -82,8 +82,12 @@ void calibration_index_build(const std::string& mapPath)
     int savedCursor = cursor_state_set(CURSOR_HIDE);
     Window box;
     busy_box(&box, "Indexing map");
-    map_index_build(mapPath);
+    std::string reason;
+    const int built = map_index_build(mapPath, nullptr, &reason);
     busy_box_close(&box);
+    // Asked for by the user, so a failure is said (a read-only folder, a
+    // map cut short); the map still paints, from row 0.
+    if (!built) msg_box("Error", ("Can't index map|" + reason).c_str(), "Ok");
     cursor_state_set(savedCursor);
 }
 

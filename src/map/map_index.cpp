@@ -64,15 +64,19 @@ int map_index_write(const std::string& path, const MapRowOffsets& rows, std::str
     return 1;
 }
 
-int map_index_build(const std::string& path, MapRowOffsets* rows)
+int map_index_build(const std::string& path, MapRowOffsets* rows, std::string* error)
 {
+    auto fail = [&](const std::string& reason) {
+        if (error) *error = path + ": " + reason;
+        return 0;
+    };
     StdioFile map = stdio_open(path, "rb");
-    if (!map) return 0;
+    if (!map) return fail(strerror(errno));
     PcxHeader h;
-    if (!pcx_header_read(map.get(), &h)) return 0;
+    if (!pcx_header_read(map.get(), &h)) return fail("not a PCX map");
     int32_t height = pcx_height(h);
     // A first row below the last gives no rows to index.
-    if (height <= 0) return 0;
+    if (height <= 0) return fail("the map has no rows");
     uint32_t bytesPerLine = pcx_bytes_per_line(h);
     MapRowOffsets found;
     found.reserve(static_cast<size_t>(height));
@@ -84,7 +88,9 @@ int map_index_build(const std::string& path, MapRowOffsets* rows)
     }
     map.reset();
     if (rows && whole) *rows = found;
-    return map_index_write(path, found) && whole ? 1 : 0;
+    if (!map_index_write(path, found, error)) return 0;
+    return whole ? 1 : fail("the map ends inside row " + std::to_string(found.size()) + " of " +
+                            std::to_string(height));
 }
 
 bool map_index_usable(const std::string& path, const MapRowOffsets* kept, MapIndexMemo* memo)

@@ -17,9 +17,10 @@ using MapRowOffsets = std::vector<uint32_t>;
 
 // Finds where each row starts and writes one 32-bit little-endian offset
 // per row to the index file (a map that ends early leaves a short one).
-// 1 when the whole index was written. When rows is given it receives the
-// offsets once the whole map was read, written or not.
-int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr);
+// 1 when the whole index was written, else 0 with the file and the reason
+// in *error when it is given. When rows is given it receives the offsets
+// once the whole map was read, written or not.
+int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr, std::string* error = nullptr);
 
 // Writes the offsets as the index file of the map at path; 1 when the
 // whole file is on disk, else 0 with the reason in *error.

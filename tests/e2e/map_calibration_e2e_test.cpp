@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
+#include "map/map_index.h"
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
 #include "support/program_run.h"
+#include "support/screen_check.h"
 #include "support/scripted_run.h"
 
 namespace {
@@ -54,6 +57,21 @@ TEST(MapCalibrationE2E, AMapWhoseBlockHoldsAnInfiniteScaleOpensAsNotCalibrated)
     MapInfo info;
     ASSERT_EQ(map_read_info(map, &info), 1);
     EXPECT_EQ(info.calibration.columnsPerMinute, 0.0f);
+}
+
+// F8 Index in a folder that takes no index file (here a folder stands in
+// the file's place): the user is told, and the map still paints.
+TEST(MapCalibrationE2E, AnIndexThatCannotBeWrittenIsReported)
+{
+    TempDir dir;
+    std::string map = dir.file("plain.pcx");
+    write_file(map, bytes_text(pcx_file(640, 400, map_pattern)));
+    std::filesystem::create_directory(map_index_path(map));
+    ProgramResult result = run_scripted(dir, settings_for(map),
+                                        "F3\nF8\nscreenshot:" + dir.file("box.png") + "\nEnter\nEsc\nAlt+F10\nq\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(shows_message_box(read_png(dir.file("box.png")), "Error",
+                                  "Can't index map|" + map_index_path(map) + ": Is a directory"));
 }
 
 }  // namespace

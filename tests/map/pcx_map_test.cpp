@@ -519,6 +519,34 @@ TEST_F(PcxMapIndex, AMapThatEndsEarlyLeavesAShortIndex)
     EXPECT_LT(entries, static_cast<size_t>(H));
 }
 
+// What the user is told when F8 Index fails: the file and the reason.
+TEST_F(PcxMapIndex, BuildingSaysWhyItFailed)
+{
+    std::vector<uint8_t> upside = pcx_file(64, 20, map_pattern);
+    upside[6] = 12, upside[10] = 3;
+    write_file(dir.file("upside.pcx"), bytes_text(upside));
+    std::vector<uint8_t> cut = pcx_file(64, 20, map_pattern);
+    cut.resize(cut.size() - 20);
+    write_file(dir.file("cut.pcx"), bytes_text(cut));
+    write_file(dir.file("walled.pcx"), bytes_text(pcx_file(64, 20, map_pattern)));
+    std::filesystem::create_directory(dir.file("walled.ind"));
+    const struct {
+        const char* map;
+        std::string reason;
+    } cases[] = {
+        {"missing.pcx", dir.file("missing.pcx") + ": No such file or directory"},
+        {"upside.pcx", dir.file("upside.pcx") + ": the map has no rows"},
+        {"cut.pcx", dir.file("cut.pcx") + ": the map ends inside row 18 of 20"},
+        {"walled.pcx", dir.file("walled.ind") + ": Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        std::string error;
+        EXPECT_EQ(map_index_build(dir.file(c.map), nullptr, &error), 0);
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
 TEST_F(PcxMap, AHeaderWhoseFirstRowIsBelowItsLastGetsNoIndex)
 {
     // YMIN 12, YMAX 3: a height below zero, which must not become a huge one.
