@@ -106,7 +106,16 @@ int64_t decode_to(Runs* in, uint32_t bytesPerLine, uint32_t first, uint32_t stop
                 run = c & 0x3F;
                 c = *p++;
             }
-            if (b + run > first) std::memset(out + (std::max(b, first) - first), c, LONGEST_RUN);
+            if (b + run > first) {
+                // A short run (most are single bytes) as one word.
+                uint8_t* at = out + (std::max(b, first) - first);
+                if (run <= 8) {
+                    const uint64_t word = c * 0x0101010101010101ull;
+                    std::memcpy(at, &word, 8);
+                } else {
+                    std::memset(at, c, LONGEST_RUN);
+                }
+            }
             b = std::min(b + run, bytesPerLine);
         }
         in->at = static_cast<size_t>(p - in->buf);
