@@ -195,6 +195,12 @@ bool area_of(const std::string& path, Area* a)
     ds.h = GDALOpen(path.c_str(), GA_ReadOnly);
     if (!ds.h) return false;
     char** options = CSLAddString(nullptr, "DST_SRS=EPSG:4326");
+    // As the maker looks at a rotated raster: over the whole world, where
+    // the area GDAL works out would send the projection library into
+    // endless recursion.
+    double rotation[6];
+    if (GDALGetGeoTransform(ds.h, rotation) == CE_None && (rotation[2] != 0.0 || rotation[4] != 0.0))
+        options = CSLAddString(options, "AREA_OF_INTEREST=-180,-90,180,90");
     void* transformer = GDALCreateGenImgProjTransformer2(ds.h, nullptr, options);
     CSLDestroy(options);
     if (!transformer) return false;

@@ -96,7 +96,8 @@ std::string padding_to_boundary(size_t at)
 {
     std::string pad;
     const size_t want = BLOCK - at;
-    while (pad.size() + 100 < want) pad += "#" + std::string(98, '-') + "\n";
+    // Whole comment lines of 100 bytes, then one of the 2 to 101 left.
+    while (want - pad.size() > 101) pad += "#" + std::string(98, '-') + "\n";
     pad += "#" + std::string(want - pad.size() - 2, '=') + "\n";
     return pad;
 }

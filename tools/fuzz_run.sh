@@ -19,6 +19,11 @@ jobs=$(nproc)
 if [ "$count" -le "$jobs" ]; then each=$total; else each=$(( total * jobs / count )); fi
 [ "$each" -ge 5 ] || each=5
 
+# Findings are counted from this run only; an earlier run's stay in their
+# folders until they are copied to the reproducers or removed.
+mkdir -p "$build/findings"
+stamp=$build/findings/.run-started
+touch "$stamp"
 for t in $targets; do
   src=$root/fuzz/$t.cpp
   dict=$(sed -n 's|^// *Dictionary: *\([a-z]*\).*|\1|p' "$src" | head -1)
@@ -42,7 +47,7 @@ for t in $targets; do
   execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   corpus=$(ls "$build/corpus/$t" | wc -l)
-  found=$(ls "$build/findings/$t" | grep -cE '^(crash|leak|timeout|oom|slow-unit)-')
+  found=$(find "$build/findings/$t" -type f -newer "$stamp" | grep -cE '/(crash|leak|timeout|oom|slow-unit)-')
   [ "$found" -eq 0 ] || status=1
   printf '%-22s %10s %8s %8s %9s\n' "$t" "${execs:-?}" "${cov:-?}" "$corpus" "$found"
   [ "$found" -eq 0 ] || grep -m3 -E 'invariant broken|ERROR: ' "$log" | sed 's/^/    /'

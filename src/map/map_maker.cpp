@@ -124,9 +124,21 @@ struct GeoArea {
     double pixels = 0;
 };
 
+// The projection library on this system never comes back from the area
+// GDAL works out for some rotated rasters (one turned a quarter beside a
+// pole): a rotated raster's transforms are made for the whole world instead.
+constexpr const char* WHOLE_WORLD = "AREA_OF_INTEREST=-180,-90,180,90";
+
+bool rotated(GDALDatasetH src)
+{
+    double gt[6];
+    return GDALGetGeoTransform(src, gt) == CE_None && (gt[2] != 0.0 || gt[4] != 0.0);
+}
+
 bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
 {
-    StringList options = string_list({"DST_SRS=EPSG:4326"});
+    StringList options = rotated(src) ? string_list({"DST_SRS=EPSG:4326", WHOLE_WORLD})
+                                      : string_list({"DST_SRS=EPSG:4326"});
     void* transformer = GDALCreateGenImgProjTransformer2(src, nullptr, options.get());
     if (!transformer) {
         *error = "can't transform it to longitude and latitude: " + last_reason();
@@ -209,6 +221,10 @@ Dataset warped_view(GDALDatasetH src, const MapCalibration& c, int32_t width, in
                                    num(north), "-ts", std::to_string(width), std::to_string(height), "-r",
                                    shrinking ? "average" : "bilinear", "-dstalpha", "-wm", "64", "-co",
                                    "BLOCKXSIZE=" + std::to_string(std::min(width, 8192)), "-co", "BLOCKYSIZE=64"});
+    if (rotated(src)) {
+        args.reset(CSLAddString(args.release(), "-to"));
+        args.reset(CSLAddString(args.release(), WHOLE_WORLD));
+    }
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(args.get(), nullptr);
     GDALDatasetH sources[] = {src};
     Dataset warped(GDALWarp("", nullptr, 1, sources, options, nullptr));

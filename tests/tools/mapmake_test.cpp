@@ -251,6 +251,26 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
     EXPECT_EQ(mapmake({"--version"}).out.rfind("rovan-mapmake ", 0), 0u);
 }
 
+// A raster turned a quarter in Antarctic polar stereographic, one edge on
+// the line through the pole: the projection library overflowed its stack
+// on the area GDAL worked out for it. It is made into a map.
+TEST_F(MapMake, ARasterTurnedAQuarterBesideThePoleIsMade)
+{
+    DrawnRaster turned = drawn_marks(40, 30, {{20, 15}}, 3);
+    turned.epsg = 3031;
+    turned.east = 0;
+    turned.north = -100000;
+    turned.metres = 1000;
+    turned.quarterTurned = true;
+    ASSERT_TRUE(save_raster(turned, dir.file("turned.tif")));
+    ProgramResult r = mapmake({"--width", "200", dir.file("turned.tif"), dir.file("turned.pcx")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    MapInfo info;
+    ASSERT_EQ(map_read_info(dir.file("turned.pcx"), &info), 1);
+    EXPECT_EQ(info.width, 200);
+    EXPECT_LT(info.calibration.topLatitude, -88 * 60.0f);
+}
+
 // A map made over an old one on a disk that fills up: the old map and its
 // index stay as they were, nothing half-made is left beside them, and the
 // error names the map and the reason.

@@ -20,6 +20,7 @@ struct DrawnRaster {
     int width = 0, height = 0;
     int epsg = 32610;   // UTM zone 10 north
     double east = 0, north = 0, metres = 10;
+    bool quarterTurned = false;   // its rows run south and its columns west
     std::vector<uint8_t> grey;
     uint8_t& at(int x, int y) { return grey[static_cast<size_t>(y) * width + x]; }
 };
@@ -53,6 +54,10 @@ inline bool save_raster(const DrawnRaster& r, const std::string& path, const cha
                             const_cast<uint8_t*>(r.grey.data()), r.width, r.height, GDT_Byte, 0, 0);
     if (georeference) {
         double gt[6] = {r.east, r.metres, 0, r.north, 0, -r.metres};
+        if (r.quarterTurned) {
+            gt[1] = gt[5] = 0;
+            gt[2] = gt[4] = -r.metres;
+        }
         GDALSetGeoTransform(mem, gt);
         OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
         OSRImportFromEPSG(srs, r.epsg);
