@@ -16,10 +16,30 @@ MapMemoryIndex* memory_index(MapViewState* s, const std::string& path)
     return nullptr;
 }
 
+// The checks of the maps painted last, the latest first: two, so that a
+// position on the edge between two maps does not read their indexes anew at
+// every switch, and no more, for each holds its map's offsets.
+constexpr int CHECKS_KEPT = 2;
+
 MapIndexMemo* index_memo(MapViewState* s, const std::string& path)
 {
-    for (MapIndexCheck* check = s->indexChecks; check; check = check->next)
-        if (check->mapPath == path) return &check->memo;
+    MapIndexCheck** link = &s->indexChecks;
+    for (int n = 0; *link; ++n) {
+        MapIndexCheck* check = *link;
+        if (check->mapPath == path) {
+            *link = check->next;
+            check->next = s->indexChecks;
+            s->indexChecks = check;
+            return &check->memo;
+        }
+        if (n + 1 >= CHECKS_KEPT) {
+            // The oldest goes to make room for this map's.
+            *link = check->next;
+            delete check;
+            continue;
+        }
+        link = &check->next;
+    }
     s->indexChecks = new MapIndexCheck{path, {}, s->indexChecks};
     return &s->indexChecks->memo;
 }

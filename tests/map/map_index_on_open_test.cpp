@@ -99,4 +99,20 @@ TEST_F(MapIndexOnOpen, AMapThatIsNotCalibratedIsNotIndexed)
     EXPECT_FALSE(std::filesystem::exists(map_index_path(map)));
 }
 
+// The index checks kept are those of the last two maps shown, the latest
+// first: each holds its map's offsets, so they do not pile up as maps change.
+TEST_F(MapIndexOnOpen, KeepsTheChecksOfTheLastTwoMapsShown)
+{
+    std::vector<std::string> maps;
+    for (const char* name : {"a.pcx", "b.pcx", "c.pcx"}) maps.push_back(write_map(name, 1280, 400, &AREA_CALIBRATION));
+    for (const std::string& map : maps) open(map);
+    std::vector<std::string> kept;
+    for (MapIndexCheck* check = s->indexChecks; check; check = check->next) kept.push_back(check->mapPath);
+    EXPECT_EQ(kept, (std::vector<std::string>{maps[2], maps[1]}));
+    open(maps[1]);
+    EXPECT_EQ(s->indexChecks->mapPath, maps[1]);
+    EXPECT_EQ(s->indexChecks->next->mapPath, maps[2]);
+    EXPECT_EQ(s->indexChecks->next->next, nullptr);
+}
+
 }  // namespace
