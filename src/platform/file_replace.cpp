@@ -64,9 +64,11 @@ bool file_replace_commit(FileReplacement* r)
     }
     if (!ok) {
         unlink(r->temporary.c_str());
+        r->temporary.clear();
         errno = reason ? reason : EIO;
         return false;
     }
+    r->temporary.clear();
     // The rename itself is on disk only once the folder is.
     if (int dirfd = open(file_folder_of(r->path).c_str(), O_RDONLY | O_DIRECTORY); dirfd >= 0) {
         fsync(dirfd);

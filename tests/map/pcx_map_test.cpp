@@ -576,6 +576,38 @@ TEST_F(PcxMap, RowsNarrowerThanTheHeaderWidthPaintWhiteBeyondTheirEnd)
     EXPECT_TRUE(screen() == expected_screen([](int x, int) { return x < 32; }, 64, 3, 0, 0, win, 0));
 }
 
+// Runs of no length (0xC0 and a byte) between the others change nothing,
+// wherever they stand: before the window's first byte, inside it, at its
+// edge; painted with and without the index, from a window that starts
+// inside the rows.
+TEST_F(PcxMap, RunsOfNoLengthPaintNothing)
+{
+    // 64 x 2, eight bytes a row: 0x81, a run of three 0x3C, 0xF0, a run of
+    // three 0x00, each with runs of no length around them.
+    std::vector<uint8_t> b = pcx_header(64, 2);
+    for (int r = 0; r < 2; ++r)
+        for (uint8_t c : {0xC0, 0xFF, 0xC1, 0x81, 0xC0, 0x55, 0xC3, 0x3C, 0xC0, 0xAA, 0xC1, 0xF0, 0xC0, 0x11, 0xC3,
+                          0x00, 0xC0, 0xEE})
+            b.push_back(c);
+    std::string path = dir.file("empty-runs.pcx");
+    write_file(path, bytes_text(b));
+    static const uint8_t row[8] = {0x81, 0x3C, 0x3C, 0x3C, 0xF0, 0x00, 0x00, 0x00};
+    auto shown = [](int x, int) { return (row[x / 8] >> (7 - x % 8)) & 1; };
+    MapWindow win = window(0, 11, 640, 167);
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "with the index" : "without it");
+        if (indexed) {
+            ASSERT_EQ(map_index_build(path), 1);
+        }
+        for (int x0 : {0, 8, 16, 32}) {
+            SCOPED_TRACE(x0);
+            blacken_screen();
+            ASSERT_EQ(map_paint(path, x0, 0, win, 0), 1);
+            EXPECT_TRUE(screen() == expected_screen(shown, 64, 2, x0, 0, win, 0));
+        }
+    }
+}
+
 TEST_F(PcxMap, ARunCrossingTheRowEndEndsTheRowAlikeWithAndWithoutTheIndex)
 {
     // 16 x 3, two bytes a row. Row 0 is a run of three 0xFF bytes: its
