@@ -28,8 +28,8 @@
 #include "receiver/intake.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
+#include "shell/screen_helpers.h"
 #include "shell/views.h"
-#include "views/views_register.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -77,21 +77,12 @@ void context_start()
         exit(1);
     }
     // The screen's metrics, as the program takes them at start.
-    gfx_font(FONT_SMALL);
-    ctx.lineHeight = static_cast<int16_t>(gfx_font_height());
-    ctx.charWidth = static_cast<int16_t>(gfx_text_width(" "));
-    gfx_font(FONT_LARGE);
-    ctx.largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
-    gfx_font(FONT_SMALL);
+    screen_metrics_take(&ctx);
     ctx.line.write = ctx.line.buffer;
     ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
     ctx.fixSummaryOn = 1;
     ctx.proximityArmed = 1;
-    const ViewRegisterFn registrations[] = {
-        time_view_register, monitor_view_register,  satellites_view_register,
-        map_view_register,  navigate_view_register, location_view_register,
-    };
-    for (ViewRegisterFn reg : registrations) register_view(&ctx, reg);
+    register_all_views(&ctx);
     view_select(&ctx, 0);
     if (strcmp(ctx.currentView->title, "Location") != 0) {
         fprintf(stderr, "decode_bench: the first view is %s, not Location\n", ctx.currentView->title);

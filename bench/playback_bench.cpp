@@ -21,7 +21,6 @@
 #include "shell/app_context.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
-#include "views/views_register.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -101,11 +100,7 @@ int main(int argc, char** argv)
     ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
     ctx.fixSummaryOn = 1;
     ctx.proximityArmed = 1;
-    const ViewRegisterFn registrations[] = {
-        time_view_register, monitor_view_register,  satellites_view_register,
-        map_view_register,  navigate_view_register, location_view_register,
-    };
-    for (ViewRegisterFn reg : registrations) register_view(&ctx, reg);
+    register_all_views(&ctx);
 
     const double ideal = static_cast<double>(LOG_SECONDS - 1) / scale;
     printf("log: %d fixes one second apart (%d s span), TimeScale %d, ideal (span/scale) %.3f s\n", LOG_SECONDS,

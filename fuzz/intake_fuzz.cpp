@@ -21,8 +21,8 @@
 #include "shell/readouts.h"
 #include "shell/settings.h"
 #include "shell/tracking.h"
+#include "shell/screen_helpers.h"
 #include "shell/views.h"
-#include "views/views_register.h"
 
 namespace {
 
@@ -54,21 +54,14 @@ AppContext* context()
     static AppContext* ctx = [] {
         auto* c = new AppContext;
         gfx_init(1);
-        gfx_font(FONT_SMALL);
-        c->lineHeight = static_cast<int16_t>(gfx_font_height());
-        c->charWidth = static_cast<int16_t>(gfx_text_width(" "));
-        gfx_font(FONT_LARGE);
-        c->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
-        gfx_font(FONT_SMALL);
+        screen_metrics_take(c);
         c->settings.mapFile = fuzz_file("area.pcx");
         write_area_map(c->settings.mapFile);
         c->settings.initFile = "";
         c->settings.masterWaypointsFile = fuzz_file("master.way");
         c->settings.userWaypointsFile = fuzz_file("user.way");
         c->settings.logFile = fuzz_file("record.log");
-        const ViewRegisterFn order[] = {time_view_register,  monitor_view_register,  satellites_view_register,
-                                        map_view_register,   navigate_view_register, location_view_register};
-        for (ViewRegisterFn reg : order) register_view(c, reg);
+        register_all_views(c);
         display_menu_build(c);
         view_select(c, 0);
         return c;

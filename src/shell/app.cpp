@@ -27,7 +27,6 @@
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
-#include "views/views_register.h"
 
 namespace {
 // The one application record; it lives for the whole run.
@@ -162,12 +161,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     std::error_code ignored;
     if (!options.screenshot.empty()) finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
 
-    gfx_font(FONT_SMALL);
-    ctx->lineHeight = static_cast<int16_t>(gfx_font_height());
-    ctx->charWidth = static_cast<int16_t>(gfx_text_width(" "));
-    gfx_font(FONT_LARGE);
-    ctx->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
-    gfx_font(FONT_SMALL);
+    screen_metrics_take(ctx);
     ctx->line.write = ctx->line.buffer;
     ctx->line.end = ctx->line.buffer + sizeof ctx->line.buffer;
     ctx->fixSummaryOn = 1;
@@ -180,11 +174,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
         if (!ctx->logs.raw) fatal_exit("Can't open output log", 1);
     }
 
-    const ViewRegisterFn registrations[] = {
-        time_view_register, monitor_view_register,  satellites_view_register,
-        map_view_register,  navigate_view_register, location_view_register,
-    };
-    for (ViewRegisterFn reg : registrations) register_view(ctx, reg);
+    register_all_views(ctx);
     display_menu_build(ctx);
     view_select(ctx, 0);
     startedUp = true;

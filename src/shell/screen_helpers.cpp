@@ -3,6 +3,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
+#include "shell/app_context.h"
 
 namespace {
 int cursorState = 0;
@@ -131,4 +132,14 @@ void text_grid_list(int font, const TextGridEntry* entries)
 {
     text_grid_font(font);
     for (; entries->text; ++entries) text_grid_put(entries->column, entries->row, entries->text);
+}
+
+void screen_metrics_take(AppContext* ctx)
+{
+    gfx_font(FONT_SMALL);
+    ctx->lineHeight = static_cast<int16_t>(gfx_font_height());
+    ctx->charWidth = static_cast<int16_t>(gfx_text_width(" "));
+    gfx_font(FONT_LARGE);
+    ctx->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
+    gfx_font(FONT_SMALL);
 }

@@ -51,3 +51,9 @@ struct TextGridEntry {
 void text_grid_font(int font);
 void text_grid_put(int column, int row, const char* text);
 void text_grid_list(int font, const TextGridEntry* entries);
+
+struct AppContext;
+// The small font's line height and character width and the large font's
+// characters a line, as the views lay out by them; the screen must be up.
+// Leaves the small font set.
+void screen_metrics_take(AppContext* ctx);

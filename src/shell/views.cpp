@@ -10,6 +10,7 @@
 #include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 #include "shell/title_bar.h"
+#include "views/views_register.h"
 
 namespace {
 // The labels must stay in place while the bar shows them.
@@ -137,4 +138,13 @@ void fkey_select_view(AppContext* ctx, int key)
             return;
         }
     }
+}
+
+void register_all_views(AppContext* ctx)
+{
+    const ViewRegisterFn order[] = {
+        time_view_register, monitor_view_register,  satellites_view_register,
+        map_view_register,  navigate_view_register, location_view_register,
+    };
+    for (ViewRegisterFn reg : order) register_view(ctx, reg);
 }

@@ -8,6 +8,9 @@ struct AppContext;
 // Allocates and zeroes a view, lets the register function fill it, stores
 // the flags it returns and puts the view at the head of the list.
 void register_view(AppContext* ctx, ViewRegisterFn registerFunction);
+// The six views, in the order the program registers them (Time first,
+// Location last).
+void register_all_views(AppContext* ctx);
 // Fills the Display pull-down: one item per view, command 16 + position.
 void display_menu_build(AppContext* ctx);
 

@@ -15,7 +15,6 @@
 #include "shell/screen_helpers.h"
 #include "shell/title_bar.h"
 #include "shell/views.h"
-#include "views/views_register.h"
 
 namespace {
 time_t fixed_clock() { return 1766307930; }   // a fixed local time for the title clock
@@ -58,9 +57,7 @@ struct GoldenScreens : ::testing::Test {
         ctx->charWidth = 8;
         ctx->largeColumns = 64;
         ctx->fixSummaryOn = 1;
-        const ViewRegisterFn order[] = {time_view_register,  monitor_view_register,  satellites_view_register,
-                                        map_view_register,   navigate_view_register, location_view_register};
-        for (ViewRegisterFn reg : order) register_view(ctx, reg);
+        register_all_views(ctx);
     }
     void TearDown() override
     {

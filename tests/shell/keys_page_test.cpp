@@ -9,7 +9,6 @@
 #include "shell/keys_page.h"
 #include "shell/title_bar.h"
 #include "shell/views.h"
-#include "views/views_register.h"
 
 namespace {
 
@@ -51,9 +50,7 @@ bool has_row_starting(const std::vector<std::string>& rows, const std::string& s
 TEST(KeysPage, ListsTheViewsKeysAndTheProgramsAndFitsTheList)
 {
     AppContext ctx;
-    const ViewRegisterFn registrations[] = {time_view_register, monitor_view_register, satellites_view_register,
-                                            map_view_register, navigate_view_register, location_view_register};
-    for (ViewRegisterFn reg : registrations) register_view(&ctx, reg);
+    register_all_views(&ctx);
     struct Case {
         int view;
         const char* heading;

@@ -14,7 +14,6 @@
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
 #include "support/program_run.h"
-#include "views/views_register.h"
 
 namespace {
 
@@ -30,9 +29,7 @@ void register_six(AppContext* ctx, const TempDir& dir)
 {
     ctx->settings.mapFile = dir.file("area.pcx");
     write_area_map(ctx->settings.mapFile);
-    const ViewRegisterFn order[] = {time_view_register,  monitor_view_register,  satellites_view_register,
-                                    map_view_register,   navigate_view_register, location_view_register};
-    for (ViewRegisterFn reg : order) register_view(ctx, reg);
+    register_all_views(ctx);
     display_menu_build(ctx);
 }
 
