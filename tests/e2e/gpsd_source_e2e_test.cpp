@@ -19,6 +19,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
+#include "support/local_port.h"
 #include "support/program_run.h"
 
 namespace {
@@ -26,19 +27,6 @@ namespace {
 const char* const CAPTURE = "bu353-glonass.log";
 
 bool gpsfake_installed() { return access("/usr/bin/gpsfake", X_OK) == 0; }
-
-int free_port()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool answers(int port)
 {
@@ -58,7 +46,7 @@ struct Gpsfake {
     int port = 0;
     explicit Gpsfake(const std::string& capture)
     {
-        port = free_port();
+        port = free_local_port();
         pid = fork();
         if (pid == 0) {
             setpgid(0, 0);

@@ -25,6 +25,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
+#include "support/local_port.h"
 #include "support/program_run.h"
 
 namespace {
@@ -123,19 +124,6 @@ std::vector<std::string> through_serial()
     return split_lines(result.out);
 }
 
-int free_port(int type)
-{
-    const int fd = socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 int tcp_listen(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -179,7 +167,7 @@ TEST(SourcesE2E, TcpServerGivesTheSerialDevicesFixLines)
     ASSERT_GT(serial.size(), 5u);
     TempDir dir;
     Feeder feeder;
-    feeder.port = free_port(SOCK_STREAM);
+    feeder.port = free_local_port(SOCK_STREAM);
     feeder.expectLines = capture().size();
     feeder.feed = [](Feeder* f, int) {
         const int listener = tcp_listen(f->port);
@@ -196,7 +184,7 @@ TEST(SourcesE2E, UdpDatagramsGiveTheSerialDevicesFixLines)
     const std::vector<std::string> serial = through_serial();
     TempDir dir;
     Feeder feeder;
-    feeder.port = free_port(SOCK_DGRAM);
+    feeder.port = free_local_port(SOCK_DGRAM);
     feeder.expectLines = capture().size();
     feeder.feed = [](Feeder* f, int) {
         // The program listens once the port can no longer be bound here.
@@ -231,7 +219,7 @@ TEST(SourcesE2E, TcpServerThatGoesAwayAndComesBackIsReconnected)
     const std::vector<std::string> lines = capture();
     TempDir dir;
     Feeder feeder;
-    feeder.port = free_port(SOCK_STREAM);
+    feeder.port = free_local_port(SOCK_STREAM);
     feeder.expectLines = lines.size();
     feeder.feed = [](Feeder* f, int) {
         const std::vector<std::string> all = capture();

@@ -24,6 +24,7 @@
 #include "shell/screen_helpers.h"
 #include "shell/tracking.h"
 #include "support/fake_receiver.h"
+#include "support/local_port.h"
 #include "views/monitor_view.h"
 #include "views/views_register.h"
 
@@ -79,18 +80,6 @@ struct ReceiverHints : ::testing::Test {
     View view = {};
 };
 
-int closed_port()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 }  // namespace
 
 TEST_F(ReceiverHints, SilentDeviceGetsTheNoDataHintAfterFiveSeconds)
@@ -161,7 +150,7 @@ TEST_F(ReceiverHints, UnpluggedDeviceIsReportedOnceAndTrackingStaysOn)
 
 TEST_F(ReceiverHints, RefusedServerIsRetriedWithItsReason)
 {
-    const std::string device = "tcp://127.0.0.1:" + std::to_string(closed_port());
+    const std::string device = "tcp://127.0.0.1:" + std::to_string(free_local_port());
     ctx.settings.com1Device = device;
     tracking_toggle(&ctx);
     EXPECT_EQ(ctx.running, 1) << "tracking waits for the server";
@@ -182,7 +171,7 @@ TEST_F(ReceiverHints, BytesForTheReceiverAreDroppedOffASerialDevice)
     // A UDP source takes nothing; the Monitor says what was not sent.
     ReceiverSource udp;
     std::string reason;
-    ASSERT_TRUE(source_open("udp://:" + std::to_string(closed_port()), SerialLine{}, &udp, &reason)) << reason;
+    ASSERT_TRUE(source_open("udp://:" + std::to_string(free_local_port()), SerialLine{}, &udp, &reason)) << reason;
     ctx.receiver.port = serial_open_source(udp);
     View monitor{};
     monitor_view_register(&ctx, &monitor);
