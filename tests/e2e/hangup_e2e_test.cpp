@@ -18,8 +18,7 @@ struct Ready {
 void hang_up_once_running(int pid, void* data)
 {
     const std::string& marker = static_cast<Ready*>(data)->marker;
-    struct stat st;
-    for (int i = 0; i < 3000 && stat(marker.c_str(), &st) != 0; ++i) usleep(10 * 1000);
+    wait_for_file(marker, 30000);
     kill(pid, SIGHUP);
 }
 }  // namespace

@@ -203,7 +203,7 @@ TEST(Headless, InterruptSavesSettingsAndSaysSo)
     run.whileRunning = [](int pid, void* data) {
         // Interrupted once the script runs, so the program is fully started.
         const std::string& marker = *static_cast<std::string*>(data);
-        for (int i = 0; i < 3000 && !std::filesystem::exists(marker); ++i) usleep(10 * 1000);
+        wait_for_file(marker, 30000);
         kill(pid, SIGINT);
     };
     ProgramResult result = run_rovan(run);

@@ -80,7 +80,7 @@ TEST(WaypointDiskE2E, AFolderMadeReadOnlyWhileRunningKeepsTheFileAndSaysSo)
         dir, userFile,
         [](int, void* data) {
             auto* c = static_cast<Change*>(data);
-            for (int i = 0; i < 1000 && !std::filesystem::exists(c->started); ++i) usleep(10 * 1000);
+            wait_for_file(c->started, 10000);
             c->done = c->disk->make_read_only();
         },
         &change);

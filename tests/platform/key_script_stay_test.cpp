@@ -71,8 +71,7 @@ struct Ready {
 void end_after_a_second(int pid, void* data)
 {
     const std::string& marker = static_cast<Ready*>(data)->marker;
-    struct stat st;
-    for (int i = 0; i < 3000 && stat(marker.c_str(), &st) != 0; ++i) usleep(10 * 1000);
+    wait_for_file(marker, 30000);
     usleep(1000 * 1000);
     kill(pid, SIGTERM);
 }

@@ -134,3 +134,12 @@ Picture read_png(const std::string& path)
     for (size_t i = 0; i < grey.size(); ++i) pic.pixels[i] = grey[i] < 128 ? 1 : 0;
     return pic;
 }
+
+bool wait_for_file(const std::string& path, int timeoutMs)
+{
+    for (int waited = 0; !std::filesystem::exists(path); waited += 10) {
+        if (waited >= timeoutMs) return false;
+        usleep(10 * 1000);
+    }
+    return true;
+}

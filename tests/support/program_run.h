@@ -35,6 +35,9 @@ struct TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 std::vector<std::string> read_lines(const std::string& path);
+// Waits until the file exists (a screenshot the script takes, a marker), at
+// most timeoutMs; true when it does.
+bool wait_for_file(const std::string& path, int timeoutMs);
 
 // A PNG screenshot as 0/1 pixels (1 = black); empty when it cannot be read.
 struct Picture {
