@@ -129,15 +129,10 @@ int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int6
     // Anything else (the index rewritten, even at its size, or the map
     // replaced) is checked again from the file. The dates are the ones seen
     // before reading, so a write during the read shows at the next paint.
-    if (!memo->checked || memo->height != height || memo->mapSize != mapSize ||
-        memo->mapModifiedNs != mapModifiedNs || memo->indexSize != indexSize ||
-        memo->indexModifiedNs != indexModifiedNs) {
+    const MapIndexMemo::Against now{height, mapSize, mapModifiedNs, indexSize, indexModifiedNs};
+    if (!memo->checked || memo->against != now) {
         memo->checked = true;
-        memo->height = height;
-        memo->mapSize = mapSize;
-        memo->mapModifiedNs = mapModifiedNs;
-        memo->indexSize = indexSize;
-        memo->indexModifiedNs = indexModifiedNs;
+        memo->against = now;
         memo->usable = false;
         if (indexSize == 4 * n) {
             memo->rows.resize(n);

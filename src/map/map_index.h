@@ -32,13 +32,19 @@ int map_index_write(const std::string& path, const MapRowOffsets& rows, std::str
 // the cost of one look at the index file's size and date, instead of
 // reading and checking the whole index again.
 struct MapIndexMemo {
-    bool checked = false;   // the fields below hold a check's outcome
+    // What the check was made against: the map's height, the two files'
+    // sizes and last writes.
+    struct Against {
+        int32_t height = 0;
+        size_t mapSize = 0;
+        int64_t mapModifiedNs = 0;
+        size_t indexSize = 0;
+        int64_t indexModifiedNs = 0;
+        bool operator==(const Against&) const = default;
+    };
+    bool checked = false;   // `against` and `usable` hold a check's outcome
     bool usable = false;    // the check found rows that fit the map
-    int32_t height = 0;
-    size_t mapSize = 0;
-    int64_t mapModifiedNs = 0;
-    size_t indexSize = 0;
-    int64_t indexModifiedNs = 0;
+    Against against;
     MapRowOffsets rows;     // the offsets, when usable
 };
 
