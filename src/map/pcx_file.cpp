@@ -197,7 +197,6 @@ int pcx_writer_open(PcxWriter* w, const std::string& path, int32_t width, int32_
     }
     PcxHeader h = pcx_header_make(width, height);
     if (calibration) pcx_calibration_put(&h, *calibration);
-    w->path = path;
     // The map is made beside the one it replaces, which stays until the new
     // one is whole.
     if (!file_replace_begin(path, &w->out) || fwrite(h.data(), 1, h.size(), w->out.file) != h.size()) {
@@ -233,7 +232,7 @@ int pcx_writer_close(PcxWriter* w, std::string* error)
     // A map that was not written whole is no map: the old one stays.
     if (w->failed || w->rows.size() != static_cast<size_t>(w->height)) {
         if (error)
-            *error = w->path + ": " +
+            *error = w->out.path + ": " +
                      (w->failed ? std::string(strerror(w->failure))
                                 : std::to_string(w->rows.size()) + " of " + std::to_string(w->height) + " rows written");
         file_replace_abandon(&w->out);
@@ -241,9 +240,9 @@ int pcx_writer_close(PcxWriter* w, std::string* error)
     }
     // A full disk may only show when the buffer goes out.
     if (!file_replace_commit(&w->out)) {
-        if (error) *error = w->path + ": " + strerror(errno);
+        if (error) *error = w->out.path + ": " + strerror(errno);
         file_replace_abandon(&w->out);
         return 0;
     }
-    return map_index_write(w->path, w->rows, error);
+    return map_index_write(w->out.path, w->rows, error);
 }

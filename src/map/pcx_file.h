@@ -68,8 +68,7 @@ int map_write_calibration(const std::string& path, const MapCalibration& calibra
 // Writes a whole map row by row, so a map larger than memory streams out,
 // and notes where each row starts for the index beside it.
 struct PcxWriter {
-    FileReplacement out;
-    std::string path;
+    FileReplacement out;   // the map being made, and its path
     uint32_t rowBytes = 0;
     int32_t height = 0;
     MapRowOffsets rows;
