@@ -12,12 +12,6 @@
 
 namespace {
 
-struct Feed {
-    const FakeReceiver* receiver;
-    std::string text;
-    bool held = false;
-};
-
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> out;
@@ -47,7 +41,7 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
                "# Waypoints > Goto \"home\": the fix moves there\n"
                "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
                "F9\nwait:0.5\nF9\nAlt+F10\nq\n");
-    Feed feed{&receiver,
+    HeldFeed feed{&receiver,
               nmea_sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
                   nmea_sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
                   nmea_sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W") +
@@ -55,10 +49,7 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
     ProgramRun run;
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        f->held = send_while_held_in_start(*f->receiver, f->text);
-    };
+    run.whileRunning = feed_while_held_in_start;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(feed.held);

@@ -18,18 +18,12 @@ std::string rmc(const char* time)
     return nmea_sentence(std::string("GPRMC,") + time + ",A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W");
 }
 
-struct Sentences {
-    const FakeReceiver* receiver;
-    std::string text;
-    bool held = false;
-};
-
 // Runs the program with the sentences waiting when Start returns. The script
 // shows the box, takes a screenshot, closes it, lets the rest be read and
 // takes another.
 ProgramResult run_with_sentences(const TempDir& dir, const FakeReceiver& receiver, const std::string& extraFiles,
                                  const std::string& firstKeys, const std::vector<std::string>& extraArgs,
-                                 Sentences* feed)
+                                 HeldFeed* feed)
 {
     write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\n" + extraFiles +
                                           "[comm]\nCom1Device=" + receiver.device + "\n");
@@ -40,10 +34,7 @@ ProgramResult run_with_sentences(const TempDir& dir, const FakeReceiver& receive
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.args.insert(run.args.end(), extraArgs.begin(), extraArgs.end());
     run.data = feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Sentences*>(data);
-        f->held = send_while_held_in_start(*f->receiver, f->text);
-    };
+    run.whileRunning = feed_while_held_in_start;
     return run_rovan(run);
 }
 
@@ -56,7 +47,7 @@ TEST(LogWriteE2E, ARecordingThatCannotBeWrittenStopsWithAnError)
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
-    Sentences feed{&receiver, rmc("090530") + rmc("090531")};
+    HeldFeed feed{&receiver, rmc("090530") + rmc("090531")};
     // Tracking > Enable Log Recording, then Start.
     ProgramResult result = run_with_sentences(dir, receiver, "Log=/dev/full\nLogInterval=0\n", "Alt+F10\nt\nr\n", {}, &feed);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -74,7 +65,7 @@ TEST(LogWriteE2E, ARawLogThatCannotBeWrittenIsReportedOnce)
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
-    Sentences feed{&receiver, rmc("090530") + rmc("090531") + rmc("090532")};
+    HeldFeed feed{&receiver, rmc("090530") + rmc("090531") + rmc("090532")};
     ProgramResult result = run_with_sentences(dir, receiver, "", "", {"/dev/full"}, &feed);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(feed.held);

@@ -17,11 +17,6 @@
 
 namespace {
 
-struct Feed {
-    const FakeReceiver* receiver;
-    std::vector<std::string> lines;
-};
-
 TEST(MapViewE2E, PositionIsShownOnTheMapWithTheMarker)
 {
     FakeReceiver receiver;
@@ -34,17 +29,13 @@ TEST(MapViewE2E, PositionIsShownOnTheMapWithTheMarker)
     write_file(dir.file("keys.txt"), "F3\nF9\nwait:3\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
 
     // N 45 25, W 122 25: map pixel (400, 200).
-    Feed feed{&receiver, {}};
+    ReceiverFeed feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
-        f->receiver->send(f->lines, 100);
-    };
+    run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
 

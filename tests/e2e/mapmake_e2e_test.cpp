@@ -20,11 +20,6 @@
 
 namespace {
 
-struct Feed {
-    const FakeReceiver* receiver;
-    std::vector<std::string> lines;
-};
-
 // DDMM.MMMM or DDDMM.MMMM of a value in degrees.
 std::string nmea_angle(double degrees, int width)
 {
@@ -74,7 +69,7 @@ TEST(MapMakeE2E, TheMadeMapShowsTheReceiversPositionOnItsMark)
     std::string lat = nmea_angle(d.latitude, 2), lon = nmea_angle(d.longitude, 3);
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
-    Feed feed{&receiver, {}};
+    ReceiverFeed feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + "," + lat + ",N," + lon +
                                            ",W,1,08,0.9,545.4,M,46.9,M,,"));
@@ -84,11 +79,7 @@ TEST(MapMakeE2E, TheMadeMapShowsTheReceiversPositionOnItsMark)
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        usleep(700 * 1000);   // the script's F9 opens the port first
-        f->receiver->send(f->lines, 100);
-    };
+    run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
     Picture picture = read_png(shot);

@@ -19,11 +19,6 @@
 
 namespace {
 
-struct Feed {
-    const FakeReceiver* receiver;
-    std::vector<std::string> lines;
-};
-
 // The screen while a box stands: captured when the box asks for a key.
 std::vector<uint8_t> boxScreen;
 void capture_box() { boxScreen = gfx_composited(); }
@@ -45,17 +40,13 @@ TEST(MessageBoxE2E, TheMapMarkerIsNotDrawnOverAMessageBox)
     const std::string shot = dir.file("box.png");
     write_file(dir.file("keys.txt"), "F3\nF9\nwait:3\nF8\nF10\nscreenshot:" + shot + "\nEnter\nF9\nAlt+F10\nq\n");
     // N 45 25, W 122 25: the marker stands in the middle of the screen, where the box comes.
-    Feed feed{&receiver, {}};
+    ReceiverFeed feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        usleep(700 * 1000);   // the script's F9 opens the port first
-        f->receiver->send(f->lines, 100);
-    };
+    run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
 

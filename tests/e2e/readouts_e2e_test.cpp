@@ -13,11 +13,6 @@
 
 namespace {
 
-struct Feed {
-    const FakeReceiver* receiver;
-    std::vector<std::string> lines;
-};
-
 std::string last_line(const std::string& text)
 {
     std::string last;
@@ -41,22 +36,19 @@ TEST(ReadoutsE2E, WideNumbersKeepTheirUnitAndABadHourShowsAsItIs)
     TempDir dir;
     write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
     write_file(dir.file("keys.txt"), "F9\nwait:3\nF9\nAlt+F10\nq\n");
-    Feed feed{&receiver,
+    ReceiverFeed feed{&receiver,
               {// 51219 m is 168049 feet.
                nmea_sentence("GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,51219.0,M,46.9,M,,"),
                // A position line whose time has an hour of 100: refused, but the
                // hour it carried is in the fix.
                nmea_sentence("GPGLL,4807.0380,N,01131.0000,E,1000000,A"),
                // 869 knots is 1000 statute miles an hour.
-               nmea_sentence("GPVTG,84.4,T,84.4,M,869.0,N,1609.4,K")}};
+               nmea_sentence("GPVTG,84.4,T,84.4,M,869.0,N,1609.4,K")},
+                        20};
     ProgramRun run;
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
-        f->receiver->send(f->lines, 20);
-    };
+    run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
 

@@ -98,11 +98,6 @@ std::vector<std::string> split_lines(const std::string& text)
     return out;
 }
 
-struct FeedPlan {
-    const FakeReceiver* receiver;
-    std::vector<std::string> lines;
-};
-
 void write_config(const TempDir& dir, const std::string& device, const std::string& extraMisc = "")
 {
     write_file(dir.file("rovan.cfg"), "[misc]\n" + extraMisc + "[comm]\nCom1Device=" + device + "\n");
@@ -115,13 +110,9 @@ ProgramResult run_with_receiver(const TempDir& dir, const FakeReceiver& receiver
     ProgramRun run;
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
                 dir.file("raw.log")};
-    FeedPlan plan{&receiver, lines};
+    ReceiverFeed plan{&receiver, lines, 2};
     run.data = &plan;
-    run.whileRunning = [](int, void* data) {
-        auto* p = static_cast<FeedPlan*>(data);
-        usleep(700 * 1000);   // the script's F9 opens the port first
-        p->receiver->send(p->lines, 2);
-    };
+    run.whileRunning = feed_once_opened;
     return run_rovan(run);
 }
 

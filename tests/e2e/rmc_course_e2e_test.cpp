@@ -9,14 +9,6 @@
 #include "support/held_start.h"
 #include "support/program_run.h"
 
-namespace {
-struct Feed {
-    const FakeReceiver* receiver;
-    std::string text;
-    bool held = false;
-};
-}  // namespace
-
 TEST(RmcCourseE2E, MagneticCourseIsTheFloatSumTruncated)
 {
     struct Case {
@@ -33,7 +25,7 @@ TEST(RmcCourseE2E, MagneticCourseIsTheFloatSumTruncated)
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
-    Feed feed{&receiver, ""};
+    HeldFeed feed{&receiver, ""};
     int second = 30;
     for (const Case& c : cases)
         feed.text += nmea_sentence("GPRMC,0905" + std::to_string(second++) + ",A,4807.0380,N,01131.0000,E,10.0," +
@@ -44,10 +36,7 @@ TEST(RmcCourseE2E, MagneticCourseIsTheFloatSumTruncated)
     ProgramRun run;
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        f->held = send_while_held_in_start(*f->receiver, f->text);
-    };
+    run.whileRunning = feed_while_held_in_start;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(feed.held);

@@ -110,16 +110,9 @@ TEST(SatellitesE2E, RealCaptureShowsItsLastSkySet)
     write_file(dir.file("keys.txt"), "F4\nF9\nwait:4\nscreenshot:" + shotPath + "\nF9\nAlt+F10\nq\n");
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    struct Feed {
-        const FakeReceiver* receiver;
-        const std::vector<std::string>* lines;
-    } feed{&receiver, &lines};
+    ReceiverFeed feed{&receiver, lines, 2};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
-        f->receiver->send(*f->lines, 2);
-    };
+    run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
     if (const char* keep = getenv("ROVAN_TEST_DUMP")) write_file(std::string(keep) + "/satellites.png", read_file(shotPath));

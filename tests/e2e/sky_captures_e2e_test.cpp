@@ -173,16 +173,9 @@ TEST_P(SkyCaptureTest, SatellitesViewShowsEverySatelliteInView)
     write_file(dir.file("keys.txt"), "F4\nF9\nwait:3\nscreenshot:" + shotPath + "\nF9\nAlt+F10\nq\n");
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    struct Feed {
-        const FakeReceiver* receiver;
-        const std::vector<std::string>* lines;
-    } feed{&receiver, &lines};
+    ReceiverFeed feed{&receiver, lines, 1};
     run.data = &feed;
-    run.whileRunning = [](int, void* data) {
-        auto* f = static_cast<Feed*>(data);
-        usleep(700 * 1000);   // F4 and then F9 open the port first
-        f->receiver->send(*f->lines, 1);
-    };
+    run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
     const Picture shot = read_png(shotPath);

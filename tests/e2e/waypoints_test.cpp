@@ -43,14 +43,10 @@ struct WaypointRun {
         run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
                     "--clock", "2026-12-21T09:05:30"};
         run.workDir = dir.path;
-        Feed feed{receiver, std::move(drive)};
+        ReceiverFeed feed{receiver, std::move(drive), 20};
         if (receiver) {
             run.data = &feed;
-            run.whileRunning = [](int, void* data) {
-                auto* f = static_cast<Feed*>(data);
-                if (!f->receiver->wait_opened()) return;   // the script's F9 opens the port
-                f->receiver->send(f->lines, 20);
-            };
+            run.whileRunning = feed_once_opened;
         }
         return run_rovan(run);
     }
@@ -60,10 +56,6 @@ struct WaypointRun {
             if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
         return "(none)";
     }
-    struct Feed {
-        const FakeReceiver* receiver;
-        std::vector<std::string> lines;
-    };
 };
 
 // A recommended-minimum sentence at a north latitude and west longitude

@@ -117,3 +117,9 @@ std::string FakeReceiver::receive(size_t count, int timeoutMs) const
     }
     return got;
 }
+
+void feed_once_opened(int, void* data)
+{
+    auto* f = static_cast<ReceiverFeed*>(data);
+    if (f->receiver->wait_opened()) f->receiver->send(f->lines, f->pauseMs);
+}

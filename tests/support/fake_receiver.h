@@ -33,3 +33,13 @@ struct FakeReceiver {
     // What the program sent, gathered until `count` bytes came or `timeoutMs` passed.
     std::string receive(size_t count, int timeoutMs) const;
 };
+
+// Lines a fake receiver sends once the program has opened its line (the
+// script's F9), for a run of the program: run.data = &feed and
+// run.whileRunning = feed_once_opened.
+struct ReceiverFeed {
+    const FakeReceiver* receiver = nullptr;
+    std::vector<std::string> lines;
+    int pauseMs = 100;   // between lines
+};
+void feed_once_opened(int pid, void* feed);

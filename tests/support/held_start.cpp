@@ -40,3 +40,9 @@ void send_all(const FakeReceiver& receiver, const std::string& text)
         else usleep(1000);
     }
 }
+
+void feed_while_held_in_start(int, void* data)
+{
+    auto* f = static_cast<HeldFeed*>(data);
+    f->held = send_while_held_in_start(*f->receiver, f->text);
+}

@@ -23,6 +23,15 @@ std::string held_init_file(const TempDir& dir);
 // started writing or stopped before the whole file came.
 bool send_while_held_in_start(const FakeReceiver& receiver, const std::string& text);
 
+// The same for a run of the program: run.data = &feed and run.whileRunning =
+// feed_while_held_in_start; `held` tells afterwards whether Start was held.
+struct HeldFeed {
+    const FakeReceiver* receiver = nullptr;
+    std::string text;
+    bool held = false;
+};
+void feed_while_held_in_start(int pid, void* feed);
+
 // Waits until the file holds at least `count` lines, or timeoutMs passes;
 // returns the lines it holds then.
 std::vector<std::string> wait_for_lines(const std::string& path, size_t count, int timeoutMs);
