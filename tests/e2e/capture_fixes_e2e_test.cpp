@@ -105,23 +105,12 @@ std::vector<Summary> read_summaries(const std::string& out)
     return lines;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 // Standard output's summary lines as printed, whether or not they read as
 // one: all but the "signal SIGTERM" line the end by signal adds.
 std::string printed_summary(const std::string& out)
 {
     std::string text;
-    for (const std::string& line : lines_of(out))
+    for (const std::string& line : text_lines(out))
         if (!line.starts_with("signal ")) text += line + "\n";
     return text;
 }
@@ -130,7 +119,7 @@ std::string printed_summary(const std::string& out)
 std::vector<std::string> kept_summary(const std::string& path, std::string* header)
 {
     std::vector<std::string> kept;
-    for (const std::string& line : lines_of(read_file(path))) {
+    for (const std::string& line : text_lines(read_file(path))) {
         if (line.starts_with("#")) *header += line + "\n";
         else kept.push_back(line);
     }
@@ -270,7 +259,7 @@ TEST_P(CaptureFixTest, SummaryLinesAgreeWithGpsdAndTheDateArrives)
     std::string header;
     const std::vector<std::string> kept = kept_summary(golden, &header);
     EXPECT_NE(header.find(capture), std::string::npos) << golden << " does not say where " << capture << " came from";
-    EXPECT_EQ(lines_of(printed), kept) << "against " << golden;
+    EXPECT_EQ(text_lines(printed), kept) << "against " << golden;
 
     const Picture shot = read_png(feed.shot);
     ASSERT_EQ(shot.width, SCREEN_WIDTH) << feed.shot;

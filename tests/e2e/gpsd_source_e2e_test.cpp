@@ -74,19 +74,6 @@ struct Gpsfake {
     }
 };
 
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) break;
-        out.push_back(text.substr(at, nl - at));
-        at = nl + 1;
-    }
-    return out;
-}
-
 struct FeedRun {
     const FakeReceiver* receiver = nullptr;
     std::string rawLog;
@@ -153,8 +140,8 @@ TEST(GpsdSourceE2E, RealGpsdGivesTheFixesOfTheSerialDevice)
     ASSERT_EQ(viaGpsd.status, 1) << viaGpsd.err;
 
     std::set<std::string> seen;
-    for (const std::string& line : split_lines(viaGpsd.out)) seen.insert(position_and_time(line));
-    const std::vector<std::string> expected = split_lines(serial.out);
+    for (const std::string& line : text_lines(viaGpsd.out)) seen.insert(position_and_time(line));
+    const std::vector<std::string> expected = text_lines(serial.out);
     ASSERT_FALSE(expected.empty());
     for (const std::string& line : expected) {
         // Before the first position the serial run shows none; gpsd's cycles always follow one.

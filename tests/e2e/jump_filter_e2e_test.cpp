@@ -10,23 +10,6 @@
 #include "support/held_start.h"
 #include "support/program_run.h"
 
-namespace {
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        out.push_back(text.substr(at, nl - at));
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpen)
 {
     FakeReceiver receiver;
@@ -56,7 +39,7 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
 
     // Both fixes in Munich are shown (and the time of each), the first after the Goto's.
     std::vector<std::string> shown;
-    for (const std::string& line : lines_of(result.out))
+    for (const std::string& line : text_lines(result.out))
         if (line.rfind("N 48", 0) == 0) shown.push_back(line.substr(line.size() - 8));
     EXPECT_EQ(shown, (std::vector<std::string>{"09:05:30", "09:05:31"})) << result.out;
 }

@@ -85,19 +85,6 @@ std::vector<Expected> expected_fixes(const std::vector<std::string>& lines)
     return out;
 }
 
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        out.push_back(text.substr(at, nl - at));
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
-    return out;
-}
-
 void write_config(const TempDir& dir, const std::string& device, const std::string& extraMisc = "")
 {
     write_file(dir.file("rovan.cfg"), "[misc]\n" + extraMisc + "[comm]\nCom1Device=" + device + "\n");
@@ -138,7 +125,7 @@ void expect_capture_shown(const std::string& name)
     ProgramResult result = run_with_receiver(dir, receiver, lines, "F9\nwait:4\nF9\nAlt+F10\nq\n");
     ASSERT_EQ(result.status, 0) << result.err;
 
-    std::vector<std::string> summaries = split_lines(result.out);
+    std::vector<std::string> summaries = text_lines(result.out);
     if (getenv("ROVAN_TEST_DUMP")) fprintf(stderr, "%s", result.out.c_str());
     EXPECT_EQ(result.out.find('\xF8'), std::string::npos) << "a code page 437 byte on standard output";
     std::vector<Expected> expected = expected_fixes(lines);
@@ -230,7 +217,7 @@ TEST(ReceiverE2E, RecordingEverySentenceAndPlayingItBack)
     std::vector<std::string> lines = capture_lines("garmin48.log");
     ProgramResult live = run_with_receiver(dir, receiver, lines, RECORD_KEYS);
     ASSERT_EQ(live.status, 0) << live.err;
-    std::vector<std::string> shown = non_empty(split_lines(live.out));
+    std::vector<std::string> shown = non_empty(text_lines(live.out));
     std::vector<std::string> recorded = read_lines(log);
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(recorded.size(), shown.size());
@@ -247,7 +234,7 @@ TEST(ReceiverE2E, RecordingEverySentenceAndPlayingItBack)
     run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     ProgramResult played = run_rovan(run);
     ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(non_empty(split_lines(played.out)), shown);
+    EXPECT_EQ(non_empty(text_lines(played.out)), shown);
     // Stopped by itself: F9 reads "Start" again.
     Picture end = read_png(dir.file("end.png"));
     ASSERT_EQ(end.width, SCREEN_WIDTH);

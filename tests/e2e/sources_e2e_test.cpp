@@ -34,19 +34,6 @@ const char* const CAPTURE = "bu353-glonass.log";
 
 std::vector<std::string> capture() { return capture_lines(CAPTURE); }
 
-std::vector<std::string> split_lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) break;
-        out.push_back(text.substr(at, nl - at));
-        at = nl + 1;
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -121,7 +108,7 @@ std::vector<std::string> through_serial()
     };
     ProgramResult result = run_on(dir, receiver.device, &feeder);
     EXPECT_EQ(result.status, 1) << result.err;
-    return split_lines(result.out);
+    return text_lines(result.out);
 }
 
 int tcp_listen(int port)
@@ -176,7 +163,7 @@ TEST(SourcesE2E, TcpServerGivesTheSerialDevicesFixLines)
     };
     ProgramResult result = run_on(dir, "tcp://127.0.0.1:" + std::to_string(feeder.port), &feeder);
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(joined(split_lines(result.out)), joined(serial));
+    EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
 }
 
 TEST(SourcesE2E, UdpDatagramsGiveTheSerialDevicesFixLines)
@@ -210,7 +197,7 @@ TEST(SourcesE2E, UdpDatagramsGiveTheSerialDevicesFixLines)
     };
     ProgramResult result = run_on(dir, "udp://:" + std::to_string(feeder.port), &feeder);
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(joined(split_lines(result.out)), joined(serial));
+    EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
 }
 
 TEST(SourcesE2E, TcpServerThatGoesAwayAndComesBackIsReconnected)
@@ -237,7 +224,7 @@ TEST(SourcesE2E, TcpServerThatGoesAwayAndComesBackIsReconnected)
     EXPECT_EQ(read_lines(dir.file("raw.log")).size(), lines.size());
     // The fix carried over the gap is the only difference there can be:
     // every line of the serial run is there.
-    const std::vector<std::string> got = split_lines(result.out);
+    const std::vector<std::string> got = text_lines(result.out);
     const std::set<std::string> have(got.begin(), got.end());
     for (const std::string& line : serial) EXPECT_TRUE(have.count(line)) << line;
 }
@@ -294,7 +281,7 @@ TEST(SourcesE2E, UnpluggedReceiverIsReopenedWhenItComesBack)
     std::vector<std::string> sent;
     for (const std::string& line : capture()) sent.push_back(trimmed(line));
     EXPECT_EQ(joined(read_lines(dir.file("raw.log"))), joined(sent));
-    const std::vector<std::string> got = split_lines(result.out);
+    const std::vector<std::string> got = text_lines(result.out);
     const std::set<std::string> have(got.begin(), got.end()), want(serial.begin(), serial.end());
     for (const std::string& line : serial) EXPECT_TRUE(have.count(line)) << line;
     for (const std::string& line : got) EXPECT_TRUE(want.count(line)) << "not a fix of the capture: " << line;
@@ -314,7 +301,7 @@ TEST(SourcesE2E, DeviceOptionChoosesTheDeviceForOneRun)
     };
     ProgramResult result = run_on(dir, "/dev/no-such-gps", &feeder, {"--device", receiver.device});
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(joined(split_lines(result.out)), joined(serial));
+    EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
     // Not saved: the settings keep their own device.
     const std::string cfg = read_file(dir.file("rovan.cfg"));
     EXPECT_NE(cfg.find("Com1Device=/dev/no-such-gps"), std::string::npos) << cfg;

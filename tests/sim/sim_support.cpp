@@ -101,21 +101,6 @@ ProgramResult run_sim(const std::vector<std::string>& args)
     return run_rovan(run);
 }
 
-std::vector<std::string> text_lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
-    return out;
-}
-
 std::vector<std::string> gpsdecode(const std::string& nmea)
 {
     TempDir dir;

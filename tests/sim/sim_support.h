@@ -34,8 +34,6 @@ double angle_difference(double a, double b);
 
 ProgramResult run_sim(const std::vector<std::string>& args);
 
-// The lines of a text with CRLF or LF ends.
-std::vector<std::string> text_lines(const std::string& text);
 
 // gpsd's gpsdecode run on NMEA text: one JSON report a line.
 std::vector<std::string> gpsdecode(const std::string& nmea);

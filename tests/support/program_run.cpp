@@ -118,6 +118,21 @@ std::vector<std::string> read_lines(const std::string& path)
     return lines;
 }
 
+std::vector<std::string> text_lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+    return out;
+}
+
 Picture read_png(const std::string& path)
 {
     Picture pic;

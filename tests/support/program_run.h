@@ -35,6 +35,9 @@ struct TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 std::vector<std::string> read_lines(const std::string& path);
+// The lines of a text (a run's output), without their line feeds and a
+// carriage return before one; a last line without one counts too.
+std::vector<std::string> text_lines(const std::string& text);
 // Waits until the file exists (a screenshot the script takes, a marker), at
 // most timeoutMs; true when it does.
 bool wait_for_file(const std::string& path, int timeoutMs);
