@@ -33,6 +33,7 @@
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/program_run.h"
+#include "support/screen_check.h"
 
 namespace {
 
@@ -157,29 +158,12 @@ bool last_date(const std::vector<std::string>& lines, int* year, int* month, int
     return found;
 }
 
-// How many pixels of the screenshot differ from the text drawn at (x, y).
-int text_difference(const Picture& shot, int x, int y, const std::string& text)
-{
-    gfx_init(1);
-    gfx_font(FONT_NUMBERS);
-    gfx_color(COLOR_BLACK);
-    gfx_rule(RULE_TEXT);
-    gfx_text(x, y, text.c_str());
-    const int width = gfx_text_width(text.c_str()), height = gfx_font_height();
-    int differ = 0;
-    for (int dy = 0; dy < height; ++dy)
-        for (int dx = 0; dx < width; ++dx)
-            if (x + dx < SCREEN_WIDTH && y + dy < SCREEN_HEIGHT)
-                differ += shot.at(x + dx, y + dy) != gfx_pixel(x + dx, y + dy);
-    return differ;
-}
-
 // The Time view's "GPS" line: cell (8, 3) of its text grid.
 int gps_line_difference(const Picture& shot, const std::string& text)
 {
     gfx_font(FONT_NUMBERS);
     const int cellWidth = gfx_text_width(" "), cellHeight = gfx_font_height() + 5;
-    return text_difference(shot, 8 * cellWidth, 3 * cellHeight + 11, text);
+    return text_difference(shot, 8 * cellWidth, 3 * cellHeight + 11, FONT_NUMBERS, COLOR_BLACK, text);
 }
 
 const double ArcSecond = 1.0 / 3600;

@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
+#include "support/screen_check.h"
 
 namespace {
 
@@ -81,16 +82,7 @@ SkyPicture last_sky(const std::vector<std::string>& lines)
 // platform draws for it in this process.
 void expect_text(const Picture& shot, int x, int y, int font, int color, const std::string& text)
 {
-    gfx_init(1);
-    gfx_font(font);
-    gfx_color(color);
-    gfx_rule(RULE_TEXT);
-    gfx_text(x, y, text.c_str());
-    const int width = gfx_text_width(text.c_str()), height = gfx_font_height();
-    int differ = 0;
-    for (int dy = 0; dy < height; ++dy)
-        for (int dx = 0; dx < width; ++dx) differ += shot.at(x + dx, y + dy) != gfx_pixel(x + dx, y + dy);
-    EXPECT_EQ(differ, 0) << "\"" << text << "\" at " << x << "," << y;
+    EXPECT_EQ(text_difference(shot, x, y, font, color, text), 0) << "\"" << text << "\" at " << x << "," << y;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
+#include "support/screen_check.h"
 
 namespace {
 
@@ -122,22 +123,6 @@ Expected read_capture(const std::vector<std::string>& lines)
             if (!known) expected.sky.push_back(sat);
         }
     return expected;
-}
-
-// How many pixels of the screenshot differ from the text drawn at (x, y).
-int text_difference(const Picture& shot, int x, int y, int font, int color, const std::string& text)
-{
-    gfx_init(1);
-    gfx_font(font);
-    gfx_color(color);
-    gfx_rule(RULE_TEXT);
-    gfx_text(x, y, text.c_str());
-    const int width = gfx_text_width(text.c_str()), height = gfx_font_height();
-    int differ = 0;
-    for (int dy = 0; dy < height; ++dy)
-        for (int dx = 0; dx < width; ++dx)
-            if (x + dx < SCREEN_WIDTH && y + dy < SCREEN_HEIGHT) differ += shot.at(x + dx, y + dy) != gfx_pixel(x + dx, y + dy);
-    return differ;
 }
 
 bool shows_either_colour(const Picture& shot, int x, int y, const std::string& text)

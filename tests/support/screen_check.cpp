@@ -62,3 +62,19 @@ void capture_box() { boxScreen.assign(gfx_framebuffer(), gfx_framebuffer() + SCR
     const std::vector<uint8_t> expected(gfx_framebuffer(), gfx_framebuffer() + SCREEN_WIDTH * SCREEN_HEIGHT);
     return compare(shot, expected, 0, 0, gfx_text_width(left.c_str()) - 1, 9, "title \"" + left + "\"");
 }
+
+int text_difference(const Picture& shot, int x, int y, int font, int color, const std::string& text)
+{
+    gfx_init(1);
+    gfx_font(font);
+    gfx_color(color);
+    gfx_rule(RULE_TEXT);
+    gfx_text(x, y, text.c_str());
+    const int width = gfx_text_width(text.c_str()), height = gfx_font_height();
+    int differ = 0;
+    for (int dy = 0; dy < height; ++dy)
+        for (int dx = 0; dx < width; ++dx)
+            if (x + dx < SCREEN_WIDTH && y + dy < SCREEN_HEIGHT)
+                differ += shot.at(x + dx, y + dy) != gfx_pixel(x + dx, y + dy);
+    return differ;
+}

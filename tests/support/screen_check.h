@@ -14,3 +14,8 @@
 
 // The title bar begins with `left` (the clock at its right end is not compared).
 ::testing::AssertionResult title_begins_with(const Picture& shot, const std::string& left);
+
+// How many pixels of the screenshot differ from the text as the platform
+// draws it at (x, y) in this font and colour; what lies past the screen's
+// edge is not compared.
+int text_difference(const Picture& shot, int x, int y, int font, int color, const std::string& text);
