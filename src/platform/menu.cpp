@@ -146,6 +146,18 @@ int menu_run(Menu* bar, int x, int y)
     show();
 
     int result = -1;
+    // A bar item chosen by a click or its letter: its command, or its
+    // pull-down opened. True when the menu is done.
+    auto choose_bar_item = [&](int hit) {
+        current = hit;
+        if (!bar->items[hit].pulldown) {
+            result = bar->items[hit].command;
+            return true;
+        }
+        dropped = true;
+        show();
+        return false;
+    };
     for (;;) {
         const InputEvent input = input_read();
         int key = input.key;
@@ -164,13 +176,7 @@ int menu_run(Menu* bar, int x, int y)
             }
             int hit = bar_item_at(bar, x, y, at);
             if (hit < 0) break;   // outside the menu: left as with Esc
-            current = hit;
-            if (!bar->items[hit].pulldown) {
-                result = bar->items[hit].command;
-                break;
-            }
-            dropped = true;
-            show();
+            if (choose_bar_item(hit)) break;
             continue;
         }
         if (key == KEY_ESC) {
@@ -202,14 +208,7 @@ int menu_run(Menu* bar, int x, int y)
             }
         } else {
             int hit = find_hot(bar, key);
-            if (hit < 0) continue;
-            current = hit;
-            if (!bar->items[hit].pulldown) {
-                result = bar->items[hit].command;
-                break;
-            }
-            dropped = true;
-            show();
+            if (hit >= 0 && choose_bar_item(hit)) break;
         }
     }
     win_close(&pull.win);
