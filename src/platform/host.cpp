@@ -199,31 +199,28 @@ int host_ms_to_next_second()
     return 1000 - static_cast<int>(now.tv_nsec / 1000000);
 }
 
+namespace {
+// The monotonic clock in ns: the kernel's, or the one a test put in its place.
+int64_t monotonic_ns(clockid_t clock)
+{
+    if (injectedMonotonic) return injectedMonotonic();
+    struct timespec now {};
+    clock_gettime(clock, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}  // namespace
+
 uint32_t host_ticks()
 {
     if (injectedTicks) return injectedTicks();
     // 18.2 ticks a second; the count wraps as the palmtop's does. A tick is
     // 55 ms, so the kernel's coarse clock (a few ms, and cheaper to read for
     // every satellite sentence) is fine enough.
-    int64_t ns = 0;
-    if (injectedMonotonic) {
-        ns = injectedMonotonic();
-    } else {
-        struct timespec now {};
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-        ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
-    const uint64_t tenthsOfMs = static_cast<uint64_t>(ns) / 100000;
+    const uint64_t tenthsOfMs = static_cast<uint64_t>(monotonic_ns(CLOCK_MONOTONIC_COARSE)) / 100000;
     return static_cast<uint32_t>(tenthsOfMs * 182 / 100000);
 }
 
-int64_t host_monotonic_ns()
-{
-    if (injectedMonotonic) return injectedMonotonic();
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+int64_t host_monotonic_ns() { return monotonic_ns(CLOCK_MONOTONIC); }
 
 void host_monotonic_inject(int64_t (*now)()) { injectedMonotonic = now; }
 
