@@ -20,6 +20,7 @@
 #include "receiver/log_file.h"
 #include "shell/app_context.h"
 #include "shell/tracking.h"
+#include "shell/screen_helpers.h"
 #include "shell/views.h"
 
 namespace {
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     }
     ctx.settings.mapFile = map;
     if (!gfx_init(1)) return 1;
+    screen_metrics_take(&ctx);
     ctx.line.write = ctx.line.buffer;
     ctx.line.end = ctx.line.buffer + sizeof ctx.line.buffer;
     ctx.fixSummaryOn = 1;
