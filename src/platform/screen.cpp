@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/fonts.h"
 
 namespace {
@@ -266,10 +270,60 @@ size_t gfx_image_size(int width, int height)
 
 namespace {
 
+#if defined(__x86_64__)
+// Thirty-two pixels a store, on a processor that has the instructions: each
+// source byte is spread over eight pixel bytes, and each pixel byte keeps
+// its own bit of it, the leftmost pixel the top bit.
+struct WideRule {
+    __m256i bit, one, flip;
+    bool xorRule;
+};
+
+__attribute__((target("avx2"))) inline void put_thirty_two(__m256i* at, __m256i spreadBytes, const WideRule& w)
+{
+    const __m256i pixels = _mm256_min_epu8(_mm256_and_si256(spreadBytes, w.bit), w.one);
+    _mm256_storeu_si256(at, _mm256_xor_si256(pixels, w.xorRule ? _mm256_loadu_si256(at) : w.flip));
+}
+
+// Eight source bytes a turn, then four; returns the first source byte left
+// for the table.
+__attribute__((target("avx2"))) int put_bytes_wide(uint8_t* p, const uint8_t* src, int b, int end, int rule)
+{
+    const __m256i low = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                         2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i high = _mm256_add_epi8(low, _mm256_set1_epi8(4));
+    const __m256i one = _mm256_set1_epi8(1);
+    const WideRule w{_mm256_set1_epi64x(0x0102040810204080), one,
+                     rule == RULE_INVERT ? one : _mm256_setzero_si256(), rule == RULE_XOR};
+    for (; b + 8 <= end; b += 8, p += 64) {
+        int64_t eight;
+        std::memcpy(&eight, src + b, 8);
+        const __m256i bytes = _mm256_set1_epi64x(eight);
+        __m256i* at = reinterpret_cast<__m256i*>(p);
+        put_thirty_two(at, _mm256_shuffle_epi8(bytes, low), w);
+        put_thirty_two(at + 1, _mm256_shuffle_epi8(bytes, high), w);
+    }
+    for (; b + 4 <= end; b += 4, p += 32) {
+        int32_t four;
+        std::memcpy(&four, src + b, 4);
+        put_thirty_two(reinterpret_cast<__m256i*>(p), _mm256_shuffle_epi8(_mm256_set1_epi32(four), low), w);
+    }
+    return b;
+}
+#endif
+
 // The whole source bytes first .. end - 1 of a row, eight pixels each,
 // written at once under the rule.
 void put_bytes(uint8_t* p, const uint8_t* src, int first, int end, int rule)
 {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && end - first >= 4) {
+        const int b = put_bytes_wide(p, src, first, end, rule);
+        p += 8 * (b - first);
+        first = b;
+    }
+#endif
     if (rule == RULE_XOR) {
         for (int b = first; b < end; ++b, p += 8) {
             uint64_t was;
