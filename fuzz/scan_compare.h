@@ -64,6 +64,7 @@ inline ScanOutcome scan_with_decoders(const char* text, const char* format)
     if (strcmp(format, "%d%n") == 0) o.result = field_scan_int(text, reinterpret_cast<int*>(o.slots[0]), used);
     else if (strcmp(format, "%ld%n") == 0) o.result = field_scan_long(text, reinterpret_cast<long*>(o.slots[0]), used);
     else if (strcmp(format, "%f%n") == 0) o.result = field_scan_float(text, reinterpret_cast<float*>(o.slots[0]), used);
+    else if (strcmp(format, "%c%n") == 0) o.result = field_scan_char(text, reinterpret_cast<char*>(o.slots[0]), used);
     else o.result = field_scan(text, format, SCAN_SLOT_ARGS(o));
     return o;
 }

@@ -117,6 +117,29 @@ bool plain_value(uint64_t mantissa, int decimals, float* out)
     return true;
 }
 
+// The numbers receivers send: an optional sign, digits, and a point with
+// digits after it, followed by nothing that could carry the number on (no
+// exponent, no x after a lone 0). They are read in one pass, with the value
+// scan_float gives them; false leaves the number to scan_float's own rules.
+constexpr int QUICK_DIGITS = 15;   // 10^15 < 2^53, within plain_value's reach
+bool scan_quick_decimal(const char** at, float* out)
+{
+    const char* p = *at;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!is_digit(*p) || (p[0] == '0' && lower(p[1]) == 'x')) return false;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (*p == '.')
+        for (++p; is_digit(*p); ++p, ++digits, ++decimals) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    float value = 0;
+    if (lower(*p) == 'e' || digits > QUICK_DIGITS || !plain_value(mantissa, decimals, &value)) return false;
+    *out = negative ? -value : value;
+    *at = p;
+    return true;
+}
+
 // %f as the library reads it: the characters it collects (a sign, "nan",
 // "inf" or "infinity", or digits with one point and an exponent, or a
 // hexadecimal number), converted by the longest prefix strtof accepts.
@@ -125,6 +148,7 @@ Step scan_float(const char** at, int width, float* out)
     const char* start = *at;
     const char* p = start;
     if (*p == '\0') return Step::Ended;
+    if (width < 0 && scan_quick_decimal(at, out)) return Step::Stored;
     if (width > 0) --width;
     bool sign = false, special = false, hexadecimal = false;
     bool gotDigit = false, gotDot = false, gotE = false;
@@ -375,4 +399,12 @@ int field_scan_float(const char* text, float* value, int* used)
         if (step == Step::Stored) *value = v;
         return step;
     });
+}
+
+int field_scan_char(const char* text, char* value, int* used)
+{
+    if (*text == '\0') return -1;
+    *value = *text;
+    *used = 1;
+    return 1;
 }

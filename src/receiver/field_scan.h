@@ -26,3 +26,4 @@ __attribute__((format(scanf, 2, 0))) int field_vscan(const char* text, const cha
 int field_scan_int(const char* text, int* value, int* used);       // "%d%n"
 int field_scan_long(const char* text, long* value, int* used);     // "%ld%n"
 int field_scan_float(const char* text, float* value, int* used);   // "%f%n"
+int field_scan_char(const char* text, char* value, int* used);     // "%c%n"

@@ -158,11 +158,9 @@ Field walk_field(FieldWalk* walk, T* out, Scan scan)
     return Field::Read;
 }
 
-int scan_char(const char* text, char* value, int* used) { return field_scan(text, "%c%n", value, used); }
-
 Field walk_float(FieldWalk* walk, float* out) { return walk_field(walk, out, field_scan_float); }
 Field walk_long(FieldWalk* walk, long* out) { return walk_field(walk, out, field_scan_long); }
-Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, out, scan_char); }
+Field walk_char(FieldWalk* walk, char* out) { return walk_field(walk, out, field_scan_char); }
 
 // The walk over the fields after "$ttXXX,", or none for another sentence.
 bool walk_begin(const char* sentence, const char* type, FieldWalk* walk)

@@ -3,6 +3,7 @@
 // report, which also asks for the receiver's initialisation.
 #include "receiver/sky_sentences.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,31 @@ bool signal_id_field(const char* field, int* id)
     return true;
 }
 
+// The scan's ",%d" and ",%f": a comma, then the number; false where the
+// scan would stop. On success *p is past the number.
+bool comma_then_int(const char** p, int* value)
+{
+    int used = 0;
+    if (**p != ',' || field_scan_int(*p + 1, value, &used) != 1) return false;
+    *p += 1 + used;
+    return true;
+}
+
+bool float_at(const char** p, float* value)
+{
+    int used = 0;
+    if (field_scan_float(*p, value, &used) != 1) return false;
+    *p += used;
+    return true;
+}
+
+bool comma_then_float(const char** p, float* value)
+{
+    if (**p != ',') return false;
+    ++*p;
+    return float_at(p, value);
+}
+
 void copy_talker(const char* sentence, char* talker)
 {
     talker[0] = sentence[1];
@@ -69,21 +95,17 @@ void copy_talker(const char* sentence, char* talker)
 bool gsv_parse(const char* sentence, GsvFrame* frame)
 {
     *frame = GsvFrame{};
-    int used = 0;
-    if (!nmea_sentence_is(sentence, "GSV") ||
-        field_scan(sentence + 6, ",%d,%d,%d%n", &frame->total, &frame->number, &frame->inView, &used) != 3)
+    // ",%d,%d,%d" as the scan reads it, one number at a time.
+    const char* rest = sentence + 6;
+    if (!nmea_sentence_is(sentence, "GSV") || !comma_then_int(&rest, &frame->total) ||
+        !comma_then_int(&rest, &frame->number) || !comma_then_int(&rest, &frame->inView))
         return false;
     copy_talker(sentence, frame->talker);
-    const char* rest = sentence + 6 + used;
 
     // Four fields a satellite; one field over means a signal ID.
-    size_t fields = 0;
-    const char* lastField = nullptr;
-    for (const char* p = rest; *p; ++p)
-        if (*p == ',') {
-            fields++;
-            lastField = p;
-        }
+    const size_t length = strlen(rest);
+    size_t fields = static_cast<size_t>(std::count(rest, rest + length, ','));
+    const char* lastField = static_cast<const char*>(memrchr(rest, ',', length));
     if (fields % 4 == 1 && signal_id_field(lastField + 1, &frame->signalId)) fields--;
 
     size_t pos = 0;
@@ -123,10 +145,14 @@ bool gsv_parse(const char* sentence, GsvFrame* frame)
 bool gsa_parse(const char* sentence, GsaFrame* frame)
 {
     *frame = GsaFrame{};
-    int used = 0;
-    if (!nmea_sentence_is(sentence, "GSA") ||
-        field_scan(sentence + 6, ",%c,%d,%n", &frame->mode, &frame->fixDimension, &used) != 2)
-        return false;
+    // ",%c,%d,%n" as the scan reads it: the count after the last comma only
+    // when that comma is there, else none.
+    const char* header = sentence + 6;
+    if (!nmea_sentence_is(sentence, "GSA") || header[0] != ',' || header[1] == '\0') return false;
+    frame->mode = header[1];
+    header += 2;
+    if (!comma_then_int(&header, &frame->fixDimension)) return false;
+    const int used = *header == ',' ? static_cast<int>(header + 1 - (sentence + 6)) : 0;
     if ((frame->mode != 'A' && frame->mode != 'M') || frame->fixDimension < 1 || frame->fixDimension > 3) return false;
     copy_talker(sentence, frame->talker);
 
@@ -142,13 +168,14 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
         }
         if (sentence[pos] == ',') pos++;
     }
-    int length = 0;
-    if (field_scan(sentence + pos, "%f,%f,%f%n", &frame->pdop, &frame->hdop, &frame->vdop, &length) != 3) return false;
+    // "%f,%f,%f" as the scan reads it.
+    const char* after = sentence + pos;
+    if (!float_at(&after, &frame->pdop) || !comma_then_float(&after, &frame->hdop) ||
+        !comma_then_float(&after, &frame->vdop))
+        return false;
     // The system ID only when it stands alone as a whole number.
-    const char* after = sentence + pos + length;
-    int id = 0, idLength = 0;
-    if (after[0] == ',' && field_scan(after + 1, "%d%n", &id, &idLength) == 1 && after[1 + idLength] == '\0')
-        frame->systemId = id;
+    int id = 0;
+    if (comma_then_int(&after, &id) && *after == '\0') frame->systemId = id;
     return true;
 }
 
