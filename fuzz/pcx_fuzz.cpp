@@ -3,7 +3,10 @@
 // what a paint that reads the map from row 0 shows, for any map file, also
 // when the index file's check is kept from one paint to the next (before
 // the index exists, then twice with it); and writing the calibration block
-// changes no byte outside it.
+// changes no byte outside it. A damaged index that the check refuses
+// paints as no index does; one whose changed entries still fit (ascending,
+// inside the map) cannot be told from a true one without decoding the rows
+// it is there to pass over, so its paints are only run, not compared.
 //
 // Seeds: pcx
 #include <cstring>
@@ -76,13 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (!file.empty()) file[damageAt % file.size()] = static_cast<char>(damage);
         fuzz_write(index, file);
     }
+    std::string built(4 * rows.size(), '\0');
+    if (!rows.empty()) memcpy(built.data(), rows.data(), built.size());
+    const bool lies = map_index_usable(path) && fuzz_read(index) != built;
     const Paint throughIndex = paint(path, x0, y0, window, invert, nullptr, nullptr);
-    FUZZ_CHECK(throughIndex.result == fromStart.result);
-    FUZZ_CHECK(throughIndex.screen == fromStart.screen);
+    FUZZ_CHECK(lies || throughIndex.result == fromStart.result);
+    FUZZ_CHECK(lies || throughIndex.screen == fromStart.screen);
     for (int again = 0; again < 2; ++again) {
         const Paint throughMemo = paint(path, x0, y0, window, invert, nullptr, &memo);
-        FUZZ_CHECK(throughMemo.result == fromStart.result);
-        FUZZ_CHECK(throughMemo.screen == fromStart.screen);
+        FUZZ_CHECK(lies || throughMemo.result == fromStart.result);
+        FUZZ_CHECK(lies || throughMemo.screen == fromStart.screen);
     }
     const Paint throughKept = paint(path, x0, y0, window, invert, &rows, nullptr);
     FUZZ_CHECK(throughKept.result == fromStart.result);
