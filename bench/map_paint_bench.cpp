@@ -1,6 +1,8 @@
 // Painting the Map view's window (the screen's width by its height) from a
-// 32000 x 32000 map at its top-left, middle and bottom-right, with the row
-// index beside the map and without it. The anchor, measured in the same
+// 32000 x 32000 map at its top-left, middle and bottom-right: with the row
+// index beside the map, with the offsets held in memory as the Map view
+// holds them for a map whose folder takes no index file, and with neither.
+// The anchor, measured in the same
 // run: the bytes-needed floor, decoding only the encoded bytes of the
 // window's rows up to its right edge, from memory, with each row's start
 // known.
@@ -29,6 +31,7 @@
 #include "map/map_index.h"
 #include "map/pcx_file.h"
 #include "map/pcx_map.h"
+#include "platform/file_reader.h"
 #include "platform/screen.h"
 
 namespace {
@@ -133,9 +136,20 @@ bool screen_matches(const std::vector<uint8_t>& window)
     return true;
 }
 
-void BM_paint(benchmark::State& state, int place, bool indexed)
+// The row offsets as the Map view keeps them for a map whose folder takes
+// no index file: built from the map, with its size and last write.
+enum class Rows { IndexFile, Kept, None };
+
+void BM_paint(benchmark::State& state, int place, Rows from)
 {
     const BigMap& m = big_map();
+    const bool indexed = from == Rows::IndexFile;
+    MapKeptRows kept;
+    if (from == Rows::Kept) {
+        kept.rows = m.rows;
+        file_size_and_date(m.path.c_str(), &kept.mapSize, &kept.mapModifiedNs);
+    }
+    const MapKeptRows* keptRows = from == Rows::Kept ? &kept : nullptr;
     std::error_code ignored;
     if (indexed) std::filesystem::rename(m.hiddenIndex, m.indexPath, ignored);
     else std::filesystem::rename(m.indexPath, m.hiddenIndex, ignored);
@@ -155,17 +169,17 @@ void BM_paint(benchmark::State& state, int place, bool indexed)
         exit(1);
     };
     MapIndexMemo memo;
-    if (!map_paint(m.path, p.x0, p.y0, window, 0, nullptr, &memo)) {
+    if (!map_paint(m.path, p.x0, p.y0, window, 0, keptRows, &memo)) {
         state.SkipWithError("map_paint failed");
         return;
     }
     check("first");
-    if (memo.usable != indexed) {
+    if (memo.usable != indexed || (keptRows && !map_index_usable(m.path, keptRows))) {
         state.SkipWithError("the paint did not keep the index as this run needs it");
         return;
     }
     for (auto _ : state)
-        if (!map_paint(m.path, p.x0, p.y0, window, 0, nullptr, &memo)) {
+        if (!map_paint(m.path, p.x0, p.y0, window, 0, keptRows, &memo)) {
             state.SkipWithError("map_paint failed");
             return;
         }
@@ -179,10 +193,14 @@ struct Registered {
         for (int i = 0; i < 3; ++i) {
             benchmark::RegisterBenchmark((std::string("floor/") + PLACES[i].name).c_str(), BM_floor, i)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark((std::string("paint_indexed/") + PLACES[i].name).c_str(), BM_paint, i, true)
+            benchmark::RegisterBenchmark((std::string("paint_indexed/") + PLACES[i].name).c_str(), BM_paint, i,
+                                         Rows::IndexFile)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string("paint_kept/") + PLACES[i].name).c_str(), BM_paint, i,
+                                         Rows::Kept)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark((std::string("paint_no_index/") + PLACES[i].name).c_str(), BM_paint, i,
-                                         false)
+                                         Rows::None)
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(0.2);
         }
@@ -214,16 +232,19 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printf("\n%-8s %12s %14s %8s %16s %8s\n", "place", "floor us", "indexed us", "ratio", "no index us", "ratio");
+    printf("\n%-8s %10s %12s %7s %10s %7s %13s %7s\n", "place", "floor us", "indexed us", "ratio", "kept us", "ratio",
+           "no index us", "ratio");
     for (const Place& p : PLACES) {
         const double floor = reporter.time[std::string("floor/") + p.name];
         const double indexed = reporter.time[std::string("paint_indexed/") + p.name];
+        const double kept = reporter.time[std::string("paint_kept/") + p.name];
         const double plain = reporter.time[std::string("paint_no_index/") + p.name];
         if (floor <= 0) continue;
-        printf("%-8s %12.1f %14.1f %7.1fx %16.1f %7.1fx\n", p.name, floor, indexed, indexed / floor, plain,
-               plain / floor);
+        printf("%-8s %10.1f %12.1f %6.1fx %10.1f %6.1fx %13.1f %6.1fx\n", p.name, floor, indexed, indexed / floor, kept,
+               kept / floor, plain, plain / floor);
     }
-    printf("(ratio = paint / bytes-needed floor; goal with the index: at most 3)\n");
+    printf("(ratio = paint / bytes-needed floor; kept = the offsets held in memory for a folder that takes no\n"
+           " index file; goal with the index, either way: at most 3)\n");
     std::error_code ignored;
     std::filesystem::remove_all(big_map().dir, ignored);
     return 0;

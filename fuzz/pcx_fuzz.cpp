@@ -16,6 +16,7 @@
 
 #include "fuzz_support.h"
 #include "map/pcx_map.h"
+#include "platform/file_reader.h"
 #include "platform/screen.h"
 
 namespace {
@@ -34,7 +35,7 @@ struct Paint {
 };
 
 Paint paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
-            const MapRowOffsets* kept, MapIndexMemo* memo)
+            const MapKeptRows* kept, MapIndexMemo* memo)
 {
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, 1);
     const int result = map_paint(path, x0, y0, window, invert, kept, memo);
@@ -90,7 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(lies || throughMemo.result == fromStart.result);
         FUZZ_CHECK(lies || throughMemo.screen == fromStart.screen);
     }
-    const Paint throughKept = paint(path, x0, y0, window, invert, &rows, nullptr);
+    MapKeptRows kept;
+    kept.rows = rows;
+    FUZZ_CHECK(file_size_and_date(path.c_str(), &kept.mapSize, &kept.mapModifiedNs));
+    const Paint throughKept = paint(path, x0, y0, window, invert, &kept, nullptr);
     FUZZ_CHECK(throughKept.result == fromStart.result);
     FUZZ_CHECK(throughKept.screen == fromStart.screen);
 

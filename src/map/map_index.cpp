@@ -13,15 +13,6 @@
 
 namespace {
 
-// Offsets that can be the rows of a map of this height and file size.
-bool offsets_fit(const MapRowOffsets& rows, int32_t height, long mapSize)
-{
-    if (height <= 0 || rows.size() != static_cast<size_t>(height) || rows[0] != PCX_HEADER_SIZE) return false;
-    for (size_t r = 1; r < rows.size(); ++r)
-        if (rows[r] < rows[r - 1]) return false;
-    return static_cast<long>(rows.back()) < mapSize;
-}
-
 // Reads the index file straight into rows (height entries) and checks them
 // against the map by the rules of map_index_rows.
 bool index_file_fits(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, uint32_t* rows)
@@ -93,7 +84,7 @@ int map_index_build(const std::string& path, MapRowOffsets* rows, std::string* e
                             std::to_string(height));
 }
 
-bool map_index_usable(const std::string& path, const MapRowOffsets* kept, MapIndexMemo* memo)
+bool map_index_usable(const std::string& path, const MapKeptRows* kept, MapIndexMemo* memo)
 {
     FileReaderHolder map;
     PcxHeader h;
@@ -105,11 +96,13 @@ bool map_index_usable(const std::string& path, const MapRowOffsets* kept, MapInd
 }
 
 int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
-                   int32_t count, const MapRowOffsets* kept, MapIndexMemo* memo, uint32_t* out)
+                   int32_t count, const MapKeptRows* kept, MapIndexMemo* memo, uint32_t* out)
 {
     if (first < 0 || count < 0 || height <= 0 || count > height - first) return 0;
-    if (kept && offsets_fit(*kept, height, static_cast<long>(mapSize))) {
-        std::copy_n(kept->data() + first, count, out);
+    // Built by this program from the map as it is still: no entry to check.
+    if (kept && kept->mapSize == mapSize && kept->mapModifiedNs == mapModifiedNs &&
+        kept->rows.size() == static_cast<size_t>(height)) {
+        std::copy_n(kept->rows.data() + first, count, out);
         return 1;
     }
     const size_t n = static_cast<size_t>(height);

@@ -48,12 +48,22 @@ struct MapIndexMemo {
     MapRowOffsets rows;     // the offsets, when usable
 };
 
+// Offsets built in memory for a map whose folder takes no index file, with
+// the size and last write the map had before they were built: they are the
+// map's rows while the map is still that one.
+struct MapKeptRows {
+    MapRowOffsets rows;
+    size_t mapSize = 0;
+    int64_t mapModifiedNs = 0;
+};
+
 // True when the kept offsets, or else the index file, fit the map as it is
 // now (see map_index_rows, also for memo).
-bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullptr, MapIndexMemo* memo = nullptr);
+bool map_index_usable(const std::string& path, const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 // The offsets of rows first .. first + count - 1 into out, from the kept
-// offsets when they fit the map, else from the index file. The index says
+// offsets when the map is still the one they were built from, else from
+// the index file. The index says
 // nothing of the map it was made from, so one whose size is not 4 x height,
 // whose first entry is not 128, whose entries go backwards or reach the
 // map's end, or (a file) that is older than the map is ignored. mapSize and
@@ -61,4 +71,4 @@ bool map_index_usable(const std::string& path, const MapRowOffsets* kept = nullp
 // keeps the index file's check between calls (see MapIndexMemo). 1 on
 // success, 0 when there is no usable index or the rows are not the map's.
 int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int64_t mapModifiedNs, int32_t first,
-                   int32_t count, const MapRowOffsets* kept, MapIndexMemo* memo, uint32_t* out);
+                   int32_t count, const MapKeptRows* kept, MapIndexMemo* memo, uint32_t* out);

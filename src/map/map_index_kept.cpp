@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "map/map_view.h"
+#include "platform/file_reader.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
@@ -52,27 +53,30 @@ void map_index_when_missing(AppContext* ctx, const std::string& path)
     MapViewState* s = map_view_state(ctx);
     MapMemoryIndex* kept = memory_index(s, path);
     // Checked into the map's index check, which its paints then use.
-    if (map_index_usable(path, kept ? &kept->rows : nullptr, index_memo(s, path))) return;
+    if (map_index_usable(path, kept ? &kept->offsets : nullptr, index_memo(s, path))) return;
+    // The map as it is before it is read: a write while it is read shows as
+    // a change at the next paint.
+    MapKeptRows built;
+    if (!file_size_and_date(path.c_str(), &built.mapSize, &built.mapModifiedNs)) return;
     int savedCursor = cursor_state_set(CURSOR_HIDE);
     Window box;
     busy_box(&box, "Indexing map");
-    MapRowOffsets rows;
-    int written = map_index_build(path, &rows);
+    int written = map_index_build(path, &built.rows);
     busy_box_close(&box);
     cursor_state_set(savedCursor);
     // Written, or a map that ends early (its short index fits nothing).
-    if (written || rows.empty()) return;
+    if (written || built.rows.empty()) return;
     if (!kept) {
         kept = new MapMemoryIndex{path, {}, s->memoryIndexes};
         s->memoryIndexes = kept;
     }
-    kept->rows = std::move(rows);
+    kept->offsets = std::move(built);
 }
 
-const MapRowOffsets* map_kept_rows(AppContext* ctx)
+const MapKeptRows* map_kept_rows(AppContext* ctx)
 {
     const MapMemoryIndex* kept = memory_index(map_view_state(ctx), ctx->settings.mapFile);
-    return kept ? &kept->rows : nullptr;
+    return kept ? &kept->offsets : nullptr;
 }
 
 MapIndexMemo* map_index_memo(AppContext* ctx) { return index_memo(map_view_state(ctx), ctx->settings.mapFile); }

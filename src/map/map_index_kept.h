@@ -15,7 +15,7 @@ struct MapViewState;
 // beside it or the offsets kept for it still fit the map.
 void map_index_when_missing(AppContext* ctx, const std::string& path);
 // The current map's offsets held in memory, or null when it has none.
-const MapRowOffsets* map_kept_rows(AppContext* ctx);
+const MapKeptRows* map_kept_rows(AppContext* ctx);
 // The current map's index check, made empty the first time it is asked for.
 MapIndexMemo* map_index_memo(AppContext* ctx);
 void map_kept_indexes_free(MapViewState* s);

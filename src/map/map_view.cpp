@@ -124,7 +124,7 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 }
 
 int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force,
-                     const MapRowOffsets* kept, MapIndexMemo* memo)
+                     const MapKeptRows* kept, MapIndexMemo* memo)
 {
     const MapInfo& m = p->info;
     if (p->x > m.width - 1) p->x = m.width - 1;

@@ -20,7 +20,7 @@ struct TrailPoint;
 // run so that the map is indexed once.
 struct MapMemoryIndex {
     std::string mapPath;
-    MapRowOffsets rows;
+    MapKeptRows offsets;
     MapMemoryIndex* next;
 };
 // What a paint last found in a map's index file, kept for the run so that
@@ -94,7 +94,7 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 // when force is set). 1 when it repainted.
 // kept and memo as for map_paint.
 int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force,
-                     const MapRowOffsets* kept = nullptr, MapIndexMemo* memo = nullptr);
+                     const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 int map_open_at(AppContext* ctx, float latitude, float longitude);
 // Where map selection and the panel toggle reopen a map: the fix while it

@@ -143,7 +143,7 @@ bool skip_row(Runs* in, uint32_t b, uint32_t bytesPerLine)
 }  // namespace
 
 int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
-              const MapRowOffsets* kept, MapIndexMemo* memo)
+              const MapKeptRows* kept, MapIndexMemo* memo)
 {
     FileReaderHolder file;
     PcxHeader h;

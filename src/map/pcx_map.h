@@ -17,4 +17,4 @@
 // row offsets held in memory, if any; memo: the index file's last check,
 // kept by the caller from paint to paint, if any.
 int map_paint(const std::string& path, int32_t x0, int32_t y0, const MapWindow& window, int invert,
-              const MapRowOffsets* kept = nullptr, MapIndexMemo* memo = nullptr);
+              const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr);

@@ -50,8 +50,8 @@ TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
     open(map);
     EXPECT_TRUE(logged_text("Indexing map"));
     ASSERT_NE(s->memoryIndexes, nullptr);
-    EXPECT_EQ(s->memoryIndexes->rows.size(), 400u);
-    EXPECT_EQ(s->memoryIndexes->rows[0], 128u);
+    EXPECT_EQ(s->memoryIndexes->offsets.rows.size(), 400u);
+    EXPECT_EQ(s->memoryIndexes->offsets.rows[0], 128u);
     // Opened again, the map uses what is kept instead of indexing once more.
     gfx_log_clear();
     open(map);
@@ -63,6 +63,33 @@ TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
         for (int x = 0; x < s->window.width; x += 5) {
             int mx = s->live.originX + x, my = s->live.originY + y;
             int want = my < 400 ? map_pattern(mx, my) : 0;
+            ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
+        }
+}
+
+// Kept offsets hold only while the map is the one they were built from: a
+// map replaced under its name is indexed again and paints as itself.
+TEST_F(MapIndexOnOpen, TheKeptOffsetsOfAReplacedMapAreBuiltAgain)
+{
+    std::string map = write_map("area.pcx", 1280, 400, &AREA_CALIBRATION);
+    std::filesystem::create_directory(map_index_path(map));
+    open(map);
+    ASSERT_NE(s->memoryIndexes, nullptr);
+    const MapRowOffsets before = s->memoryIndexes->offsets.rows;
+    const auto written = std::filesystem::last_write_time(map);
+    auto stripes = [](int x, int y) { return static_cast<int>((x / 3 + y) % 4 == 0); };
+    write_map("area.pcx", 1280, 400, &AREA_CALIBRATION, stripes);
+    std::filesystem::last_write_time(map, written + std::chrono::seconds(5));
+    gfx_log_enable(true);
+    open(map);
+    EXPECT_TRUE(logged_text("Indexing map"));
+    EXPECT_NE(s->memoryIndexes->offsets.rows, before);
+    fix_at(AREA_CALIBRATION.topLatitude - 350 / 30.0f, AREA_CALIBRATION.leftLongitude - 300 / 20.0f);
+    ASSERT_GT(s->live.originY, 0);
+    for (int y = 0; y < s->window.height; ++y)
+        for (int x = 0; x < s->window.width; x += 5) {
+            int mx = s->live.originX + x, my = s->live.originY + y;
+            int want = my < 400 ? stripes(mx, my) : 0;
             ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
         }
 }
