@@ -1,7 +1,8 @@
 // NMEA over the network: a TCP server (ser2net, a phone app, a boat's
 // multiplexer) and UDP datagrams. Both take no bytes from the program.
-// Nothing here blocks: the TCP connection is made in the background, and a
-// refusal shows as the source's end at the next read.
+// Nothing here blocks: a server's name is looked up and its connection made
+// in the background, and a failure of either shows as the source's end at
+// the next read.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,6 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/receiver_source.h"
@@ -19,20 +24,71 @@ namespace {
 
 // ---- TCP -------------------------------------------------------------------
 
+struct Addresses {
+    std::vector<sockaddr_storage> addresses;
+    std::vector<socklen_t> lengths;
+};
+
+void add_addresses(const addrinfo* found, Addresses* out)
+{
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        memcpy(&address, a->ai_addr, a->ai_addrlen);
+        out->addresses.push_back(address);
+        out->lengths.push_back(a->ai_addrlen);
+    }
+}
+
+// A server's name looked up on a thread of its own: the resolver may wait
+// seconds for a name server that does not answer, and the screen must not.
+// The thread and the source share it, so a source closed before the answer
+// leaves it to the thread.
+struct Lookup {
+    std::mutex lock;
+    bool done = false;
+    std::string failure;   // why the name gave no address
+    Addresses found;
+};
+
+std::shared_ptr<Lookup> look_up(const std::string& host, const std::string& port)
+{
+    auto lookup = std::make_shared<Lookup>();
+    auto resolve = [lookup, host, port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+        Addresses addresses;
+        if (status == 0) add_addresses(found, &addresses);
+        if (found) freeaddrinfo(found);
+        std::lock_guard<std::mutex> hold(lookup->lock);
+        lookup->found = std::move(addresses);
+        if (status != 0) lookup->failure = gai_strerror(status);
+        lookup->done = true;
+    };
+    try {
+        std::thread(resolve).detach();
+    } catch (const std::system_error&) {
+        resolve();   // no thread to be had: the lookup waits here, as it would without one
+    }
+    return lookup;
+}
+
 struct TcpState {
     int fd = -1;
-    std::vector<sockaddr_storage> addresses;   // the ones still to try
-    std::vector<socklen_t> lengths;
+    std::shared_ptr<Lookup> lookup;   // while the server's name is being looked up
+    Addresses tried;                  // the addresses, from `next` on still to try
     size_t next = 0;
-    bool heard = false;                        // a byte came: the connection stands
+    bool heard = false;               // a byte came: the connection stands
 };
 
 // Starts a connection to the next address; false when none is left.
 bool tcp_connect_next(TcpState* s, std::string* reason)
 {
-    while (s->next < s->addresses.size()) {
-        const sockaddr_storage& address = s->addresses[s->next];
-        const socklen_t length = s->lengths[s->next];
+    while (s->next < s->tried.addresses.size()) {
+        const sockaddr_storage& address = s->tried.addresses[s->next];
+        const socklen_t length = s->tried.lengths[s->next];
         s->next++;
         const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
@@ -51,10 +107,37 @@ bool tcp_connect_next(TcpState* s, std::string* reason)
 
 int tcp_descriptor(void* state) { return static_cast<TcpState*>(state)->fd; }
 
+// The looked-up addresses once they came: false when the name gave none.
+// Nothing to wait for is true.
+bool lookup_taken(TcpState* s, bool* waiting, std::string* reason)
+{
+    *waiting = false;
+    if (!s->lookup) return true;
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> hold(s->lookup->lock);
+        if (!s->lookup->done) {
+            *waiting = true;
+            return true;
+        }
+        s->tried = std::move(s->lookup->found);
+        failure = s->lookup->failure;
+    }
+    s->lookup.reset();
+    if (!failure.empty()) {
+        *reason = failure;
+        return false;
+    }
+    return tcp_connect_next(s, reason);
+}
+
 long tcp_read(void* state, void* buffer, size_t size, std::string* reason)
 {
     auto* s = static_cast<TcpState*>(state);
     if (size == 0) return 0;
+    bool waiting = false;
+    if (!lookup_taken(s, &waiting, reason)) return -1;
+    if (waiting) return 0;
     for (;;) {
         ssize_t got;
         do got = recv(s->fd, buffer, size, 0);
@@ -129,26 +212,27 @@ void udp_close(void* state)
 
 bool tcp_source_open(const std::string& host, const std::string& port, ReceiverSource* out, std::string* reason)
 {
+    // An address given as numbers needs no name server: it is taken at once.
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
     addrinfo* found = nullptr;
     const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-    if (status != 0) {
-        *reason = gai_strerror(status);
-        return false;
-    }
     auto* s = new TcpState;
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        sockaddr_storage address{};
-        memcpy(&address, a->ai_addr, a->ai_addrlen);
-        s->addresses.push_back(address);
-        s->lengths.push_back(a->ai_addrlen);
-    }
-    freeaddrinfo(found);
-    if (!tcp_connect_next(s, reason)) {
+    if (status == EAI_NONAME) {
+        s->lookup = look_up(host, port);
+    } else if (status != 0) {
+        *reason = gai_strerror(status);
         delete s;
         return false;
+    } else {
+        add_addresses(found, &s->tried);
+        freeaddrinfo(found);
+        if (!tcp_connect_next(s, reason)) {
+            delete s;
+            return false;
+        }
     }
     out->state = s;
     out->descriptor = tcp_descriptor;

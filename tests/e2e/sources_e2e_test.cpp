@@ -148,22 +148,27 @@ void serve_once(int listener, const std::vector<std::string>& lines)
 
 }  // namespace
 
+// By its address, and by a name, which is looked up apart from the screen
+// ("localhost" gives ::1 first, which refuses, then 127.0.0.1).
 TEST(SourcesE2E, TcpServerGivesTheSerialDevicesFixLines)
 {
     const std::vector<std::string> serial = through_serial();
     ASSERT_GT(serial.size(), 5u);
-    TempDir dir;
-    Feeder feeder;
-    feeder.port = free_local_port(SOCK_STREAM);
-    feeder.expectLines = capture().size();
-    feeder.feed = [](Feeder* f, int) {
-        const int listener = tcp_listen(f->port);
-        serve_once(listener, capture());
-        close(listener);
-    };
-    ProgramResult result = run_on(dir, "tcp://127.0.0.1:" + std::to_string(feeder.port), &feeder);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        TempDir dir;
+        Feeder feeder;
+        feeder.port = free_local_port(SOCK_STREAM);
+        feeder.expectLines = capture().size();
+        feeder.feed = [](Feeder* f, int) {
+            const int listener = tcp_listen(f->port);
+            serve_once(listener, capture());
+            close(listener);
+        };
+        ProgramResult result = run_on(dir, std::string("tcp://") + host + ":" + std::to_string(feeder.port), &feeder);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
+    }
 }
 
 TEST(SourcesE2E, UdpDatagramsGiveTheSerialDevicesFixLines)

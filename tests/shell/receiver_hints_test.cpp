@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -163,6 +164,29 @@ TEST_F(ReceiverHints, RefusedServerIsRetriedWithItsReason)
     const int retries = drawn(said);
     EXPECT_GE(retries, 3);
     EXPECT_LE(retries, 5);
+    EXPECT_EQ(ctx.running, 1);
+}
+
+// A name is looked up apart from the screen: tracking starts at once, and a
+// name that gives no address is retried with the resolver's reason, as a
+// refusing server is. An empty label is refused without asking a name
+// server, so the reason comes the same on any machine.
+TEST_F(ReceiverHints, ANameThatGivesNoAddressIsRetriedWithItsReason)
+{
+    const std::string device = "tcp://no..such.host:10110";
+    ctx.settings.com1Device = device;
+    tracking_toggle(&ctx);
+    EXPECT_EQ(ctx.running, 1) << "tracking waits for the name";
+    const std::string said = device + ": " + gai_strerror(EAI_NONAME) + "; retrying";
+    // The lookup's thread answers in its own time; each pass looks again.
+    // Said once, then again at a retry's lookup.
+    int reports = 0;
+    for (int i = 0; i < 1000 && reports < 2; ++i) {
+        usleep(5 * 1000);
+        pass_seconds(1);
+        reports += drawn(said);
+    }
+    EXPECT_GE(reports, 2);
     EXPECT_EQ(ctx.running, 1);
 }
 
