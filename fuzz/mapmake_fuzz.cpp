@@ -58,20 +58,13 @@ const GDALDataType TYPES[] = {GDT_Byte, GDT_UInt16, GDT_Int16, GDT_Float32};
 // stays a few milliseconds.
 constexpr double PIXEL_BUDGET = 1 << 18;
 
-double take_double(FuzzBytes* in)
+// The next sizeof(T) bytes taken as the bits of a T, NaN and infinities too.
+template <typename T>
+T take_bits(FuzzBytes* in)
 {
-    uint8_t b[8];
+    uint8_t b[sizeof(T)];
     for (uint8_t& x : b) x = in->take();
-    double v;
-    memcpy(&v, b, sizeof v);
-    return v;
-}
-
-float take_float(FuzzBytes* in)
-{
-    uint8_t b[4];
-    for (uint8_t& x : b) x = in->take();
-    float v;
+    T v;
     memcpy(&v, b, sizeof v);
     return v;
 }
@@ -114,7 +107,7 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
     // number at all stays one (a damaged file may hold it).
     double gt[6];
     for (double& v : gt) {
-        v = take_double(in);
+        v = take_bits<double>(in);
         if (std::isfinite(v)) v = std::fmod(v, 4e7);
         else r->finite = r->finite && !(georef == 0 || georef == 3);
     }
@@ -126,12 +119,12 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
     // library's own search for the area going for minutes, which is no
     // check of the maker's.
     auto bounded = [&](double limit) {
-        const double v = take_float(in);
+        const double v = take_bits<float>(in);
         return std::isfinite(v) ? std::fmod(v, limit) : 0.0;
     };
     for (int i = 0; i < gcpCount; ++i) {
-        (void)take_float(in);
-        (void)take_float(in);
+        (void)take_bits<float>(in);
+        (void)take_bits<float>(in);
         const double pixel = (i & 1) ? r->width : 0, line = (i & 2) ? r->height : 0;
         const double x = bounded(4e7), y = bounded(4e7);
         gcps[i] = GDAL_GCP{ids[i], ids[i], pixel, line, x, y, 0.0};
@@ -308,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     o.progress = false;
     const uint8_t sizing = in.take();
     const int32_t width = take_int(&in), height = take_int(&in);
-    const float perMinute = take_float(&in);
+    const float perMinute = take_bits<float>(&in);
     // As the command line passes them: sides of 1 to 2^30 pixels, a scale
     // above 0 (infinity reads as a number there) and a grey level.
     if (sizing & 1) o.width = static_cast<int32_t>(static_cast<uint32_t>(width) % (1u << 30) + 1);

@@ -19,6 +19,19 @@ protected:
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
+    // With the fix low on the 400-row map, the window shows the map's rows
+    // as drawn by pattern, white below its end.
+    void paints_low_on_the_map(const PixelPattern& pattern)
+    {
+        fix_at(AREA_CALIBRATION.topLatitude - 350 / 30.0f, AREA_CALIBRATION.leftLongitude - 300 / 20.0f);
+        ASSERT_GT(s->live.originY, 0);
+        for (int y = 0; y < s->window.height; ++y)
+            for (int x = 0; x < s->window.width; x += 5) {
+                int mx = s->live.originX + x, my = s->live.originY + y;
+                int want = my < 400 ? pattern(mx, my) : 0;
+                ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
+            }
+    }
 };
 
 TEST_F(MapIndexOnOpen, IsWrittenBesideTheMapUnderTheBusyBox)
@@ -57,14 +70,7 @@ TEST_F(MapIndexOnOpen, IsKeptInMemoryWhenTheFolderTakesNoFileAndPaintsTheSame)
     open(map);
     EXPECT_FALSE(logged_text("Indexing map"));
     // Low on the map, the rows painted from the kept index are the map's.
-    fix_at(AREA_CALIBRATION.topLatitude - 350 / 30.0f, AREA_CALIBRATION.leftLongitude - 300 / 20.0f);
-    ASSERT_GT(s->live.originY, 0);
-    for (int y = 0; y < s->window.height; ++y)
-        for (int x = 0; x < s->window.width; x += 5) {
-            int mx = s->live.originX + x, my = s->live.originY + y;
-            int want = my < 400 ? map_pattern(mx, my) : 0;
-            ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
-        }
+    paints_low_on_the_map(map_pattern);
 }
 
 // Kept offsets hold only while the map is the one they were built from: a
@@ -84,14 +90,7 @@ TEST_F(MapIndexOnOpen, TheKeptOffsetsOfAReplacedMapAreBuiltAgain)
     open(map);
     EXPECT_TRUE(logged_text("Indexing map"));
     EXPECT_NE(s->memoryIndexes->offsets.rows, before);
-    fix_at(AREA_CALIBRATION.topLatitude - 350 / 30.0f, AREA_CALIBRATION.leftLongitude - 300 / 20.0f);
-    ASSERT_GT(s->live.originY, 0);
-    for (int y = 0; y < s->window.height; ++y)
-        for (int x = 0; x < s->window.width; x += 5) {
-            int mx = s->live.originX + x, my = s->live.originY + y;
-            int want = my < 400 ? stripes(mx, my) : 0;
-            ASSERT_EQ(gfx_pixel(s->window.x + x, s->window.y + y), want) << x << "," << y;
-        }
+    paints_low_on_the_map(stripes);
 }
 
 TEST_F(MapIndexOnOpen, AnIndexRewrittenWhileTheMapShowsIsReadAgainForTheNextPaint)
