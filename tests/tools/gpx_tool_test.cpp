@@ -2,11 +2,20 @@
 // reading what it writes and writing what it reads, malformed GPX, appends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -49,6 +58,57 @@ std::vector<std::map<std::string, std::string>> gpsbabel_rows(const std::string&
         rows.push_back(named);
     }
     return rows;
+}
+
+// rovan-gpx started with its standard error in a file, not waited for.
+pid_t start_gpx_tool(const std::vector<std::string>& args, const std::string& errFile)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int e = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int devnull = open("/dev/null", O_RDWR);
+        if (e < 0 || devnull < 0) _exit(126);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(ROVAN_GPX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+struct BoundedRun {
+    int status = -1;       // exit status; -1 when it had to be stopped
+    double seconds = 0;
+    long maxKilobytes = 0;
+    std::string err;
+};
+
+// Runs rovan-gpx for at most `limit` seconds (then kills it), with the time
+// it took and the most memory it held.
+BoundedRun run_bounded(const std::vector<std::string>& args, const std::string& errFile, double limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = start_gpx_tool(args, errFile);
+    BoundedRun r;
+    int status = 0;
+    struct rusage usage {};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limit) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        usleep(2000);
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.maxKilobytes = usage.ru_maxrss;
+    r.err = read_file(errFile);
+    return r;
 }
 
 std::string trim_end(std::string s)
@@ -488,4 +548,109 @@ TEST(GpxTool, ExportTrackPassesOverSentencesThatAreNoPlace)
     auto rows = gpsbabel_rows(gpx, "-t");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1]["Altitude"], "46.0");
+}
+
+// A FIFO, a device or a folder named where a file is read is refused at
+// once with a message, without waiting for a writer or reading forever.
+TEST(GpxTool, SpecialFilesAreRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo"), gpx = dir.file("in.gpx"), way = dir.file("user.way");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_file(gpx, "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>");
+    write_file(way, "1 2 3 A\n");
+    struct Case {
+        const char* legend;
+        std::vector<std::string> args;
+        std::string path, kind;
+    } cases[] = {
+        {"/dev/zero as the GPX file", {"import", "/dev/zero", way}, "/dev/zero", "a device"},
+        {"a FIFO as the GPX file", {"import-route", fifo, way}, fifo, "a FIFO"},
+        {"a FIFO as the waypoint file imported to", {"import", gpx, fifo}, fifo, "a FIFO"},
+        {"/dev/zero as the waypoint file exported", {"export", "/dev/zero", dir.file("o.gpx")}, "/dev/zero", "a device"},
+        {"a FIFO as the waypoint list exported", {"export-route", fifo, dir.file("o.gpx")}, fifo, "a FIFO"},
+        {"/dev/zero as the log", {"export-track", "/dev/zero", dir.file("o.gpx")}, "/dev/zero", "a device"},
+        {"a FIFO as the log", {"export-track", fifo, dir.file("o.gpx")}, fifo, "a FIFO"},
+        {"a folder as the GPX file", {"import", dir.path, way}, dir.path, "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        BoundedRun r = run_bounded(c.args, dir.file("err"), 3);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rovan-gpx: " + c.path + ": not a plain file (it is " + c.kind + ")\n");
+        EXPECT_LT(r.seconds, 1.0);
+        EXPECT_LT(r.maxKilobytes, 200 * 1024) << "memory stays bounded";
+    }
+    EXPECT_EQ(read_file(way), "1 2 3 A\n");
+    EXPECT_FALSE(std::ifstream(dir.file("o.gpx")).good());
+}
+
+// An import killed at any moment leaves the waypoint file as it was or
+// with every new line: never part of them, never a torn line.
+TEST(GpxTool, KilledImportLeavesTheFileWholeOrAsItWas)
+{
+    TempDir dir;
+    const std::string gpx = dir.file("big.gpx"), way = dir.file("user.way"), err = dir.file("err");
+    std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n";
+    for (int i = 0; i < 12000; ++i)
+        text += "<wpt lat=\"" + std::to_string(i % 90) + ".25\" lon=\"-" + std::to_string(i % 180) + ".5\"><ele>" +
+                std::to_string(i % 900) + "</ele><name>Point " + std::to_string(i) + "</name><type>t</type></wpt>\n";
+    write_file(gpx, text + "</gpx>\n");
+    // The last line has no line end: the import ends it first.
+    const std::string old = "-3330.5000 -15112.2500 10.0 Harbour Bridge\n1 2 3 Old";
+    write_file(way, old);
+    ASSERT_EQ(gpx_tool({"import", gpx, way}).status, 0);
+    const std::string whole = read_file(way);
+    ASSERT_EQ(whole.rfind(old + "\n", 0), 0u);
+
+    // The biggest file beside the GPX file (the waypoint file, or the
+    // temporary an import writes): how far the import has got.
+    auto progress = [&] {
+        off_t most = 0;
+        DIR* d = opendir(dir.path.c_str());
+        while (dirent* e = readdir(d)) {
+            struct stat st;
+            const std::string name = e->d_name;
+            if (name != "big.gpx" && name != "err" && stat(dir.file(name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                most = std::max(most, st.st_size);
+        }
+        closedir(d);
+        return most;
+    };
+    auto remove_leftovers = [&] {
+        DIR* d = opendir(dir.path.c_str());
+        std::vector<std::string> names;
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+        for (const std::string& name : names)
+            if (name != "." && name != ".." && name != "big.gpx" && name != "user.way") unlink(dir.file(name).c_str());
+    };
+
+    std::mt19937 random(19);
+    int asWas = 0, withAll = 0;
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        write_file(way, old);
+        // Kill at once, or once the new contents have got a random part of
+        // the way, or as they are complete.
+        const double part = std::uniform_real_distribution<double>(-0.1, 1.0)(random);
+        const off_t target = static_cast<off_t>(old.size() + part * static_cast<double>(whole.size() - old.size()));
+        pid_t pid = start_gpx_tool({"import", gpx, way}, err);
+        int status = 0;
+        bool ended = false;
+        while (part >= 0 && progress() < target)
+            if ((ended = waitpid(pid, &status, WNOHANG) == pid)) break;
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        const std::string after = read_file(way);
+        if (after == old) ++asWas;
+        else if (after == whole) ++withAll;
+        else ADD_FAILURE() << "the file holds " << after.size() << " bytes, neither " << old.size() << " nor "
+                           << whole.size();
+        remove_leftovers();
+    }
+    EXPECT_EQ(asWas + withAll, 50);
+    EXPECT_GT(asWas, 0);
 }
