@@ -333,10 +333,12 @@ bool gpx_read(const std::string& path, GpxDocument* out, std::string* error)
 bool gpx_read_text(const std::string& name, std::string data, GpxDocument* out, std::string* error)
 {
     // The parse works inside a copy, so `data` stays whole for line numbers.
+    // A text of nothing but blanks (a control character read as one) is
+    // still the text.
     Reader reader{name, data, error};
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed =
-        doc.load_buffer(data.data(), data.size(), pugi::parse_default & ~pugi::parse_escapes);
+    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(),
+                                                    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single);
     if (!parsed) {
         std::string reason = parsed.description();
         if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));

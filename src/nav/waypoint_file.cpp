@@ -327,7 +327,8 @@ bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>*
 {
     StdioFile file(input_file_open(path, error));
     if (!file) return false;
-    std::vector<char> block(BLOCK);
+    // No search runs over these lines: the stream's own block size will do.
+    std::vector<char> block(1 << 16);
     WaypointFileLine line{1, false, {}};
     auto finish = [&] {
         std::string& t = line.text;
@@ -342,7 +343,7 @@ bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>*
         line = WaypointFileLine{line.number + 1, false, {}};
     };
     size_t got;
-    while ((got = std::fread(block.data(), 1, BLOCK, file.get())) > 0) {
+    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
         for (const char *p = block.data(), *end = p + got; p < end;) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
             const char* stop = lf ? lf : end;
