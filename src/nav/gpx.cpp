@@ -267,17 +267,25 @@ bool read_whole_file(const std::string& path, std::string* data, std::string* er
         *error = path + ": " + reason;
         return false;
     }
+    const std::string tooLarge =
+        path + ": larger than " + std::to_string(GPX_FILE_MAX >> 20) + " MB, more than rovan-gpx reads";
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) == 0 && st.st_size > GPX_FILE_MAX) {
+        *error = tooLarge;
+        return false;
+    }
     // A file that grows while it is read is stopped at the limit too.
     char buf[65536];
     size_t n;
     errno = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0 && data->size() <= GPX_FILE_MAX) data->append(buf, n);
+    while (static_cast<long long>(data->size()) <= GPX_FILE_MAX && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+        data->append(buf, n);
     if (std::ferror(f.get())) {
         *error = path + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     if (static_cast<long long>(data->size()) > GPX_FILE_MAX) {
-        *error = path + ": larger than " + std::to_string(GPX_FILE_MAX >> 20) + " MB, more than rovan-gpx reads";
+        *error = tooLarge;
         return false;
     }
     return true;
@@ -337,8 +345,8 @@ bool gpx_read_text(const std::string& name, std::string data, GpxDocument* out, 
     // still the text.
     Reader reader{name, data, error};
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(),
-                                                    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single);
+    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(), options);
     if (!parsed) {
         std::string reason = parsed.description();
         if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));

@@ -35,8 +35,9 @@ struct GpxDocument {
     std::vector<GpxPath> tracks;
 };
 
-// The largest GPX file read: the document is held whole while it is read.
-constexpr long long GPX_FILE_MAX = 512LL << 20;
+// The largest GPX file read: the document is held whole while it is read,
+// in some eight times its size (this is some three million waypoints).
+constexpr long long GPX_FILE_MAX = 256LL << 20;
 
 // Reads a GPX file (1.1, or 1.0 as older programs write it). False with
 // "PATH:LINE: reason" when the file cannot be read, is no plain file or

@@ -93,8 +93,8 @@ bool add_lines(const std::string& wayPath, const std::vector<GpxPoint>& points, 
 // No point left to take: why, with the first point passed over.
 bool none_usable(const std::string& what, const GpxSkipped& skipped, std::string* error)
 {
-    *error = what + (skipped.count ? "; " + std::to_string(skipped.count) + " passed over, the first at " + skipped.first
-                                   : "");
+    *error = what;
+    if (skipped.count) *error += "; " + std::to_string(skipped.count) + " passed over, the first at " + skipped.first;
     return false;
 }
 

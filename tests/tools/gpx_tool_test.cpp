@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/small_disk.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -339,6 +340,22 @@ TEST(GpxTool, ImportAppendsAndKeepsWhatTheFileHolds)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read_file(way), c.after);
     }
+
+    // On a full disk the file keeps what it held, and nothing is left beside it.
+    SmallDisk disk(dir.file("disk"));
+    if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here";
+    const std::string way = disk.folder + "/user.way";
+    write_file(way, "1 2 3 Old");
+    disk.fill();
+    ProgramResult full = gpx_tool({"import", gpx, way});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "rovan-gpx: " + way + ": No space left on device\n");
+    EXPECT_EQ(read_file(way), "1 2 3 Old");
+    DIR* d = opendir(disk.folder.c_str());
+    int others = 0;
+    while (dirent* e = readdir(d)) others += std::string(e->d_name).find("user.way") != std::string::npos;
+    closedir(d);
+    EXPECT_EQ(others, 1);
 }
 
 // Wrong command lines and unreadable files end with a message.
@@ -583,6 +600,15 @@ TEST(GpxTool, SpecialFilesAreRefusedAtOnce)
     }
     EXPECT_EQ(read_file(way), "1 2 3 A\n");
     EXPECT_FALSE(std::ifstream(dir.file("o.gpx")).good());
+
+    // A plain file too large to hold is refused before it is read.
+    const std::string huge = dir.file("huge.gpx");
+    write_file(huge, "<gpx>");
+    ASSERT_EQ(truncate(huge.c_str(), 300 << 20), 0);
+    BoundedRun r = run_bounded({"import", huge, way}, dir.file("err"), 3);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rovan-gpx: " + huge + ": larger than 256 MB, more than rovan-gpx reads\n");
+    EXPECT_LT(r.maxKilobytes, 200 * 1024) << "memory stays bounded";
 }
 
 // An import killed at any moment leaves the waypoint file as it was or
