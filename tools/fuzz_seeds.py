@@ -138,6 +138,17 @@ def gpx():
                     b'<trk><trkseg><trkpt lat="1" lon="2"><time>2024-01-01T00:00:00Z</time></trkpt></trkseg></trk></gpx>')
 
 
+def gpxlines():
+    # One leading byte: even a waypoint file, odd a recorded log.
+    yield "waypoints", (b"\x00# places\n-3330.5000 -15112.2500 10.0 @park @free Harbour Bridge\n"
+                        b"4530.1234 12300 0 Lake  Camp \n5130 7.5 -3.5 Caf\x82 M\x81ller \xf8\r\n"
+                        b"0 -0.0001 1234.5 @fuel Equator\tStop\n-9000 18000 3.4e38 South Pole\n"
+                        b"nan 0 0 x\n0x10 1e3 0 a\x01b\n\n" + b"1 2 3 " + b"n" * 200 + b"\n4530")
+    for name, text in nmea():
+        if name.endswith(".0"):
+            yield "log-" + name, b"\x01" + text
+
+
 def mapmake_case(raster, sizing=0, width=0, height=0, per_minute=0.0, threshold=128):
     # The options: the sizes given (bit 0 width, 1 height, 2 pixels per
     # minute) with the tone (auto, threshold, dither) times 8, the sizes,
@@ -192,7 +203,7 @@ def mapmake():
 
 
 KINDS = {"nmea": nmea, "intake": intake, "settings": settings, "waypoints": waypoints, "pcx": pcx,
-         "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx,
+         "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx, "gpxlines": gpxlines,
          "mapmake": mapmake}
 
 

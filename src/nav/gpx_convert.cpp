@@ -1,6 +1,8 @@
 #include "nav/gpx_convert.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,6 +10,9 @@
 #include "nav/coordinates.h"
 #include "nav/waypoint_file.h"
 #include "platform/cp437.h"
+#include "platform/file_replace.h"
+#include "platform/input_file.h"
+#include "platform/stdio_file.h"
 #include "receiver/log_track.h"
 
 namespace {
@@ -37,29 +42,60 @@ std::string base_name(const std::string& path)
     return name;
 }
 
-bool readable(const std::string& path, std::string* error)
+void skip(GpxSkipped* skipped, const std::string& where, int line, const std::string& reason)
 {
-    errno = 0;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = path + ": " + std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    std::fclose(f);
-    return true;
+    if (skipped->count++ == 0) skipped->first = where + ":" + std::to_string(line) + ": " + reason;
 }
 
-bool append_lines(const std::string& wayPath, const std::vector<GpxPoint>& points, int* count, std::string* error)
+bool write_all(FILE* f, const char* data, size_t n) { return std::fwrite(data, 1, n, f) == n; }
+
+// The new lines go in as one step: the old contents and the new lines are
+// written to a temporary file beside the old one, which takes its place
+// once complete. Appending in place would leave part of the lines, the last
+// one torn, when the tool is stopped half-way.
+bool add_lines(const std::string& wayPath, const std::vector<GpxPoint>& points, int* count, std::string* error)
 {
-    std::vector<std::string> lines;
-    for (const GpxPoint& p : points) lines.push_back(waypoint_line_from_gpx(p));
     std::string reason;
-    if (!waypoint_lines_append(wayPath.c_str(), lines, &reason)) {
+    StdioFile old(input_file_open(wayPath, &reason));
+    if (!old && errno != ENOENT) {
         *error = wayPath + ": " + reason;
         return false;
     }
-    *count = static_cast<int>(lines.size());
-    return true;
+    FileReplacement out;
+    errno = 0;
+    bool ok = file_replace_begin(wayPath, &out);
+    char last = '\n';
+    if (ok && old) {
+        std::vector<char> block(1 << 20);
+        size_t n;
+        while (ok && (n = std::fread(block.data(), 1, block.size(), old.get())) > 0) {
+            ok = write_all(out.file, block.data(), n);
+            last = block[n - 1];
+        }
+        ok = ok && !std::ferror(old.get());
+        // A last line without its line end would swallow the first new line.
+        if (ok && last != '\n') ok = write_all(out.file, "\n", 1);
+    }
+    for (size_t i = 0; ok && i < points.size(); ++i) {
+        const std::string line = waypoint_line_from_gpx(points[i]) + "\n";
+        ok = write_all(out.file, line.data(), line.size());
+    }
+    if (ok && file_replace_commit(&out)) {
+        *count = static_cast<int>(points.size());
+        return true;
+    }
+    const int failure = errno ? errno : EIO;
+    file_replace_abandon(&out);
+    *error = wayPath + ": " + std::strerror(failure);
+    return false;
+}
+
+// No point left to take: why, with the first point passed over.
+bool none_usable(const std::string& what, const GpxSkipped& skipped, std::string* error)
+{
+    *error = what;
+    if (skipped.count) *error += "; " + std::to_string(skipped.count) + " passed over, the first at " + skipped.first;
+    return false;
 }
 
 std::string track_time(const TrackPoint& p)
@@ -97,22 +133,27 @@ std::string gpx_text_from_cp437(std::string_view cp437)
 
 std::string waypoint_line_from_gpx(const GpxPoint& point)
 {
-    std::string nameAndTags;
-    for (const std::string& tag : words(gpx_text_to_cp437(point.type))) nameAndTags += "@" + tag + " ";
+    const double elevation = point.hasElevation ? std::clamp(point.elevation, -double(FLT_MAX), double(FLT_MAX)) : 0.0;
+    const std::string numbers = waypoint_line_format(degrees_to_nmea(point.latitude),
+                                                     degrees_to_nmea(-point.longitude), elevation, "");
+    const size_t room = WAYPOINT_LINE_MAX > numbers.size() ? WAYPOINT_LINE_MAX - numbers.size() : 0;
     std::string name = gpx_text_to_cp437(point.name);
     size_t start = 0;
     while (start < name.size() && (is_blank(name[start]) || name[start] == '@')) ++start;
-    nameAndTags += name.substr(start);
-    std::string line = waypoint_line_format(degrees_to_nmea(point.latitude), degrees_to_nmea(-point.longitude),
-                                            point.hasElevation ? point.elevation : 0.0, nameAndTags.c_str());
-    if (line.size() > WAYPOINT_LINE_MAX) line.resize(WAYPOINT_LINE_MAX);
-    return line;
+    name = name.substr(start, room);
+    // However many tags a point has, they cannot push its name off the line.
+    std::string tags;
+    for (const std::string& tag : words(gpx_text_to_cp437(point.type))) {
+        if (tags.size() + tag.size() + 2 + name.size() > room) break;
+        tags += "@" + tag + " ";
+    }
+    return numbers + tags + name;
 }
 
-GpxPoint gpx_point_from_waypoint_line(const WaypointLine& entry)
+bool gpx_point_from_waypoint_line(const WaypointLine& entry, GpxPoint* out, std::string* reason)
 {
     double number[3];
-    waypoint_line_numbers(entry.line.c_str(), number);
+    if (!waypoint_line_position(entry.line.c_str(), number, reason)) return false;
     GpxPoint p;
     // West is positive in the files, east in GPX.
     p.latitude = nmea_to_degrees(number[0]);
@@ -123,22 +164,33 @@ GpxPoint gpx_point_from_waypoint_line(const WaypointLine& entry)
     std::string tags;
     for (const std::string& tag : waypoint_line_tags(entry)) tags += (tags.empty() ? "" : " ") + tag;
     p.type = gpx_text_from_cp437(tags);
+    *out = std::move(p);
+    return true;
+}
+
+GpxPoint gpx_point_from_track_point(const TrackPoint& t)
+{
+    GpxPoint p;
+    p.latitude = t.latitude / 60.0;
+    p.longitude = -t.longitude / 60.0;
+    p.hasElevation = t.hasAltitude;
+    p.elevation = t.altitude;
+    p.time = track_time(t);
     return p;
 }
 
-bool gpx_import_waypoints(const std::string& gpxPath, const std::string& wayPath, int* count, std::string* error)
+bool gpx_import_waypoints(const std::string& gpxPath, const std::string& wayPath, int* count, GpxSkipped* skipped,
+                          std::string* error)
 {
     GpxDocument doc;
     if (!gpx_read(gpxPath, &doc, error)) return false;
-    if (doc.waypoints.empty()) {
-        *error = gpxPath + ": holds no waypoints (wpt)";
-        return false;
-    }
-    return append_lines(wayPath, doc.waypoints, count, error);
+    *skipped = doc.waypointsSkipped;
+    if (doc.waypoints.empty()) return none_usable(gpxPath + ": holds no waypoints (wpt)", *skipped, error);
+    return add_lines(wayPath, doc.waypoints, count, error);
 }
 
 bool gpx_import_route(const std::string& gpxPath, const std::string& listPath, const std::string& routeName,
-                      int* count, std::string* error)
+                      int* count, GpxSkipped* skipped, std::string* error)
 {
     GpxDocument doc;
     if (!gpx_read(gpxPath, &doc, error)) return false;
@@ -152,60 +204,58 @@ bool gpx_import_route(const std::string& gpxPath, const std::string& listPath, c
         *error = gpxPath + (routeName.empty() ? ": holds no route (rte)" : ": holds no route named " + routeName);
         return false;
     }
-    if (route->points.empty()) {
-        *error = gpxPath + ": the route " + route->name + " has no points (rtept)";
-        return false;
-    }
-    return append_lines(listPath, route->points, count, error);
+    *skipped = route->skipped;
+    if (route->points.empty())
+        return none_usable(gpxPath + ": the route " + route->name + " has no points (rtept)", *skipped, error);
+    return add_lines(listPath, route->points, count, error);
 }
 
 bool gpx_export_waypoints(const std::string& wayPath, const std::string& gpxPath, bool asRoute,
-                          const std::string& creator, int* count, std::string* error)
+                          const std::string& creator, int* count, GpxSkipped* skipped, std::string* error)
 {
-    if (!readable(wayPath, error)) return false;
-    WaypointLineList list;
-    load_waypoint_file(&list, wayPath.c_str(), nullptr);
-    std::vector<GpxPoint> points;
-    for (const WaypointLine& entry : list.entries) {
-        // A line of nothing but blanks is no place anyone saved.
-        if (entry.line.find_first_not_of(" \t") == std::string::npos) continue;
-        points.push_back(gpx_point_from_waypoint_line(entry));
-    }
-    free_waypoint_list(&list);
-    if (points.empty()) {
-        *error = wayPath + ": holds no waypoints";
+    std::vector<WaypointFileLine> lines;
+    std::string reason;
+    if (!waypoint_file_lines(wayPath, &lines, &reason)) {
+        *error = wayPath + ": " + reason;
         return false;
     }
+    std::vector<GpxPoint> points;
+    for (WaypointFileLine& line : lines) {
+        GpxPoint p;
+        if (line.tooLong)
+            skip(skipped, wayPath, line.number,
+                 "longer than the " + std::to_string(WAYPOINT_LINE_MAX) + " characters of a waypoint line");
+        // A line of nothing but blanks is no place anyone saved.
+        else if (line.text.find_first_not_of(" \t") == std::string::npos) continue;
+        else if (!gpx_point_from_waypoint_line(waypoint_line_of(std::move(line.text)), &p, &reason))
+            skip(skipped, wayPath, line.number, reason);
+        else points.push_back(std::move(p));
+    }
+    if (points.empty()) return none_usable(wayPath + ": holds no waypoints", *skipped, error);
     GpxDocument doc;
-    if (asRoute) doc.routes.push_back(GpxPath{base_name(wayPath), points});
+    if (asRoute) doc.routes.push_back(GpxPath{base_name(wayPath), points, {}});
     else doc.waypoints = points;
     *count = static_cast<int>(points.size());
     return gpx_write(gpxPath, doc, creator, error);
 }
 
 bool gpx_export_track(const std::string& logPath, const std::string& gpxPath, const std::string& creator,
-                      int* count, std::string* error)
+                      int* count, GpxSkipped* skipped, std::string* error)
 {
     std::vector<TrackPoint> track;
     std::string reason;
-    if (!log_track_read(logPath.c_str(), &track, &reason)) {
+    LogTrackSkipped passedOver;
+    if (!log_track_read(logPath.c_str(), &track, &reason, &passedOver)) {
         *error = logPath + ": " + reason;
         return false;
     }
-    if (track.empty()) {
-        *error = logPath + ": holds no position sentences";
-        return false;
+    if (passedOver.count) {
+        skip(skipped, logPath, passedOver.firstLine, "a sentence whose position or altitude is out of range");
+        skipped->count = passedOver.count;
     }
-    GpxPath trk{base_name(logPath), {}};
-    for (const TrackPoint& t : track) {
-        GpxPoint p;
-        p.latitude = t.latitude / 60.0;
-        p.longitude = -t.longitude / 60.0;
-        p.hasElevation = t.hasAltitude;
-        p.elevation = t.altitude;
-        p.time = track_time(t);
-        trk.points.push_back(p);
-    }
+    if (track.empty()) return none_usable(logPath + ": holds no position sentences", *skipped, error);
+    GpxPath trk{base_name(logPath), {}, {}};
+    for (const TrackPoint& t : track) trk.points.push_back(gpx_point_from_track_point(t));
     GpxDocument doc;
     doc.tracks.push_back(trk);
     *count = static_cast<int>(trk.points.size());

@@ -1,6 +1,9 @@
 #include "nav/waypoint_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include "nav/coordinates.h"
+#include "platform/input_file.h"
 #include "platform/stdio_file.h"
 
 namespace {
@@ -222,6 +226,67 @@ void waypoint_line_numbers(const char* line, double out[3])
     }
 }
 
+namespace {
+
+// A decimal number as a person or a program writes one: a sign, digits with
+// a point, an exponent. strtod would also take hexadecimal, "inf" and "nan".
+bool is_decimal(const std::string& token)
+{
+    size_t i = token.size() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    auto run = [&] {
+        size_t start = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+        return i - start;
+    };
+    digits += run();
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        digits += run();
+    }
+    if (!digits) return false;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        if (!run()) return false;
+    }
+    return i == token.size();
+}
+
+}  // namespace
+
+bool waypoint_line_position(const char* line, double out[3], std::string* reason)
+{
+    struct Field {
+        const char* what;
+        double limit;   // degrees, or metres
+    } const fields[3] = {{"latitude", 90}, {"longitude", 180}, {"altitude", FLT_MAX}};
+    const char* p = line;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = 0;
+        while (is_blank(*p)) ++p;
+        const char* start = p;
+        while (*p && !is_blank(*p)) ++p;
+        if (p == start) continue;
+        std::string token(start, p);
+        const Field& f = fields[i];
+        std::string shown = token.size() > 24 ? token.substr(0, 24) + "..." : token;
+        if (!is_decimal(token)) {
+            *reason = std::string(f.what) + " " + shown + " is not a number";
+            return false;
+        }
+        out[i] = std::strtod(token.c_str(), nullptr);
+        const double value = i < 2 ? nmea_to_degrees(out[i]) : out[i];
+        if (!std::isfinite(value) || std::fabs(value) > f.limit) {
+            *reason = std::string(f.what) + " " + shown +
+                      (i < 2 ? " is beyond " + std::to_string(static_cast<int>(f.limit)) + " degrees"
+                             : " is more metres than a waypoint holds");
+            return false;
+        }
+    }
+    return true;
+}
+
 void waypoint_line_parse(const char* line, Waypoint* out)
 {
     double number[3];
@@ -250,6 +315,53 @@ void waypoint_set_from_line(const WaypointLine& entry, Waypoint* out)
 {
     out->name = waypoint_line_name(entry);
     waypoint_line_parse(entry.line.c_str(), out);
+}
+
+WaypointLine waypoint_line_of(std::string line)
+{
+    const size_t name = static_cast<size_t>(find_name(line.data(), line.data() + line.size()) - line.data());
+    return WaypointLine{std::move(line), name};
+}
+
+bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>* out, std::string* error)
+{
+    StdioFile file(input_file_open(path, error));
+    if (!file) return false;
+    // No search runs over these lines: the stream's own block size will do.
+    std::vector<char> block(1 << 16);
+    WaypointFileLine line{1, false, {}};
+    auto finish = [&] {
+        std::string& t = line.text;
+        if (!t.empty() && t.back() == '\r') t.pop_back();
+        line.tooLong = line.tooLong || t.size() > WAYPOINT_LINE_MAX;
+        // A long comment is still a comment to whoever wrote it.
+        if (t.empty() || t[0] != '#') {
+            if (line.tooLong) t.clear();
+            if (size_t nul = t.find('\0'); nul != std::string::npos) t.erase(nul);
+            out->push_back(std::move(line));
+        }
+        line = WaypointFileLine{line.number + 1, false, {}};
+    };
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
+        for (const char *p = block.data(), *end = p + got; p < end;) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            // Only as much of a line is kept as tells it is too long (a CR
+            // before its line end included).
+            const size_t room = WAYPOINT_LINE_MAX + 2 > line.text.size() ? WAYPOINT_LINE_MAX + 2 - line.text.size() : 0;
+            line.text.append(p, std::min(room, static_cast<size_t>(stop - p)));
+            if (line.text.size() > WAYPOINT_LINE_MAX + 1) line.tooLong = true;
+            p = lf ? lf + 1 : end;
+            if (lf) finish();
+        }
+    }
+    if (std::ferror(file.get())) {
+        *error = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    if (!line.text.empty() || line.tooLong) finish();
+    return true;
 }
 
 std::string waypoint_line_format(double latitude, double longitude, double altitude, const char* nameAndTags)

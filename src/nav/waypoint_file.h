@@ -42,18 +42,38 @@ const char* waypoint_list_name(const WaypointLineList* list, int index);
 // The three numbers of a line as written: latitude and longitude in the
 // numeric form DDDMM.MMMM, altitude in metres; missing ones read as 0.
 void waypoint_line_numbers(const char* line, double out[3]);
+// The three numbers of a line a tool takes as a place, which the program
+// would read alike: each field given a decimal number (a sign, digits, a
+// point, an exponent; no hexadecimal, infinity or NaN), a latitude within
+// 90 degrees, a longitude within 180, an altitude a 32-bit float holds;
+// missing fields read as 0. False with the reason otherwise.
+bool waypoint_line_position(const char* line, double out[3], std::string* reason);
 // Latitude, longitude and altitude of a line; missing fields read as 0. The
 // name is left alone.
 void waypoint_line_parse(const char* line, Waypoint* out);
 // The words of the "@tag" tokens before the name ("@fuel" -> "fuel"), in
 // order; the map's waypoint filter matches the first.
 std::vector<std::string> waypoint_line_tags(const WaypointLine& entry);
+// The entry of one line's text (no line end), as a load would accept it.
+WaypointLine waypoint_line_of(std::string line);
 // Name and position of an accepted line.
 void waypoint_set_from_line(const WaypointLine& entry, Waypoint* out);
 
 // A line as the program writes it, without its line end: "%.4f %.4f %.1f %s"
 // with the position in the numeric form and the name part (tags and name).
 std::string waypoint_line_format(double latitude, double longitude, double altitude, const char* nameAndTags);
+
+// A waypoint file's lines for a tool that takes it whole, numbered from 1,
+// comments left out: a line longer than the program reads as one is given
+// once, as too long, with its text not kept (the program would read its
+// pieces as places of their own). Text after a NUL byte is not part of the
+// line, as for a load. Only a plain file is read; false with the reason.
+struct WaypointFileLine {
+    int number = 0;
+    bool tooLong = false;
+    std::string text;
+};
+bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>* out, std::string* error);
 
 // Appends the lines (each with its line end) to the file, created when
 // missing. A last line without its line end is ended first, so it stays

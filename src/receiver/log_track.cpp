@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/input_file.h"
 #include "receiver/nmea_decoders.h"
 #include "receiver/taip_decoders.h"
 #include "shell/app_context.h"
@@ -93,16 +94,21 @@ void fill_dates(std::vector<TrackPoint>* points, const std::vector<bool>& dated)
     }
 }
 
+// Whether a decoded sentence names a place: minutes of arc within the
+// poles and the date line, and an altitude (when it brings one) that is a number.
+bool on_the_globe(const GpsFix& fix, bool bringsAltitude)
+{
+    return std::isfinite(fix.latitude) && std::isfinite(fix.longitude) && std::fabs(fix.latitude) <= 90 * 60 &&
+           std::fabs(fix.longitude) <= 180 * 60 && (!bringsAltitude || !std::isinf(fix.altitude));
+}
+
 }  // namespace
 
-bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error)
+bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error, LogTrackSkipped* skipped)
 {
-    errno = 0;
-    FILE* file = std::fopen(path, "r");
-    if (!file) {
-        *error = std::strerror(errno ? errno : EIO);
-        return false;
-    }
+    LogTrackSkipped passedOver;
+    FILE* file = input_file_open(path, error);
+    if (!file) return false;
     // The decoders read the settings and the receiver state of a context; a
     // fresh one is what playback starts from.
     auto ctx = std::make_unique<AppContext>();
@@ -111,7 +117,12 @@ bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string*
     std::vector<bool> dated;
     // Lines as playback reads them: at most 255 characters at a time.
     char line[256];
+    int lineNumber = 0;
+    bool lineEnded = true;
     while (std::fgets(line, sizeof line, file)) {
+        // The rest of a longer line is read as a piece of its own, on the same line.
+        if (lineEnded) ++lineNumber;
+        lineEnded = std::strchr(line, '\n') != nullptr;
         line[std::strcspn(line, "\r\n")] = '\0';
         const PositionSentence* row = position_sentence(line);
         if (!row) continue;
@@ -119,6 +130,10 @@ bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string*
         // A GGA without its altitude field leaves the last one in the fix.
         fix.altitude = NAN;
         if (!row->decode(ctx.get(), line, &fix) || !fix.newData) continue;
+        if (!on_the_globe(fix, row->bringsAltitude)) {
+            if (passedOver.count++ == 0) passedOver.firstLine = lineNumber;
+            continue;
+        }
 
         TrackPoint moment;
         moment.hour = fix.hour;
@@ -150,5 +165,6 @@ bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string*
     }
     fill_dates(&points, dated);
     out->insert(out->end(), points.begin(), points.end());
+    if (skipped) *skipped = passedOver;
     return true;
 }

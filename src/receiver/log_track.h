@@ -16,11 +16,21 @@ struct TrackPoint {
     float altitude = 0;                  // metres, from GGA
 };
 
+// Sentences that decoded to no place on the globe (a latitude beyond 90
+// degrees, a longitude beyond 180, a number that is not finite, an altitude
+// out of range): how many, and the log line of the first.
+struct LogTrackSkipped {
+    int count = 0;
+    int firstLine = 0;
+};
+
 // Reads the log's RMC, GGA, GLL and TAIP RPV/RLN lines. Sentences of one
 // time of day in a row make one point: RMC brings the date, GGA the
 // altitude. A point without a date of its own takes the date of the RMC
 // nearest before it (a day later when its time is earlier: midnight has
 // passed), or else of the first RMC after it. Lines that do not decode are
-// passed over, as playback does. False with the reason when the file cannot
-// be read.
-bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error);
+// passed over, as playback does; those that decode to no place are passed
+// over and counted in *skipped. False with the reason when the file cannot
+// be read or is no plain file.
+bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error,
+                    LogTrackSkipped* skipped = nullptr);

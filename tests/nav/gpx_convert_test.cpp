@@ -26,6 +26,10 @@ GpxPoint point(double lat, double lon, std::string name, std::string type = "", 
 TEST(GpxConvert, GpxPointBecomesOneWaypointLine)
 {
     const std::string longName(250, 'x');
+    std::string manyTags, keptTags;
+    for (int i = 0; i < 100000; ++i) manyTags += "tag" + std::to_string(i % 10) + " ";
+    // 18 characters of numbers, 4 of the name: room for 29 tags of 6.
+    for (int i = 0; i < 29; ++i) keptTags += "@tag" + std::to_string(i % 10) + " ";
     struct Case {
         const char* legend;
         GpxPoint in;
@@ -41,6 +45,14 @@ TEST(GpxConvert, GpxPointBecomesOneWaypointLine)
         {"leading blanks and @ would not be the name", point(0, 0, " \t@@home base "), "0.0000 0.0000 0.0 home base "},
         {"type words are tags", point(0, 0, "Pump", " fuel  24h"), "0.0000 0.0000 0.0 @fuel @24h Pump"},
         {"too long for one line", point(0, 0, longName), "0.0000 0.0000 0.0 " + longName.substr(0, 199 - 18)},
+        {"tags that would push the name off", point(0, 0, "Name", manyTags), "0.0000 0.0000 0.0 " + keptTags + "Name"},
+        {"a long name leaves no room for tags", point(0, 0, longName, "fuel"),
+         "0.0000 0.0000 0.0 " + longName.substr(0, 199 - 18)},
+        {"a control character cannot cut or break the line", point(0, 0, std::string("a\0b\nc\x1B", 6) + "d"),
+         "0.0000 0.0000 0.0 a b c d"},
+        {"the largest elevation still leaves room for the name",
+         point(-90, -180, "South", "", true, 3.4028234663852886e38),
+         "-9000.0000 18000.0000 340282346638528859811704183484516925440.0 South"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -73,12 +85,50 @@ TEST(GpxConvert, WaypointLineBecomesGpxPoint)
         std::fputs((c.line + "\n").c_str(), f);
         std::fclose(f);
         ASSERT_EQ(load_waypoint_file(&list, path.c_str(), nullptr), 1);
-        GpxPoint p = gpx_point_from_waypoint_line(list.entries[0]);
+        GpxPoint p;
+        std::string reason;
+        ASSERT_TRUE(gpx_point_from_waypoint_line(list.entries[0], &p, &reason)) << reason;
         EXPECT_NEAR(p.latitude, c.latitude, 1e-9);
         EXPECT_NEAR(p.longitude, c.longitude, 1e-9);
         EXPECT_TRUE(p.hasElevation);
         EXPECT_EQ(p.elevation, c.elevation);
         EXPECT_EQ(p.name, c.name);
         EXPECT_EQ(p.type, c.type);
+    }
+}
+
+// A line whose numbers are no place gives no GPX point, and says why.
+TEST(GpxConvert, WaypointLineThatIsNoPlaceGivesNoPoint)
+{
+    struct Case {
+        const char* line;
+        std::string reason;
+    } cases[] = {
+        {"nan 0 0 A", "latitude nan is not a number"},
+        {"0 -inf 0 A", "longitude -inf is not a number"},
+        {"0 0 -inf A", "altitude -inf is not a number"},
+        {"0x10 0 0 A", "latitude 0x10 is not a number"},
+        {"12.5E 0 0 A", "latitude 12.5E is not a number"},
+        {"9100 0 0 A", "latitude 9100 is beyond 90 degrees"},
+        {"-9000.0001 0 0 A", "latitude -9000.0001 is beyond 90 degrees"},
+        {"0 -100040.0000 0 A", "longitude -100040.0000 is beyond 180 degrees"},
+        {"0 0 1e39 A", "altitude 1e39 is more metres than a waypoint holds"},
+        {"1e999 0 0 A", "latitude 1e999 is beyond 90 degrees"},
+        {"3330.5 15112.25 Sydney Park", "altitude Sydney is not a number"},
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "latitude xxxxxxxxxxxxxxxxxxxxxxxx... is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        GpxPoint p;
+        std::string reason;
+        EXPECT_FALSE(gpx_point_from_waypoint_line(waypoint_line_of(c.line), &p, &reason));
+        EXPECT_EQ(reason, c.reason);
+    }
+    // The edges of the globe and an exponent the program reads alike are places.
+    for (const char* line : {"9000 -18000 0 Pole", "-9000.0000 18000.0000 -3.4e38 Deep", "+1.5e3 .5 1. Odd"}) {
+        SCOPED_TRACE(line);
+        GpxPoint p;
+        std::string reason;
+        EXPECT_TRUE(gpx_point_from_waypoint_line(waypoint_line_of(line), &p, &reason)) << reason;
     }
 }

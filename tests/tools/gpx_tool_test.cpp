@@ -2,14 +2,24 @@
 // reading what it writes and writing what it reads, malformed GPX, appends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/small_disk.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -49,6 +59,57 @@ std::vector<std::map<std::string, std::string>> gpsbabel_rows(const std::string&
         rows.push_back(named);
     }
     return rows;
+}
+
+// rovan-gpx started with its standard error in a file, not waited for.
+pid_t start_gpx_tool(const std::vector<std::string>& args, const std::string& errFile)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int e = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int devnull = open("/dev/null", O_RDWR);
+        if (e < 0 || devnull < 0) _exit(126);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(ROVAN_GPX_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+struct BoundedRun {
+    int status = -1;       // exit status; -1 when it had to be stopped
+    double seconds = 0;
+    long maxKilobytes = 0;
+    std::string err;
+};
+
+// Runs rovan-gpx for at most `limit` seconds (then kills it), with the time
+// it took and the most memory it held.
+BoundedRun run_bounded(const std::vector<std::string>& args, const std::string& errFile, double limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = start_gpx_tool(args, errFile);
+    BoundedRun r;
+    int status = 0;
+    struct rusage usage {};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limit) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        usleep(2000);
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.maxKilobytes = usage.ru_maxrss;
+    r.err = read_file(errFile);
+    return r;
 }
 
 std::string trim_end(std::string s)
@@ -228,14 +289,12 @@ TEST(GpxTool, MalformedGpxSaysWhereAndChangesNothing)
          ":4: not well-formed XML: error parsing element attribute"},
         {"not GPX", "<?xml version=\"1.0\"?>\n\n<kml><wpt lat=\"1\" lon=\"2\"/></kml>\n",
          ":3: not a GPX file (its document element is <kml>)"},
-        {"latitude missing", head + "<wpt lat=\"1\" lon=\"2\"/>\n  <wpt lon=\"2\"/>\n</gpx>\n", ":4: <wpt> has no lat"},
-        {"latitude out of range", head + "\n<wpt lat=\"91\" lon=\"2\"/>\n</gpx>\n",
-         ":4: <wpt> has lat=\"91\", not a number from -90 to 90"},
-        {"longitude not a number", head + "<wpt lat=\"1\" lon=\"2E\"/>\n</gpx>\n",
-         ":3: <wpt> has lon=\"2E\", not a number from -180 to 180"},
-        {"elevation not a number", head + "<wpt lat=\"1\" lon=\"2\">\n\n<ele>high</ele></wpt>\n</gpx>\n",
-         ":5: <wpt> has <ele>high</ele>, not a number"},
+        {"a NUL byte", head + "<wpt lat=\"1\" lon=\"2\"><name>A" + std::string(1, '\0') + "B</name></wpt>\n</gpx>\n",
+         ":3: not well-formed XML: start-end tags mismatch"},
         {"no waypoints", head + "<trk><trkseg/></trk>\n</gpx>\n", ": holds no waypoints (wpt)"},
+        {"no waypoint that is a place", head + "<wpt lat=\"1\" lon=\"2\">\n\n<ele>high</ele></wpt>\n</gpx>\n",
+         ": holds no waypoints (wpt); 1 passed over, the first at " + dir.file("bad.gpx") +
+             ":5: <wpt> has <ele>high</ele>, not a decimal number"},
     };
     // The last line has no line end: it must not be touched either.
     const std::string held = "-3330.5000 -15112.2500 10.0 Harbour Bridge\n1 2 3 Old";
@@ -281,9 +340,22 @@ TEST(GpxTool, ImportAppendsAndKeepsWhatTheFileHolds)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read_file(way), c.after);
     }
-    ProgramResult full = gpx_tool({"import", gpx, "/dev/full"});
+
+    // On a full disk the file keeps what it held, and nothing is left beside it.
+    SmallDisk disk(dir.file("disk"));
+    if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here";
+    const std::string way = disk.folder + "/user.way";
+    write_file(way, "1 2 3 Old");
+    disk.fill();
+    ProgramResult full = gpx_tool({"import", gpx, way});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "rovan-gpx: /dev/full: No space left on device\n");
+    EXPECT_EQ(full.err, "rovan-gpx: " + way + ": No space left on device\n");
+    EXPECT_EQ(read_file(way), "1 2 3 Old");
+    DIR* d = opendir(disk.folder.c_str());
+    int others = 0;
+    while (dirent* e = readdir(d)) others += std::string(e->d_name).find("user.way") != std::string::npos;
+    closedir(d);
+    EXPECT_EQ(others, 1);
 }
 
 // Wrong command lines and unreadable files end with a message.
@@ -321,4 +393,290 @@ TEST(GpxTool, CommandLineAndFileErrors)
     EXPECT_EQ(read_file(dir.file("2.way")), "4600.0000 -700.0000 0.0 Two A\n4601.0000 -701.0000 0.0 Two B\n");
     ASSERT_EQ(gpx_tool({"import-route", ROVAN_SOURCE_DIR "/tests/tools/data/two_routes.gpx", dir.file("1.way")}).status, 0);
     EXPECT_EQ(read_file(dir.file("1.way")), "4500.0000 -600.0000 0.0 One\n");
+}
+
+// A GPX point whose position or elevation is not a decimal number the
+// schema allows, or out of range, is passed over and counted: the others go
+// in, the message names the first passed over, the status says some were.
+TEST(GpxTool, ImportPassesOverPointsThatAreNoPlace)
+{
+    TempDir dir;
+    const std::string head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n"
+                             "<wpt lat=\"1\" lon=\"2\"><name>Good</name></wpt>\n";
+    const std::string good = "100.0000 -200.0000 0.0 Good\n";
+    struct Case {
+        const char* legend;
+        std::string point;    // on line 4
+        std::string reason;   // after "PATH:4: "
+    } cases[] = {
+        {"hexadecimal latitude", "<wpt lat=\"0x10\" lon=\"2\"/>", "<wpt> has lat=\"0x10\", not a decimal number from -90 to 90"},
+        {"exponent", "<wpt lat=\"1e1\" lon=\"2\"/>", "<wpt> has lat=\"1e1\", not a decimal number from -90 to 90"},
+        {"NaN", "<wpt lat=\"nan\" lon=\"2\"/>", "<wpt> has lat=\"nan\", not a decimal number from -90 to 90"},
+        {"infinite longitude", "<wpt lat=\"1\" lon=\"-inf\"/>", "<wpt> has lon=\"-inf\", not a decimal number from -180 to 180"},
+        {"junk after the number", "<wpt lat=\"1\" lon=\"2 E\"/>", "<wpt> has lon=\"2 E\", not a decimal number from -180 to 180"},
+        {"latitude out of range", "<wpt lat=\"90.0000001\" lon=\"2\"/>",
+         "<wpt> has lat=\"90.0000001\", not a decimal number from -90 to 90"},
+        {"longitude out of range", "<wpt lat=\"1\" lon=\"-1000.666665\"/>",
+         "<wpt> has lon=\"-1000.666665\", not a decimal number from -180 to 180"},
+        {"latitude missing", "<wpt lon=\"2\"/>", "<wpt> has no lat"},
+        {"elevation with an exponent", "<wpt lat=\"1\" lon=\"2\"><ele>1e300</ele><name>X</name></wpt>",
+         "<wpt> has <ele>1e300</ele>, not a decimal number"},
+        {"elevation beyond a float", "<wpt lat=\"1\" lon=\"2\"><ele>1" + std::string(300, '0') + "</ele></wpt>",
+         "<wpt> has <ele>1" + std::string(39, '0') + "...</ele>, more metres than an elevation holds"},
+        {"elevation not a number", "<wpt lat=\"1\" lon=\"2\"><ele>high</ele></wpt>", "<wpt> has <ele>high</ele>, not a decimal number"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string gpx = dir.file(std::to_string(n) + ".gpx"), way = dir.file(std::to_string(n++) + ".way");
+        write_file(gpx, head + c.point + "\n<wpt lat=\"1\" lon=\"2\"><name>Good</name></wpt>\n</gpx>\n");
+        ProgramResult r = gpx_tool({"import", gpx, way});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "rovan-gpx: 2 points from " + gpx + " to " + way + "\nrovan-gpx: 1 passed over, the first at " +
+                             gpx + ":4: " + c.reason + "\n");
+        EXPECT_EQ(read_file(way), good + good);
+    }
+    // A route's points are read alike.
+    const std::string gpx = dir.file("route.gpx"), list = dir.file("list.way");
+    write_file(gpx, "<gpx>\n<rte><rtept lat=\"1\" lon=\"2\"/>\n<rtept lat=\"0x1\" lon=\"2\"/>\n<rtept lat=\"1\" lon=\"inf\"/></rte></gpx>");
+    ProgramResult r = gpx_tool({"import-route", gpx, list});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "rovan-gpx: 1 point from " + gpx + " to " + list + "\nrovan-gpx: 2 passed over, the first at " + gpx +
+                         ":3: <rtept> has lat=\"0x1\", not a decimal number from -90 to 90\n");
+    EXPECT_EQ(read_file(list), "100.0000 -200.0000 0.0 \n");
+}
+
+// Texts that would cut or break a line, or push the name off it, do not:
+// every line imported is one whole line of at most 199 characters with its name.
+TEST(GpxTool, ImportKeepsEveryPointOneWholeLine)
+{
+    TempDir dir;
+    std::string manyWords, manyElements;
+    for (int i = 0; i < 100000; ++i) {
+        manyWords += "t" + std::to_string(i % 10) + " ";
+        manyElements += "<type>t" + std::to_string(i % 10) + "</type>";
+    }
+    struct Case {
+        const char* legend;
+        std::string inside;   // of <wpt lat="1" lon="2">
+        std::string line;
+    } cases[] = {
+        {"a NUL reference", "<name>a&#0;b</name>", "100.0000 -200.0000 0.0 a b"},
+        {"line breaks and controls, raw and referenced", "<name>a&#10;b&#x0D;c&#x1b;d\x01" "e</name>",
+         "100.0000 -200.0000 0.0 a b c d e"},
+        {"references XML cannot carry", "<name>a&#xD800;b&#1114112;c&#99999999999;d</name>", "100.0000 -200.0000 0.0 a b c d"},
+        {"entities", "<name>&lt;&amp;&gt;&quot;&apos;&#65;&#x42;</name>", "100.0000 -200.0000 0.0 <&>\"'AB"},
+        {"CDATA is taken as written", "<name><![CDATA[&#0;x]]></name>", "100.0000 -200.0000 0.0 &#0;x"},
+        {"a number given by references", "<ele>&#49;2.5</ele><name>N</name>", "100.0000 -200.0000 12.5 N"},
+        {"100,000 tag words keep the name", "<name>Pump</name><type>" + manyWords + "</type>",
+         [&] {
+             std::string tags;
+             // 23 characters of numbers, 4 of the name: 43 tags of 4 fit in 199.
+             for (int i = 0; i < 43; ++i) tags += "@t" + std::to_string(i % 10) + " ";
+             return "100.0000 -200.0000 0.0 " + tags + "Pump";
+         }()},
+        {"100,000 type elements: the first counts", "<name>Pump</name>" + manyElements, "100.0000 -200.0000 0.0 @t0 Pump"},
+        {"a long name is cut at the line's end", "<name>" + std::string(300, 'n') + "</name><type>fuel</type>",
+         "100.0000 -200.0000 0.0 " + std::string(199 - 23, 'n')},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string gpx = dir.file(std::to_string(n) + ".gpx"), way = dir.file(std::to_string(n++) + ".way");
+        write_file(gpx, "<gpx><wpt lat=\"1\" lon=\"2\">" + c.inside + "</wpt></gpx>");
+        ProgramResult r = gpx_tool({"import", gpx, way});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(way), c.line + "\n");
+        EXPECT_LE(c.line.size(), 199u);
+    }
+}
+
+// Waypoint file lines that are no place (numbers that are not numbers, out
+// of range, a line longer than the program reads as one, not a waypoint
+// line) are passed over, not written as GPX that no program reads.
+TEST(GpxTool, ExportPassesOverLinesThatAreNoPlace)
+{
+    TempDir dir;
+    const std::string way = dir.file("user.way"), gpx = dir.file("out.gpx");
+    write_file(way, "# places\n"
+                    "1 2 3 Good\n"
+                    "nan 0 0 NaN\n"                        // 3
+                    "0 100040.0000 0 Far east\n"           // 4
+                    "0 0 -inf Deep\n"                      // 5
+                    "0x10 0 0 Hex\n"                       // 6
+                    "Harbour Bridge\n"                     // 7
+                    + std::string(1000000, 'x') + "\n"     // 8
+                    "# " + std::string(300, 'c') + "\n"   // 9: a long comment
+                    "\n"
+                    "4 5 6 Last");
+    ProgramResult r = gpx_tool({"export", way, gpx});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "rovan-gpx: 2 points from " + way + " to " + gpx + "\nrovan-gpx: 6 passed over, the first at " + way +
+                         ":3: latitude nan is not a number\n");
+    auto rows = gpsbabel_rows(gpx, "-w");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["Name"], "Good");
+    EXPECT_EQ(rows[1]["Name"], "Last");
+
+    struct Case {
+        const char* legend;
+        std::string line;
+        std::string reason;
+    } cases[] = {
+        {"far east", "0 100040.0000 0 Far east", "longitude 100040.0000 is beyond 180 degrees"},
+        {"infinite altitude", "0 0 -inf Deep", "altitude -inf is not a number"},
+        {"hexadecimal", "0x10 0 0 Hex", "latitude 0x10 is not a number"},
+        {"not a waypoint line", "Harbour Bridge", "latitude Harbour is not a number"},
+        {"too long", std::string(1000000, 'x'), "longer than the 199 characters of a waypoint line"},
+        {"200 characters", "1 2 3 " + std::string(194, 'n'), "longer than the 199 characters of a waypoint line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        write_file(way, "1 2 3 Good\r\n" + c.line + "\r\n");
+        r = gpx_tool({"export-route", way, gpx});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "rovan-gpx: 1 point from " + way + " to " + gpx + "\nrovan-gpx: 1 passed over, the first at " +
+                             way + ":2: " + c.reason + "\n");
+    }
+    // 199 characters are a line; nothing but lines that are no place is no export.
+    write_file(way, "1 2 3 " + std::string(193, 'n') + "\n");
+    EXPECT_EQ(gpx_tool({"export", way, gpx}).status, 0);
+    write_file(way, "nan 0 0 A\n");
+    r = gpx_tool({"export", way, dir.file("none.gpx")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rovan-gpx: " + way + ": holds no waypoints; 1 passed over, the first at " + way +
+                         ":1: latitude nan is not a number\n");
+}
+
+// A log sentence whose position or altitude is out of range is passed over
+// and counted too.
+TEST(GpxTool, ExportTrackPassesOverSentencesThatAreNoPlace)
+{
+    TempDir dir;
+    const std::string log = dir.file("rovan.log"), gpx = dir.file("track.gpx");
+    write_file(log, "$GPGGA,120000,4500.0000,N,00100.0000,E,1,08,0.9,45.5,M,46.9,M,,\n"
+                    "$GPGGA,120001,4500.0000,N,00100.0000,E,1,08,0.9,1e39,M,46.9,M,,\n"
+                    "$GPGGA,120002,4500.0000,N,00100.0000,E,1,08,0.9,-1e39,M,46.9,M,,\n"
+                    "$GPGGA,120003,4501.0000,N,00100.0000,E,1,08,0.9,46,M,46.9,M,,\n");
+    ProgramResult r = gpx_tool({"export-track", log, gpx});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "rovan-gpx: 2 points from " + log + " to " + gpx + "\nrovan-gpx: 2 passed over, the first at " + log +
+                         ":2: a sentence whose position or altitude is out of range\n");
+    auto rows = gpsbabel_rows(gpx, "-t");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1]["Altitude"], "46.0");
+}
+
+// A FIFO, a device or a folder named where a file is read is refused at
+// once with a message, without waiting for a writer or reading forever.
+TEST(GpxTool, SpecialFilesAreRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo"), gpx = dir.file("in.gpx"), way = dir.file("user.way");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_file(gpx, "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>");
+    write_file(way, "1 2 3 A\n");
+    struct Case {
+        const char* legend;
+        std::vector<std::string> args;
+        std::string path, kind;
+    } cases[] = {
+        {"/dev/zero as the GPX file", {"import", "/dev/zero", way}, "/dev/zero", "a device"},
+        {"a FIFO as the GPX file", {"import-route", fifo, way}, fifo, "a FIFO"},
+        {"a FIFO as the waypoint file imported to", {"import", gpx, fifo}, fifo, "a FIFO"},
+        {"/dev/zero as the waypoint file exported", {"export", "/dev/zero", dir.file("o.gpx")}, "/dev/zero", "a device"},
+        {"a FIFO as the waypoint list exported", {"export-route", fifo, dir.file("o.gpx")}, fifo, "a FIFO"},
+        {"/dev/zero as the log", {"export-track", "/dev/zero", dir.file("o.gpx")}, "/dev/zero", "a device"},
+        {"a FIFO as the log", {"export-track", fifo, dir.file("o.gpx")}, fifo, "a FIFO"},
+        {"a folder as the GPX file", {"import", dir.path, way}, dir.path, "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        BoundedRun r = run_bounded(c.args, dir.file("err"), 3);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "rovan-gpx: " + c.path + ": not a plain file (it is " + c.kind + ")\n");
+        EXPECT_LT(r.seconds, 1.0);
+        EXPECT_LT(r.maxKilobytes, 200 * 1024) << "memory stays bounded";
+    }
+    EXPECT_EQ(read_file(way), "1 2 3 A\n");
+    EXPECT_FALSE(std::ifstream(dir.file("o.gpx")).good());
+
+    // A plain file too large to hold is refused before it is read.
+    const std::string huge = dir.file("huge.gpx");
+    write_file(huge, "<gpx>");
+    ASSERT_EQ(truncate(huge.c_str(), 300 << 20), 0);
+    BoundedRun r = run_bounded({"import", huge, way}, dir.file("err"), 3);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "rovan-gpx: " + huge + ": larger than 256 MB, more than rovan-gpx reads\n");
+    EXPECT_LT(r.maxKilobytes, 200 * 1024) << "memory stays bounded";
+}
+
+// An import killed at any moment leaves the waypoint file as it was or
+// with every new line: never part of them, never a torn line.
+TEST(GpxTool, KilledImportLeavesTheFileWholeOrAsItWas)
+{
+    TempDir dir;
+    const std::string gpx = dir.file("big.gpx"), way = dir.file("user.way"), err = dir.file("err");
+    std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n";
+    for (int i = 0; i < 12000; ++i)
+        text += "<wpt lat=\"" + std::to_string(i % 90) + ".25\" lon=\"-" + std::to_string(i % 180) + ".5\"><ele>" +
+                std::to_string(i % 900) + "</ele><name>Point " + std::to_string(i) + "</name><type>t</type></wpt>\n";
+    write_file(gpx, text + "</gpx>\n");
+    // The last line has no line end: the import ends it first.
+    const std::string old = "-3330.5000 -15112.2500 10.0 Harbour Bridge\n1 2 3 Old";
+    write_file(way, old);
+    ASSERT_EQ(gpx_tool({"import", gpx, way}).status, 0);
+    const std::string whole = read_file(way);
+    ASSERT_EQ(whole.rfind(old + "\n", 0), 0u);
+
+    // The biggest file beside the GPX file (the waypoint file, or the
+    // temporary an import writes): how far the import has got.
+    auto progress = [&] {
+        off_t most = 0;
+        DIR* d = opendir(dir.path.c_str());
+        while (dirent* e = readdir(d)) {
+            struct stat st;
+            const std::string name = e->d_name;
+            if (name != "big.gpx" && name != "err" && stat(dir.file(name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                most = std::max(most, st.st_size);
+        }
+        closedir(d);
+        return most;
+    };
+    auto remove_leftovers = [&] {
+        DIR* d = opendir(dir.path.c_str());
+        std::vector<std::string> names;
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+        for (const std::string& name : names)
+            if (name != "." && name != ".." && name != "big.gpx" && name != "user.way") unlink(dir.file(name).c_str());
+    };
+
+    std::mt19937 random(19);
+    int asWas = 0, withAll = 0;
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        write_file(way, old);
+        // Kill at once, or once the new contents have got a random part of
+        // the way, or as they are complete.
+        const double part = std::uniform_real_distribution<double>(-0.1, 1.0)(random);
+        const off_t target = static_cast<off_t>(old.size() + part * static_cast<double>(whole.size() - old.size()));
+        pid_t pid = start_gpx_tool({"import", gpx, way}, err);
+        int status = 0;
+        bool ended = false;
+        while (part >= 0 && progress() < target)
+            if ((ended = waitpid(pid, &status, WNOHANG) == pid)) break;
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        const std::string after = read_file(way);
+        if (after == old) ++asWas;
+        else if (after == whole) ++withAll;
+        else ADD_FAILURE() << "the file holds " << after.size() << " bytes, neither " << old.size() << " nor "
+                           << whole.size();
+        remove_leftovers();
+    }
+    EXPECT_EQ(asWas + withAll, 50);
+    EXPECT_GT(asWas, 0);
 }

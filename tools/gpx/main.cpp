@@ -19,7 +19,10 @@ const char* usage()
            "  export-track LOG GPX      write a recorded log as one track (trk) with times and\n"
            "                            elevations\n"
            "  GPX may be - for standard output when exporting.\n"
-           "  --help, --version\n";
+           "  --help, --version\n"
+           "exit status: 0 done; 1 nothing done (a file could not be read or written);\n"
+           "  2 a wrong command line; 3 done, but points (or lines) that are no place\n"
+           "  were passed over: the message names the first\n";
 }
 
 }  // namespace
@@ -63,13 +66,14 @@ int main(int argc, char** argv)
     }
     const std::string creator = std::string("rovan-gpx ") + ROVAN_TOOL_VERSION;
     int count = 0;
+    GpxSkipped skipped;
     std::string error;
     bool ok;
-    if (command == "import") ok = gpx_import_waypoints(from, to, &count, &error);
-    else if (command == "import-route") ok = gpx_import_route(from, to, routeName, &count, &error);
-    else if (command == "export") ok = gpx_export_waypoints(from, to, false, creator, &count, &error);
-    else if (command == "export-route") ok = gpx_export_waypoints(from, to, true, creator, &count, &error);
-    else if (command == "export-track") ok = gpx_export_track(from, to, creator, &count, &error);
+    if (command == "import") ok = gpx_import_waypoints(from, to, &count, &skipped, &error);
+    else if (command == "import-route") ok = gpx_import_route(from, to, routeName, &count, &skipped, &error);
+    else if (command == "export") ok = gpx_export_waypoints(from, to, false, creator, &count, &skipped, &error);
+    else if (command == "export-route") ok = gpx_export_waypoints(from, to, true, creator, &count, &skipped, &error);
+    else if (command == "export-track") ok = gpx_export_track(from, to, creator, &count, &skipped, &error);
     else {
         std::fprintf(stderr, "rovan-gpx: unknown command %s\n%s", command.c_str(), usage());
         return 2;
@@ -81,5 +85,8 @@ int main(int argc, char** argv)
     // Standard output may carry the GPX itself: the count goes to standard error.
     std::fprintf(stderr, "rovan-gpx: %d point%s from %s to %s\n", count, count == 1 ? "" : "s", from.c_str(),
                  to == "-" ? "standard output" : to.c_str());
-    return 0;
+    if (skipped.count == 0) return 0;
+    std::fprintf(stderr, "rovan-gpx: %d passed over, the first at %s\n", skipped.count,
+                 skipped.first.c_str());
+    return 3;
 }
