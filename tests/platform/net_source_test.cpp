@@ -184,3 +184,27 @@ TEST(NetSource, EmptyDatagramIsPassedOverAndTheNextOneRead)
     EXPECT_FALSE(serial_source_gone(port_, &reason)) << reason;
     serial_close(port_);
 }
+
+// The reasons say what went wrong: libgps's own text for a gpsd that does
+// not answer, the resolver's for a name that gives no address (an empty
+// label is refused without asking a name server).
+TEST(NetSource, GpsdThatCannotBeReachedSaysWhy)
+{
+    struct Case {
+        std::string device, reason;
+    } cases[] = {
+        {"gpsd://127.0.0.1:" + std::to_string(free_local_port()), "can't connect to host/port pair"},
+        {"gpsd://no..such.host", gai_strerror(EAI_NONAME)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        ReceiverSource source;
+        std::string reason;
+        // The connection is made in the background: its failure is the source's end.
+        if (source_open(c.device, SerialLine{}, &source, &reason)) {
+            read_until(&source, "never", &reason);
+            source_close(&source);
+        }
+        EXPECT_EQ(reason, c.reason);
+    }
+}
