@@ -69,6 +69,7 @@ void gpsd_connect(GpsdConnection* c, const std::string& host, const std::string&
         c->failure = gai_strerror(status);
         return;
     }
+    c->failure = "the name gave no address";
     for (const addrinfo* a = found; a && !c->open; a = a->ai_next) {
         char number[NI_MAXHOST];
         if (getnameinfo(a->ai_addr, a->ai_addrlen, number, sizeof number, nullptr, 0, NI_NUMERICHOST) != 0) continue;
