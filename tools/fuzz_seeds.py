@@ -44,6 +44,20 @@ def intake():
     yield "taip", b"\x00\x00>RPV15714+3739438-1220384601512612;ID=1234<>RLN15714000+373943800-1220384601+00012+0015+0126<"
 
 
+def udp():
+    # One leading byte: the intake's room; then datagrams, each a two-byte
+    # length (low byte first) and its bytes: one sentence a datagram with
+    # and without its line end, empty ones, and a whole piece in one.
+    def datagram(data):
+        return struct.pack("<H", len(data)) + data
+    for name, text in nmea():
+        lines = text.splitlines(keepends=True)
+        one_each = b"".join(datagram(line.rstrip(b"\r\n")) for line in lines[:12])
+        yield "bare-" + name, b"\xfe" + one_each
+        yield "ended-" + name, b"\x40" + b"".join(datagram(line) for line in lines[:12]) + datagram(b"")
+        yield "whole-" + name, b"\x10" + datagram(b"") + datagram(text)
+
+
 SETTINGS = [
     b"[main]\nFlags=9\nTimezoneMin=-480\nLastLoc=3330.5000 -15112.2500\nWayLoc=3330.0000 15112.0000 12.0\n"
     b"WayName=Home\nWayProximity=0.1000\n[units]\nSpeed=1\nDistance=2\nAltitude=1\n"
@@ -204,7 +218,7 @@ def mapmake():
 
 KINDS = {"nmea": nmea, "intake": intake, "settings": settings, "waypoints": waypoints, "pcx": pcx,
          "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx, "gpxlines": gpxlines,
-         "mapmake": mapmake}
+         "mapmake": mapmake, "udp": udp}
 
 
 def kinds_of(source):

@@ -1,8 +1,8 @@
 // NMEA over the network: a TCP server (ser2net, a phone app, a boat's
-// multiplexer) and UDP datagrams. Both take no bytes from the program.
-// Nothing here blocks: a server's name is looked up and its connection made
-// in the background, and a failure of either shows as the source's end at
-// the next read.
+// multiplexer) and UDP datagrams, to every address of the machine or to the
+// one given. Both take no bytes from the program. Nothing here blocks: a
+// name is looked up and a connection made in the background, and a failure
+// of either shows as the source's end at the next read.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -50,13 +51,13 @@ struct Lookup {
     Addresses found;
 };
 
-std::shared_ptr<Lookup> look_up(const std::string& host, const std::string& port)
+std::shared_ptr<Lookup> look_up(const std::string& host, const std::string& port, int type)
 {
     auto lookup = std::make_shared<Lookup>();
-    auto resolve = [lookup, host, port] {
+    auto resolve = [lookup, host, port, type] {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_socktype = type;
         addrinfo* found = nullptr;
         const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
         Addresses addresses;
@@ -107,28 +108,34 @@ bool tcp_connect_next(TcpState* s, std::string* reason)
 
 int tcp_descriptor(void* state) { return static_cast<TcpState*>(state)->fd; }
 
+// The looked-up addresses once they came, the lookup let go: false when
+// the name gave none. Still waiting is true with *waiting set.
+bool lookup_answer(std::shared_ptr<Lookup>* lookup, Addresses* found, bool* waiting, std::string* reason)
+{
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> hold((*lookup)->lock);
+        *waiting = !(*lookup)->done;
+        if (*waiting) return true;
+        *found = std::move((*lookup)->found);
+        failure = (*lookup)->failure;
+    }
+    lookup->reset();
+    if (!failure.empty()) {
+        *reason = failure;
+        return false;
+    }
+    return true;
+}
+
 // The looked-up addresses once they came: false when the name gave none.
 // Nothing to wait for is true.
 bool lookup_taken(TcpState* s, bool* waiting, std::string* reason)
 {
     *waiting = false;
     if (!s->lookup) return true;
-    std::string failure;
-    {
-        std::lock_guard<std::mutex> hold(s->lookup->lock);
-        if (!s->lookup->done) {
-            *waiting = true;
-            return true;
-        }
-        s->tried = std::move(s->lookup->found);
-        failure = s->lookup->failure;
-    }
-    s->lookup.reset();
-    if (!failure.empty()) {
-        *reason = failure;
-        return false;
-    }
-    return tcp_connect_next(s, reason);
+    if (!lookup_answer(&s->lookup, &s->tried, waiting, reason)) return false;
+    return *waiting || tcp_connect_next(s, reason);
 }
 
 long tcp_read(void* state, void* buffer, size_t size, std::string* reason)
@@ -167,15 +174,59 @@ void tcp_close(void* state)
 
 struct UdpState {
     int fd = -1;
-    std::vector<char> pending;   // of the last datagram, what the queue had no room for
+    std::shared_ptr<Lookup> lookup;   // while the name of the address to listen on is looked up
+    std::vector<char> pending;        // of the last datagram, what the queue had no room for
     size_t taken = 0;
 };
+
+// A socket bound to the address: false with the reason. Listening on every
+// address (::) takes IPv4 datagrams too, mapped in.
+bool udp_bind(const sockaddr* address, socklen_t length, int* fd, std::string* reason)
+{
+    const int s = socket(address->sa_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        *reason = strerror(errno);
+        return false;
+    }
+    if (address->sa_family == AF_INET6) {
+        int v6only = 0;
+        setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
+    }
+    if (bind(s, address, length) != 0) {
+        *reason = strerror(errno);
+        close(s);
+        return false;
+    }
+    *fd = s;
+    return true;
+}
+
+// A name may give the machine's IPv6 and IPv4 addresses ("localhost"): one
+// socket listens on one, and senders on this machine and phone apps send to
+// the IPv4 one, so it is taken first.
+bool udp_bind_any_of(const Addresses& found, int* fd, std::string* reason)
+{
+    *reason = "the name gave no address";
+    for (const int family : {AF_INET, AF_INET6})
+        for (size_t i = 0; i < found.addresses.size(); ++i)
+            if (found.addresses[i].ss_family == family &&
+                udp_bind(reinterpret_cast<const sockaddr*>(&found.addresses[i]), found.lengths[i], fd, reason))
+                return true;
+    return false;
+}
 
 int udp_descriptor(void* state) { return static_cast<UdpState*>(state)->fd; }
 
 long udp_read(void* state, void* buffer, size_t size, std::string* reason)
 {
     auto* s = static_cast<UdpState*>(state);
+    if (s->lookup) {
+        Addresses found;
+        bool waiting = false;
+        if (!lookup_answer(&s->lookup, &found, &waiting, reason)) return -1;
+        if (waiting) return 0;
+        if (!udp_bind_any_of(found, &s->fd, reason)) return -1;
+    }
     if (s->taken == s->pending.size()) {
         char datagram[65536];
         ssize_t got;
@@ -186,11 +237,13 @@ long udp_read(void* state, void* buffer, size_t size, std::string* reason)
             *reason = strerror(errno);
             return -1;
         }
+        // An empty datagram carries no line.
+        if (got == 0) return 0;
         s->pending.assign(datagram, datagram + got);
         s->taken = 0;
         // Many senders put one sentence in a datagram without its line end:
         // the datagram's end is the line's.
-        if (!s->pending.empty() && s->pending.back() != '\n') {
+        if (s->pending.back() != '\n') {
             s->pending.push_back('\r');
             s->pending.push_back('\n');
         }
@@ -221,7 +274,7 @@ bool tcp_source_open(const std::string& host, const std::string& port, ReceiverS
     const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
     auto* s = new TcpState;
     if (status == EAI_NONAME) {
-        s->lookup = look_up(host, port);
+        s->lookup = look_up(host, port, SOCK_STREAM);
     } else if (status != 0) {
         *reason = gai_strerror(status);
         delete s;
@@ -241,43 +294,43 @@ bool tcp_source_open(const std::string& host, const std::string& port, ReceiverS
     return true;
 }
 
-bool udp_source_open(const std::string& port, ReceiverSource* out, std::string* reason)
+bool udp_source_open(const std::string& host, const std::string& port, ReceiverSource* out, std::string* reason)
 {
     addrinfo hints{};
-    hints.ai_family = AF_INET6;   // with IPv4 mapped in, datagrams of both arrive
     hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_PASSIVE;
     addrinfo* found = nullptr;
-    int status = getaddrinfo(nullptr, port.c_str(), &hints, &found);
-    if (status != 0) {
-        hints.ai_family = AF_INET;   // a host without IPv6
+    int status;
+    if (host.empty()) {
+        // Every address of every interface, IPv6 with IPv4 mapped in.
+        hints.ai_family = AF_INET6;
+        hints.ai_flags = AI_PASSIVE;
         status = getaddrinfo(nullptr, port.c_str(), &hints, &found);
-    }
-    if (status != 0) {
-        *reason = gai_strerror(status);
-        return false;
-    }
-    int fd = -1;
-    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-        fd = socket(a->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            *reason = strerror(errno);
-            continue;
+        if (status != 0) {
+            hints.ai_family = AF_INET;   // a host without IPv6
+            status = getaddrinfo(nullptr, port.c_str(), &hints, &found);
         }
-        if (a->ai_family == AF_INET6) {
-            int v6only = 0;
-            setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
-        }
-        if (bind(fd, a->ai_addr, a->ai_addrlen) != 0) {
-            *reason = strerror(errno);
-            close(fd);
-            fd = -1;
-        }
+    } else {
+        // Only the address given; as numbers it needs no name server.
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_flags = AI_NUMERICHOST;
+        status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
     }
-    freeaddrinfo(found);
-    if (fd < 0) return false;
     auto* s = new UdpState;
-    s->fd = fd;
+    if (!host.empty() && status == EAI_NONAME) {
+        s->lookup = look_up(host, port, SOCK_DGRAM);
+    } else if (status != 0) {
+        *reason = gai_strerror(status);
+        delete s;
+        return false;
+    } else {
+        Addresses addresses;
+        add_addresses(found, &addresses);
+        freeaddrinfo(found);
+        if (!udp_bind_any_of(addresses, &s->fd, reason)) {
+            delete s;
+            return false;
+        }
+    }
     out->state = s;
     out->descriptor = udp_descriptor;
     out->read = udp_read;

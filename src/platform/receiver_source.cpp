@@ -58,10 +58,10 @@ bool open_udp(const std::string& address, const SerialLine&, ReceiverSource* out
     std::string host, port;
     split_address(address, &host, &port);
     if (port.empty()) {
-        *reason = "a UDP source is udp://:PORT";
+        *reason = "a UDP source is udp://[HOST]:PORT";
         return false;
     }
-    return udp_source_open(port, out, reason);
+    return udp_source_open(host, port, out, reason);
 }
 
 bool open_serial(const std::string& path, const SerialLine& line, ReceiverSource* out, std::string* reason)

@@ -30,7 +30,8 @@ struct ReceiverSource {
 };
 
 // Which kind of source a device value names: "gpsd", "gpsd://HOST[:PORT]",
-// "tcp://HOST:PORT", "udp://:PORT"; anything else is a serial device path.
+// "tcp://HOST:PORT", "udp://[HOST]:PORT"; anything else is a serial device
+// path.
 SourceKind source_kind_of(const std::string& device);
 // Gpsd, TCP and UDP: retried while tracking when they fail or drop.
 bool source_kind_is_network(SourceKind kind);
@@ -51,7 +52,9 @@ inline bool source_takes_bytes(const ReceiverSource& source) { return source.wri
 bool serial_source_open(const std::string& path, const SerialLine& line, ReceiverSource* out, std::string* reason);
 bool gpsd_source_open(const std::string& host, const std::string& port, ReceiverSource* out, std::string* reason);
 bool tcp_source_open(const std::string& host, const std::string& port, ReceiverSource* out, std::string* reason);
-bool udp_source_open(const std::string& port, ReceiverSource* out, std::string* reason);
+// Datagrams sent to HOST (an address of this machine, or a name of one),
+// or with HOST empty to any address of every interface.
+bool udp_source_open(const std::string& host, const std::string& port, ReceiverSource* out, std::string* reason);
 
 // True when a gpsd answers on this machine's default port: the likely
 // holder of a USB receiver that sends nothing to us.

@@ -19,7 +19,7 @@ const char* options_usage()
            "  --print-summary      also print every fix summary line on standard output\n"
            "  --device DEV         receiver device of the chosen port for this run (not saved):\n"
            "                       a serial device, gpsd, gpsd://HOST[:PORT], tcp://HOST:PORT\n"
-           "                       or udp://:PORT\n"
+           "                       or udp://[HOST]:PORT\n"
            "  --scale N            window scale (default: as last time, or to suit the display)\n"
            "  --help, --version\n";
 }

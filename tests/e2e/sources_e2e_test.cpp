@@ -171,38 +171,42 @@ TEST(SourcesE2E, TcpServerGivesTheSerialDevicesFixLines)
     }
 }
 
+// Listening on every address, and on the one given.
 TEST(SourcesE2E, UdpDatagramsGiveTheSerialDevicesFixLines)
 {
     const std::vector<std::string> serial = through_serial();
-    TempDir dir;
-    Feeder feeder;
-    feeder.port = free_local_port(SOCK_DGRAM);
-    feeder.expectLines = capture().size();
-    feeder.feed = [](Feeder* f, int) {
-        // The program listens once the port can no longer be bound here.
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(f->port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        for (int i = 0; i < 1000; ++i) {
-            const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-            const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            close(probe);
-            if (!free) break;
-            usleep(10 * 1000);
-        }
-        // One sentence a datagram, without its line end, as many senders do.
-        for (const std::string& line : capture()) {
-            const std::string sentence = trimmed(line);
-            sendto(fd, sentence.data(), sentence.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            usleep(1000);   // the kernel's datagram queue is not the test's subject
-        }
-        close(fd);
-    };
-    ProgramResult result = run_on(dir, "udp://:" + std::to_string(feeder.port), &feeder);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
+    for (const char* host : {"", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        TempDir dir;
+        Feeder feeder;
+        feeder.port = free_local_port(SOCK_DGRAM);
+        feeder.expectLines = capture().size();
+        feeder.feed = [](Feeder* f, int) {
+            // The program listens once the port can no longer be bound here.
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(f->port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            for (int i = 0; i < 1000; ++i) {
+                const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+                const bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                close(probe);
+                if (!free) break;
+                usleep(10 * 1000);
+            }
+            // One sentence a datagram, without its line end, as many senders do.
+            for (const std::string& line : capture()) {
+                const std::string sentence = trimmed(line);
+                sendto(fd, sentence.data(), sentence.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                usleep(1000);   // the kernel's datagram queue is not the test's subject
+            }
+            close(fd);
+        };
+        ProgramResult result = run_on(dir, std::string("udp://") + host + ":" + std::to_string(feeder.port), &feeder);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(joined(text_lines(result.out)), joined(serial));
+    }
 }
 
 TEST(SourcesE2E, TcpServerThatGoesAwayAndComesBackIsReconnected)

@@ -42,6 +42,7 @@ ProgramResult run_rovan(const ProgramRun& run)
         setenv("HOME", home.path.c_str(), 1);
         setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
         for (const std::string& e : run.env) putenv(strdup(e.c_str()));
+        if (run.inChild && !run.inChild(run.data)) _exit(77);
         const char* program = run.program.empty() ? ROVAN_BINARY : run.program.c_str();
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program));

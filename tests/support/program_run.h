@@ -19,6 +19,9 @@ struct ProgramRun {
     int timeoutSeconds = 60;
     // Called with the child's pid once it runs (e.g. to send a signal); may be empty.
     void (*whileRunning)(int pid, void* data) = nullptr;
+    // Called in the child just before the program starts (e.g. to give it
+    // namespaces of its own); false ends the child with status 77.
+    bool (*inChild)(void* data) = nullptr;
     void* data = nullptr;
 };
 
