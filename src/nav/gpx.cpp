@@ -248,6 +248,6 @@ bool gpx_write(const std::string& path, const GpxDocument& doc, const std::strin
     if (file_replace_begin(path, &out) && write_all(out.file, text.str()) && file_replace_commit(&out)) return true;
     const int reason = errno ? errno : EIO;
     file_replace_abandon(&out);
-    *error = path + ": " + std::strerror(reason);
+    *error = path + ": " + file_replace_reason(out, reason);
     return false;
 }
