@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_checks.h"
 #include "map/pcx_file.h"
 #include "platform/file_reader.h"
 #include "platform/stdio_file.h"
@@ -71,8 +72,9 @@ int map_index_build(const std::string& path, MapRowOffsets* rows, std::string* e
         if (error) *error = path + ": " + reason;
         return 0;
     };
-    StdioFile map = stdio_open(path, "rb");
-    if (!map) return fail(strerror(errno));
+    std::string refusal;
+    StdioFile map(file_open_regular(path, "rb", &refusal));
+    if (!map) return fail(refusal.empty() ? strerror(errno) : refusal);
     PcxHeader h;
     if (!pcx_header_read(map.get(), &h)) return fail("not a PCX map");
     int32_t height = pcx_height(h);

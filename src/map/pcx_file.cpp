@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/file_checks.h"
 #include "platform/stdio_file.h"
 
 namespace {
@@ -135,7 +136,9 @@ int map_read_info(const std::string& path, MapInfo* info, std::string* error)
     info->calibration.flags = 0;
     PcxHeader h;
     {
-        StdioFile f = stdio_open(path, "rb");
+        std::string refusal;
+        StdioFile f(file_open_regular(path, "rb", &refusal));
+        if (!refusal.empty() && error) *error = refusal;
         if (!f || !pcx_header_read(f.get(), &h)) return 0;
     }
     // ImageMagick, for one, writes 8 bits in 3 planes.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,12 +152,21 @@ bool file_replace_begin(const std::string& path, FileReplacement* r)
     remove_stale_temporaries(folder, name);
     // Hidden, and named after the file, so a leftover says what it was.
     r->temporary = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
+    // A signal between the making and the listing would leave the file:
+    // the ending signals wait until it is listed.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signo);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int fd = mkostemp(r->temporary.data(), O_CLOEXEC);
+    const int made = errno;
+    if (fd >= 0) r->slot = claim_slot(r->temporary);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
         r->temporary.clear();
+        errno = made;
         return false;
     }
-    r->slot = claim_slot(r->temporary);
     // Held while the file is written: the next writer of the same file
     // tells a live temporary from one a killed run left.
     flock(fd, LOCK_EX | LOCK_NB);
