@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "map/map_index.h"
@@ -66,13 +67,17 @@ TEST_F(OutputRules, ADeviceAFifoAndAReadOnlyFileAreRefusedAndKept)
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
     write_file(dir.file("kept"), "not to be replaced\n");
     ASSERT_EQ(chmod(dir.file("kept").c_str(), 0444), 0);
+    // The full device (1, 7) made here: a writer that replaced it would
+    // replace only the test's own node, never the host's /dev/full.
+    if (mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "no device node can be made here";
     // A link to a device is refused as the device is.
-    ASSERT_EQ(symlink("/dev/full", dir.file("to-full").c_str()), 0);
+    ASSERT_EQ(symlink("full", dir.file("to-full").c_str()), 0);
     struct Case {
         std::string out;
         std::string reason;
     } cases[] = {
-        {"/dev/full", "/dev/full: it is a device, not a file to write"},
+        {dir.file("full"), "full: it is a device, not a file to write"},
         {dir.file("to-full"), "to-full: it is a device, not a file to write"},
         {dir.file("fifo"), "fifo: it is a FIFO, not a file to write"},
         {dir.file("kept"), "kept: the file is read-only"},
@@ -85,7 +90,7 @@ TEST_F(OutputRules, ADeviceAFifoAndAReadOnlyFileAreRefusedAndKept)
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
             struct stat st;
-            ASSERT_EQ(stat("/dev/full", &st), 0);
+            ASSERT_EQ(lstat(dir.file("full").c_str(), &st), 0);
             EXPECT_TRUE(S_ISCHR(st.st_mode));
             ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
             EXPECT_TRUE(S_ISFIFO(st.st_mode));
