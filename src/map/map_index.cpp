@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_checks.h"
 #include "map/pcx_file.h"
 #include "platform/file_reader.h"
 #include "platform/stdio_file.h"
@@ -38,21 +39,31 @@ std::string map_index_path(const std::string& mapPath)
     return mapPath.substr(0, dot) + ".ind";
 }
 
-int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error)
+int map_index_prepare(const std::string& path, const MapRowOffsets& rows, FileReplacement* out, std::string* error)
 {
     std::string indexPath = map_index_path(path);
-    auto fail = [&] {
-        if (error) *error = indexPath + ": " + strerror(errno);
-        return 0;
-    };
-    StdioFile index = stdio_open(indexPath, "wb");
-    if (!index) return fail();
     std::vector<uint8_t> bytes(4 * rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         for (int i = 0; i < 4; ++i) bytes[4 * r + i] = static_cast<uint8_t>(rows[r] >> (8 * i));
-    if (fwrite(bytes.data(), 1, bytes.size(), index.get()) != bytes.size()) return fail();
-    if (fclose(index.release()) != 0) return fail();
-    return 1;
+    errno = 0;
+    if (file_replace_begin(indexPath, out) && fwrite(bytes.data(), 1, bytes.size(), out->file) == bytes.size() &&
+        file_replace_finish(out))
+        return 1;
+    const int reason = errno;
+    file_replace_abandon(out);
+    if (error) *error = indexPath + ": " + file_replace_reason(*out, reason);
+    return 0;
+}
+
+int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error)
+{
+    FileReplacement out;
+    if (!map_index_prepare(path, rows, &out, error)) return 0;
+    if (file_replace_commit(&out)) return 1;
+    const int reason = errno;
+    file_replace_abandon(&out);
+    if (error) *error = map_index_path(path) + ": " + strerror(reason);
+    return 0;
 }
 
 int map_index_build(const std::string& path, MapRowOffsets* rows, std::string* error)
@@ -61,8 +72,9 @@ int map_index_build(const std::string& path, MapRowOffsets* rows, std::string* e
         if (error) *error = path + ": " + reason;
         return 0;
     };
-    StdioFile map = stdio_open(path, "rb");
-    if (!map) return fail(strerror(errno));
+    std::string refusal;
+    StdioFile map(file_open_regular(path, "rb", &refusal));
+    if (!map) return fail(refusal.empty() ? strerror(errno) : refusal);
     PcxHeader h;
     if (!pcx_header_read(map.get(), &h)) return fail("not a PCX map");
     int32_t height = pcx_height(h);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
+
 // The index file's path: the map path up to the first '.' of its last
 // component, then ".ind" ("./maps/area.pcx" -> "./maps/area.ind").
 std::string map_index_path(const std::string& mapPath);
@@ -22,9 +24,15 @@ using MapRowOffsets = std::vector<uint32_t>;
 // once the whole map was read, written or not.
 int map_index_build(const std::string& path, MapRowOffsets* rows = nullptr, std::string* error = nullptr);
 
-// Writes the offsets as the index file of the map at path; 1 when the
-// whole file is on disk, else 0 with the reason in *error.
+// Writes the offsets as the index file of the map at path, replacing the
+// old one whole (see file_replace.h); 1 when the whole file is on disk and
+// in place, else 0 with the reason in *error and the old index as it was.
 int map_index_write(const std::string& path, const MapRowOffsets& rows, std::string* error = nullptr);
+// The same up to the commit: the new index is whole on disk beside the old
+// one and takes its place at file_replace_commit(out), for a map and its
+// index that are replaced together. 0 with the reason and nothing left.
+int map_index_prepare(const std::string& path, const MapRowOffsets& rows, FileReplacement* out,
+                      std::string* error = nullptr);
 
 // The index file's offsets as a paint last read and checked them, with the
 // sizes and last writes (ns) of the map and the index they were checked

@@ -477,7 +477,7 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     FileReplacement replacement;
     if (!virtualFile && !file_replace_begin(tiffPath, &replacement)) {
         fclose(map);
-        *error = tiffPath + ": " + strerror(errno);
+        *error = tiffPath + ": " + file_replace_reason(replacement, errno);
         return 0;
     }
     const std::string madePath = virtualFile ? tiffPath : replacement.temporary;

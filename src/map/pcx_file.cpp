@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/file_checks.h"
 #include "platform/stdio_file.h"
 
 namespace {
@@ -135,7 +136,9 @@ int map_read_info(const std::string& path, MapInfo* info, std::string* error)
     info->calibration.flags = 0;
     PcxHeader h;
     {
-        StdioFile f = stdio_open(path, "rb");
+        std::string refusal;
+        StdioFile f(file_open_regular(path, "rb", &refusal));
+        if (!refusal.empty() && error) *error = refusal;
         if (!f || !pcx_header_read(f.get(), &h)) return 0;
     }
     // ImageMagick, for one, writes 8 bits in 3 planes.
@@ -199,8 +202,10 @@ int pcx_writer_open(PcxWriter* w, const std::string& path, int32_t width, int32_
     if (calibration) pcx_calibration_put(&h, *calibration);
     // The map is made beside the one it replaces, which stays until the new
     // one is whole.
+    errno = 0;
     if (!file_replace_begin(path, &w->out) || fwrite(h.data(), 1, h.size(), w->out.file) != h.size()) {
-        if (error) *error = path + ": " + strerror(errno);
+        const int reason = errno;
+        if (error) *error = path + ": " + file_replace_reason(w->out, reason);
         file_replace_abandon(&w->out);
         return 0;
     }
@@ -238,11 +243,33 @@ int pcx_writer_close(PcxWriter* w, std::string* error)
         file_replace_abandon(&w->out);
         return 0;
     }
-    // A full disk may only show when the buffer goes out.
-    if (!file_replace_commit(&w->out)) {
+    // The map and its index take the old ones' places only once both are
+    // whole on disk: a disk that holds the map but not its index leaves the
+    // old map and index as they were. A full disk may only show when a
+    // buffer goes out.
+    FileReplacement index;
+    if (!file_replace_finish(&w->out)) {
         if (error) *error = w->out.path + ": " + strerror(errno);
         file_replace_abandon(&w->out);
         return 0;
     }
-    return map_index_write(w->out.path, w->rows, error);
+    if (!map_index_prepare(w->out.path, w->rows, &index, error)) {
+        file_replace_abandon(&w->out);
+        return 0;
+    }
+    if (!file_replace_commit(&w->out)) {
+        if (error) *error = w->out.path + ": " + strerror(errno);
+        file_replace_abandon(&w->out);
+        file_replace_abandon(&index);
+        return 0;
+    }
+    // Both were whole; only a rename failed. The map is the new one, and the
+    // old index is older than it, so it is rebuilt when the map is opened.
+    if (!file_replace_commit(&index)) {
+        if (error)
+            *error = map_index_path(w->out.path) + ": " + strerror(errno) + " (the map was made; its index is built again when it is opened)";
+        file_replace_abandon(&index);
+        return 0;
+    }
+    return 1;
 }

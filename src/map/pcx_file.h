@@ -86,6 +86,7 @@ int pcx_writer_open(PcxWriter* w, const std::string& path, int32_t width, int32_
                     const MapCalibration* calibration, std::string* error);
 // One row of rowBytes bytes, leftmost pixel in the top bit, 1 black.
 void pcx_writer_row(PcxWriter* w, const uint8_t* row);
-// Puts the map in path's place and writes its row index; 1 when both are
-// whole on disk. A map not written whole is dropped, and the old one stays.
+// Writes the map's row index, then puts the map and the index in the old
+// ones' places together; 1 when both are whole on disk and in place. A map
+// or an index not written whole is dropped, and the old map and index stay.
 int pcx_writer_close(PcxWriter* w, std::string* error);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/file_checks.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
 
@@ -46,7 +47,7 @@ uint16_t word_le(const std::vector<uint8_t>& b, size_t at) { return static_cast<
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>* out)
 {
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = file_open_regular(path, "rb");
     if (!f) return false;
     uint8_t buf[4096];
     size_t n;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_checks.h"
 #include "map/map_calibration.h"
 #include "map/map_view.h"
 #include "nav/coordinates.h"
@@ -134,7 +135,7 @@ void overlay_add(AppContext* ctx, float latitude, float longitude, char* name)
 
 void overlay_read_file(AppContext* ctx, const char* path)
 {
-    FILE* f = std::fopen(path, "r");
+    FILE* f = file_open_regular(path, "r");
     if (!f) return;
     std::string& filterText = ctx->settings.waypointFilter;
     bool filtering = !filterText.empty();

@@ -18,7 +18,7 @@
 #include <pugixml.hpp>
 
 #include "platform/file_replace.h"
-#include "platform/input_file.h"
+#include "platform/file_checks.h"
 #include "platform/stdio_file.h"
 
 namespace {
@@ -415,6 +415,6 @@ bool gpx_write(const std::string& path, const GpxDocument& doc, const std::strin
     if (file_replace_begin(path, &out) && write_all(out.file, text) && file_replace_commit(&out)) return true;
     const int reason = errno ? errno : EIO;
     file_replace_abandon(&out);
-    *error = path + ": " + std::strerror(reason);
+    *error = path + ": " + file_replace_reason(out, reason);
     return false;
 }

@@ -11,7 +11,7 @@
 #include "nav/waypoint_file.h"
 #include "platform/cp437.h"
 #include "platform/file_replace.h"
-#include "platform/input_file.h"
+#include "platform/file_checks.h"
 #include "platform/stdio_file.h"
 #include "receiver/log_track.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/file_checks.h"
 #include "nav/coordinates.h"
-#include "platform/input_file.h"
 #include "platform/stdio_file.h"
 
 namespace {
@@ -174,7 +174,7 @@ struct Loader {
 
 int load_waypoint_file(WaypointLineList* list, const char* path, const char* search)
 {
-    StdioFile file(path ? std::fopen(path, "rb") : nullptr);
+    StdioFile file(path ? file_open_regular(path, "rb") : nullptr);
     if (!file) return static_cast<int>(list->entries.size());
 
     Loader loader{list, search != nullptr, search ? search : ""};

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <new>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_checks.h"
 #include "platform/file_replace.h"
 
 namespace {
@@ -112,43 +112,6 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
-// The file a path ends at after following its symbolic links, even when the
-// last one points at a file that does not exist yet.
-std::string link_target(std::string path)
-{
-    for (int depth = 0; depth < 40; ++depth) {
-        char target[PATH_MAX];
-        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-        if (n < 0) break;
-        target[n] = '\0';
-        path = target[0] == '/' ? std::string(target) : file_folder_of(path) + "/" + target;
-    }
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        free(real);
-    }
-    return path;
-}
-
-// A file the user may not write is not replaced by the new one (a rename
-// would succeed all the same). A file without any write permission bit is
-// marked read-only by its owner: that holds for root too, who passes every
-// access check.
-bool may_replace(const std::string& path, std::string* error)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return true;
-    if ((st.st_mode & 0222) == 0) {
-        *error = "the file is read-only";
-        return false;
-    }
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        *error = strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 // A key line as written. The value goes in single quotes only when it would
 // not read back as it is: blanks at its ends would be trimmed, quotes around
 // it taken off, and a line that begins with '[' and ends with ']' read as a
@@ -180,11 +143,20 @@ std::string store_text(const CfgStore* store)
 
 }  // namespace
 
-bool cfg_read(CfgStore* store, const std::string& path)
+bool cfg_read(CfgStore* store, const std::string& path, std::string* refusal)
 {
     store->entries.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::string ignored;
+    if (!refusal) refusal = &ignored;
+    refusal->clear();
+    // Only a regular file is read: a device would be read for ever, a FIFO
+    // could hold up the start.
+    FILE* in = file_open_regular(path, "rb", refusal);
+    if (!in) {
+        // A folder is only a file that cannot be read (and is kept at the end).
+        if (errno == EISDIR) refusal->clear();
+        return false;
+    }
     CfgEntry marker;
     marker.kind = CfgEntry::Kind::Marker;
     marker.value = path;
@@ -192,7 +164,26 @@ bool cfg_read(CfgStore* store, const std::string& path)
     std::string section;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    bool atEnd = false;
+    while (!atEnd) {
+        line.clear();
+        int c;
+        while ((c = getc(in)) != EOF && c != '\n') {
+            // A line is taken whole up to this length: a long file name that
+            // the save wrote must read back as it was, not as a cut name and
+            // a stray line. Beyond it, the file is no settings file of this
+            // program's, and is not read at all (nor written over).
+            if (line.size() == CFG_LONGEST_LINE) {
+                *refusal = "line " + std::to_string(number + 1) + " is longer than " +
+                           std::to_string(CFG_LONGEST_LINE) + " bytes: not a settings file";
+                fclose(in);
+                store->entries.clear();
+                return false;
+            }
+            line.push_back(static_cast<char>(c));
+        }
+        atEnd = c == EOF;
+        if (atEnd && line.empty()) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // Editors on other systems may start a UTF-8 file with a byte-order mark.
         // Blanks before it are trimmed away by the save, so it is dropped
@@ -202,13 +193,11 @@ bool cfg_read(CfgStore* store, const std::string& path)
                                                           line.compare(at, 3, BYTE_ORDER_MARK) == 0;
              at = line.find_first_not_of(" \t"))
             line.erase(at, std::strlen(BYTE_ORDER_MARK));
-        // A line is taken whole, however long: a long file name that the
-        // save wrote must read back as it was, not as a cut name and a
-        // stray line.
         CfgEntry entry = entry_from_line(line, section, ++number);
         section = entry.section;
         add_entry(store, store->entries.size(), std::move(entry), "AddConfigEntry");
     }
+    fclose(in);
     return true;
 }
 
@@ -310,22 +299,20 @@ bool cfg_write(const CfgStore* store, std::string* error)
         *error = "no file name";
         return false;
     }
-    // Write through a symbolic link to the file it names, so the link survives.
-    path = link_target(path);
-    std::string folder = file_folder_of(path);
-    if (store->makeFolder && !make_folders(folder, error)) return false;
-    if (!may_replace(path, error)) return false;
+    // Written through a symbolic link to the file it names, so the link
+    // survives; that file's folder is the one made.
+    if (store->makeFolder && !make_folders(file_folder_of(file_link_target(path)), error)) return false;
 
     // The old file stays whole until the new one is complete on disk.
     FileReplacement out;
     if (!file_replace_begin(path, &out)) {
-        *error = strerror(errno);
+        *error = file_replace_reason(out, errno);
         return false;
     }
     if (!write_all(fileno(out.file), store_text(store)) || !file_replace_commit(&out)) {
         const int failure = errno;
         file_replace_abandon(&out);
-        *error = strerror(failure);
+        *error = file_replace_reason(out, failure);
         return false;
     }
     return true;

@@ -27,8 +27,14 @@ struct CfgStore {
 // is made when the file is written).
 std::string cfg_path_for_program(const std::string& programPath, bool* inUserFolder);
 
-// Reads a file into the store; false when it cannot be opened (store left empty).
-bool cfg_read(CfgStore* store, const std::string& path);
+// The longest line the store reads: far beyond any path a save writes.
+constexpr size_t CFG_LONGEST_LINE = 64 * 1024;
+
+// Reads a file into the store; false when it cannot be opened (store left
+// empty). A file that is there but no settings file (not a regular file, or
+// a line longer than CFG_LONGEST_LINE) is refused: false, with the reason in
+// *refusal, which is empty otherwise.
+bool cfg_read(CfgStore* store, const std::string& path, std::string* refusal = nullptr);
 // Starts an empty store for a file name.
 void cfg_open(CfgStore* store, const std::string& path);
 bool cfg_empty(const CfgStore* store);   // no lines besides the marker

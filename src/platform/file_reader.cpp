@@ -1,4 +1,5 @@
-// Reading files by pread.
+// Reading files by pread. Every open is not blocking, so a FIFO in a
+// file's place cannot hold the program up; only a regular file is read.
 #include "platform/file_reader.h"
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ bool file_size_and_date(const char* path, size_t* size, int64_t* modifiedNs)
 
 bool file_read_sized(const char* path, void* buffer, size_t size, int64_t* modifiedNs)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == size;
@@ -40,7 +41,7 @@ bool file_read_sized(const char* path, void* buffer, size_t size, int64_t* modif
 bool file_reader_open(const char* path, FileReader* file)
 {
     *file = FileReader{};
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_replace.h"
 #include "platform/host_internal.h"
 
 namespace {
@@ -42,7 +43,9 @@ void on_signal(int signo, siginfo_t* info, void*)
         errno = savedErrno;
         return;
     }
-    // A second fault while the orderly end runs: give up at once.
+    // A second fault while the orderly end runs: give up at once. A file
+    // being written when the fault struck is no file to keep.
+    file_replace_remove_temporaries();
     if (inFault) _exit(1);
     inFault = 1;
     if (signalHook) signalHook(host_signal_for(signo), host_subcode_for(signo, info ? info->si_code : 0));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file_checks.h"
 #include "platform/host.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
@@ -22,8 +23,12 @@ void send_init_file(AppContext* ctx)
         monitor_note(("Init file not sent: " + source.name + " is not a serial device").c_str());
         return;
     }
-    FILE* file = fopen(ctx->settings.initFile.c_str(), "rb");
-    if (!file) return;
+    std::string refusal;
+    FILE* file = file_open_regular(ctx->settings.initFile, "rb", &refusal);
+    if (!file) {
+        if (!refusal.empty()) monitor_note(("Init file not sent: " + ctx->settings.initFile + ": " + refusal).c_str());
+        return;
+    }
     char chunk[1024];
     size_t got;
     int64_t lastProgress = host_monotonic_ms();

@@ -6,8 +6,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <cctype>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/cfg_store.h"
+#include "platform/file_checks.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/ui.h"
@@ -67,7 +72,115 @@ void refused(const char* why, const std::string& file)
     std::string text = std::string(why) + "|" + file;
     msg_box("Error", text.c_str(), "Ok");
 }
+
+// A received line as the intake writes it to the raw log: a sentence of
+// NMEA ('$'), AIS ('!') or TAIP ('>'), blanks before it trimmed.
+bool received_line(const std::string& line)
+{
+    const size_t at = line.find_first_not_of(' ');
+    return at != std::string::npos && (line[at] == '$' || line[at] == '!' || line[at] == '>');
+}
+
+// A raw log of this program's: text whose first line is a received one,
+// or whose second is when the first is the tail of a sentence the receiver
+// was sending when the log began.
+bool holds_raw_log(const std::string& head)
+{
+    if (head.find('\0') != std::string::npos) return false;
+    const size_t firstEnd = head.find('\n');
+    if (received_line(head.substr(0, firstEnd))) return true;
+    if (firstEnd == std::string::npos) return false;
+    const std::string second = head.substr(firstEnd + 1, head.find('\n', firstEnd + 1) - firstEnd - 1);
+    return received_line(second);
+}
+
+bool has_suffix(std::string name, const char* suffix)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const size_t n = std::strlen(suffix);
+    return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+}
+
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The maps beside the map in use (and their indexes) are the ones the
+// program offers and reads.
+bool a_map_of_the_map_folder(const AppContext* ctx, const std::string& path)
+{
+    if (ctx->settings.mapFile.empty() || !(has_suffix(path, ".pcx") || has_suffix(path, ".ind"))) return false;
+    return file_same(folder_of(ctx->settings.mapFile), folder_of(path));
+}
 }  // namespace
+
+FILE* raw_log_open(const AppContext* ctx, const std::string& path, const std::string& keysFile, std::string* error)
+{
+    const Settings& s = ctx->settings;
+    const struct {
+        const char* what;
+        std::string file;
+    } read[] = {
+        {"the settings file", cfg_first_section(&ctx->configStore)},
+        {"the master waypoint file", s.masterWaypointsFile},
+        {"the user waypoint file", s.userWaypointsFile},
+        {"the waypoint list file", s.waypointListFile},
+        {"the map", s.mapFile},
+        {"the log file", s.logFile},
+        {"the init file", s.initFile},
+        {"the cursor file", s.cursorFile},
+        {"the key script", keysFile},
+    };
+    for (const auto& r : read) {
+        if (!file_same(path, r.file)) continue;
+        *error = std::string("it is ") + r.what + ", which the program reads";
+        return nullptr;
+    }
+    if (a_map_of_the_map_folder(ctx, path)) {
+        *error = "it is a map of the map folder, which the program reads";
+        return nullptr;
+    }
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    struct stat st {};
+    switch (file_kind(path)) {
+    case FileKind::Missing: break;
+    case FileKind::Regular:
+        // The first lines tell: a raw log begins well within these bytes.
+        if (stat(path.c_str(), &st) == 0 && st.st_size > 0 && !holds_raw_log(file_head(path, 8192))) {
+            *error = "the file holds something other than a raw log; name a new file, an empty one or an "
+                     "earlier raw log";
+            return nullptr;
+        }
+        break;
+    case FileKind::Fifo:
+        // Without a reader the open fails at once instead of waiting.
+        flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+        break;
+    case FileKind::Device:
+        if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+            *error = "it is a disk, not a file for a log";
+            return nullptr;
+        }
+        flags = O_WRONLY | O_CLOEXEC;
+        break;
+    case FileKind::Folder: *error = "it is a folder, not a file"; return nullptr;
+    case FileKind::Other: *error = "it is not a file for a log"; return nullptr;
+    }
+    const int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        *error = errno == ENXIO ? "no program reads the FIFO" : strerror(errno);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "w");
+    if (!file) {
+        *error = strerror(errno);
+        close(fd);
+    }
+    return file;
+}
 
 void recording_toggle(AppContext* ctx)
 {
@@ -76,6 +189,8 @@ void recording_toggle(AppContext* ctx)
         ctx->logs.record = nullptr;
     } else if (same_file(ctx->logs.playback, ctx->settings.logFile)) {
         refused("Can't record to the log file while it is played back", ctx->settings.logFile);
+    } else if (same_file(ctx->logs.raw, ctx->settings.logFile)) {
+        refused("Can't record to the log file: it is the raw output log", ctx->settings.logFile);
     } else {
         ctx->logs.record = fopen(ctx->settings.logFile.c_str(), "w");
         if (ctx->logs.record) {
@@ -101,9 +216,11 @@ void playback_toggle(AppContext* ctx)
             refused("Can't play back the log file while it is recorded", ctx->settings.logFile);
             return;
         }
-        ctx->logs.playback = fopen(ctx->settings.logFile.c_str(), "r");
+        std::string refusal;
+        ctx->logs.playback = file_open_regular(ctx->settings.logFile, "r", &refusal);
         if (!ctx->logs.playback) {
-            const std::string text = "Can't open log file|" + ctx->settings.logFile + ": " + strerror(errno);
+            const std::string text = "Can't open log file|" + ctx->settings.logFile + ": " +
+                                     (refusal.empty() ? strerror(errno) : refusal.c_str());
             msg_box("Error", text.c_str(), "Ok");
             return;
         }

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/input_file.h"
+#include "platform/file_checks.h"
 #include "receiver/nmea_decoders.h"
 #include "receiver/taip_decoders.h"
 #include "shell/app_context.h"

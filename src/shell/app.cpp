@@ -141,6 +141,16 @@ void start_up(AppContext* ctx, int argc, char** argv)
     // The settings come first: the window opens where it was last time.
     ctx->printSummary = options.printSummary;
     config_load(program_path(argv[0]), options.configFile, ctx);
+    // Before any window opens or anything is written: a file named by
+    // mistake is kept as it was.
+    if (!options.rawLog.empty()) {
+        ctx->logs.rawName = options.rawLog;
+        ctx->logs.raw = raw_log_open(ctx, options.rawLog, options.keysFile, &error);
+        if (!ctx->logs.raw) {
+            fprintf(stderr, "rovan: %s: %s\n", options.rawLog.c_str(), error.c_str());
+            fatal_exit("Can't open output log", 1);
+        }
+    }
     // For this run only: the settings keep their own device.
     if (!options.device.empty()) {
         ctx->receiver.deviceOverride = options.device;
@@ -168,11 +178,6 @@ void start_up(AppContext* ctx, int argc, char** argv)
     ctx->waypointsChanged = 1;
     ctx->proximityArmed = 1;
 
-    if (!options.rawLog.empty()) {
-        ctx->logs.rawName = options.rawLog;
-        ctx->logs.raw = fopen(options.rawLog.c_str(), "w");
-        if (!ctx->logs.raw) fatal_exit("Can't open output log", 1);
-    }
 
     register_all_views(ctx);
     display_menu_build(ctx);

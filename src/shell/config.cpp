@@ -136,7 +136,14 @@ void config_load(const std::string& programPath, const std::string& configOverri
     std::error_code ignored;
     if (std::filesystem::path absolute = std::filesystem::absolute(path, ignored); !absolute.empty())
         path = absolute.lexically_normal().string();
-    const bool firstRun = !cfg_read(store, path) || cfg_empty(store);
+    std::string refusal;
+    const bool firstRun = !cfg_read(store, path, &refusal) || cfg_empty(store);
+    // A device, a FIFO or a file of endless lines named as the settings is
+    // a mistake to tell at once, not defaults to run on.
+    if (!refusal.empty()) {
+        fprintf(stderr, "rovan: can't read settings from %s: %s\n", path.c_str(), refusal.c_str());
+        exit(1);
+    }
     if (firstRun) {
         // A file that is there but cannot be read must not be replaced by the
         // defaults at the end: the user's settings would be lost.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nav/gpx_convert.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ const char* usage()
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C during an export leaves no half-written file beside the GPX.
+    file_replace_end_on_signals();
     std::vector<std::string> args;
     std::string routeName;
     bool positionalOnly = false;

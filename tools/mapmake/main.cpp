@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/map_maker.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ int fail(const std::string& error)
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C while a map is made leaves no half-made map beside the old one.
+    file_replace_end_on_signals();
     std::vector<std::string> args(argv + 1, argv + argc);
     MapMakeOptions options;
     std::vector<std::string> files;
