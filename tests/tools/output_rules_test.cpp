@@ -33,7 +33,7 @@ class OutputRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        write_file(dir.file("points.way"), "Harbour mouth      3330.5000S 15112.2500E 12.0\n");
+        write_file(dir.file("points.way"), "-3330.5000 -15112.2500 12.0 Harbour mouth\n");
         ASSERT_TRUE(save_raster(drawn_marks(120, 80, {{60, 40}}, 3), dir.file("area.tif")));
         ASSERT_EQ(run_tool(ROVAN_MAPMAKE_BINARY, {"-q", dir.file("area.tif"), dir.file("made.pcx")}).status, 0);
     }

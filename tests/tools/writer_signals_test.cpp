@@ -121,8 +121,8 @@ protected:
         std::string points;
         for (int i = 0; i < 40000; ++i) {
             char line[96];
-            snprintf(line, sizeof line, "Point %-12d 33%02d.%04dS 151%02d.%04dE 12.0\n", i, i % 60, i % 10000,
-                     (i / 60) % 60, (i * 7) % 10000);
+            snprintf(line, sizeof line, "-33%02d.%04d -151%02d.%04d 12.0 Point %d\n", i % 60, i % 10000,
+                     (i / 60) % 60, (i * 7) % 10000, i);
             points += line;
         }
         write_file(dir.file("points.way"), points);
