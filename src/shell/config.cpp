@@ -175,8 +175,10 @@ void config_load(const std::string& programPath, const std::string& configOverri
 
     for (const NumberSetting& row : NumberSettings)
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
-    // A new user's local times are the host's until they choose otherwise.
-    if (firstRun) s.timezoneMinutes = static_cast<int16_t>(host_utc_offset_minutes(host_time()));
+    // Local times are the host's until the user chooses otherwise: on a
+    // first run, and from a hand-written file that names no zone.
+    if (!cfg_get_string(store, "main", "TimezoneMin"))
+        s.timezoneMinutes = static_cast<int16_t>(host_utc_offset_minutes(host_time()));
     s.timeScale = time_scale_setting(store);
     load_texts(store, TextSettings, std::size(TextSettings), dir, &s);
     for (const ByteSetting& row : CommSettings)

@@ -125,6 +125,9 @@ TEST_F(ConfigFileTest, FirstRunWritesEveryDefault)
 
 TEST_F(ConfigFileTest, RewriteKeepsTheUsersLines)
 {
+    // The file names no zone, so the host's (eight hours west) is saved.
+    ScopedEnv zone("TZ", "XXX+8");
+    tzset();
     load("; my settings\r\n"
          "[main]\r\n"
          "LastLoc=3330.5000 -15112.2500\r\n"
