@@ -1,6 +1,8 @@
 #include "nav/waypoint_file.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -226,9 +228,13 @@ void waypoint_line_parse(const char* line, Waypoint* out)
 {
     double number[3];
     waypoint_line_numbers(line, number);
-    out->latitude = nmea_to_minutes(static_cast<float>(number[0]));
-    out->longitude = nmea_to_minutes(static_cast<float>(number[1]));
-    out->altitude = static_cast<float>(number[2]);
+    // nan and inf, and a number no float holds (1e39), are no numbers of a
+    // place: they read as 0, as any field that is not a number does, so a
+    // waypoint always has a position to navigate to.
+    auto field = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f; };
+    out->latitude = nmea_to_minutes(field(number[0]));
+    out->longitude = nmea_to_minutes(field(number[1]));
+    out->altitude = field(number[2]);
 }
 
 std::vector<std::string> waypoint_line_tags(const WaypointLine& entry)

@@ -42,8 +42,8 @@ const char* waypoint_list_name(const WaypointLineList* list, int index);
 // The three numbers of a line as written: latitude and longitude in the
 // numeric form DDDMM.MMMM, altitude in metres; missing ones read as 0.
 void waypoint_line_numbers(const char* line, double out[3]);
-// Latitude, longitude and altitude of a line; missing fields read as 0. The
-// name is left alone.
+// Latitude, longitude and altitude of a line; missing fields, and fields
+// that are nan, inf or beyond a float, read as 0. The name is left alone.
 void waypoint_line_parse(const char* line, Waypoint* out);
 // The words of the "@tag" tokens before the name ("@fuel" -> "fuel"), in
 // order; the map's waypoint filter matches the first.
