@@ -201,12 +201,14 @@ bool area_of(const std::string& path, Area* a)
     double gt[6];
     int pixels = 0, lines = 0;
     const CPLErr e = GDALSuggestedWarpOutput(ds.h, GDALGenImgProjTransform, transformer, gt, &pixels, &lines);
-    bool found = e == CE_None && pixels > 0 && lines > 0;
-    if (found) *a = Area{gt[0], gt[0] + pixels * gt[1], gt[3] + lines * gt[5], gt[3]};
+    const bool suggested = e == CE_None && pixels > 0 && lines > 0;
+    bool found = suggested;
+    if (suggested) *a = Area{gt[0], gt[0] + pixels * gt[1], gt[3] + lines * gt[5], gt[3]};
     // A raster thinner than one of the square pixels GDAL suggests has no
-    // rows of them: its area is what its four edges reach.
+    // rows of them (or a size beyond an int): its area is what its four
+    // edges reach.
     const double w = GDALGetRasterXSize(ds.h), h = GDALGetRasterYSize(ds.h);
-    for (int i = 0; e == CE_None && pixels * lines == 0 && i <= 32; ++i) {
+    for (int i = 0; e == CE_None && !suggested && i <= 32; ++i) {
         const double t = i / 32.0;
         double x[4] = {t * w, t * w, 0, w}, y[4] = {0, h, t * h, t * h}, z[4] = {};
         int done[4] = {};
