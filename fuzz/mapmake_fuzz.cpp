@@ -22,6 +22,7 @@
 #include <gdal_alg.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -200,10 +201,28 @@ bool area_of(const std::string& path, Area* a)
     double gt[6];
     int pixels = 0, lines = 0;
     const CPLErr e = GDALSuggestedWarpOutput(ds.h, GDALGenImgProjTransform, transformer, gt, &pixels, &lines);
+    const bool suggested = e == CE_None && pixels > 0 && lines > 0;
+    bool found = suggested;
+    if (suggested) *a = Area{gt[0], gt[0] + pixels * gt[1], gt[3] + lines * gt[5], gt[3]};
+    // A raster thinner than one of the square pixels GDAL suggests has no
+    // rows of them (or a size beyond an int): its area is what its four
+    // edges reach.
+    const double w = GDALGetRasterXSize(ds.h), h = GDALGetRasterYSize(ds.h);
+    for (int i = 0; e == CE_None && !suggested && i <= 32; ++i) {
+        const double t = i / 32.0;
+        double x[4] = {t * w, t * w, 0, w}, y[4] = {0, h, t * h, t * h}, z[4] = {};
+        int done[4] = {};
+        GDALGenImgProjTransform(transformer, FALSE, 4, x, y, z, done);
+        for (int k = 0; k < 4; ++k) {
+            if (!done[k] || !std::isfinite(x[k]) || !std::isfinite(y[k])) continue;
+            *a = found ? Area{std::min(a->west, x[k]), std::max(a->east, x[k]), std::min(a->south, y[k]),
+                              std::max(a->north, y[k])}
+                       : Area{x[k], x[k], y[k], y[k]};
+            found = true;
+        }
+    }
     GDALDestroyGenImgProjTransformer(transformer);
-    if (e != CE_None || pixels <= 0 || lines <= 0) return false;
-    *a = Area{gt[0], gt[0] + pixels * gt[1], gt[3] + lines * gt[5], gt[3]};
-    return true;
+    return found;
 }
 
 // The size the options ask for over this area: given sides as given, one

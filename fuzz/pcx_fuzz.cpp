@@ -3,14 +3,17 @@
 // what a paint that reads the map from row 0 shows, for any map file, also
 // when the index file's check is kept from one paint to the next (before
 // the index exists, then twice with it); and writing the calibration block
-// changes no byte outside it. A damaged index that the check refuses
-// paints as no index does; one whose changed entries still fit (ascending,
-// inside the map) cannot be told from a true one without decoding the rows
-// it is there to pass over, so its paints are only run, not compared.
+// changes no byte outside it, and one that is not finite is refused. A
+// damaged index that the check refuses paints as no index does; one whose
+// changed entries still fit (ascending, inside the map) cannot be told from
+// a true one without decoding the rows it is there to pass over, so its
+// paints are only run, not compared. Kept rows stand for the index only
+// when the map gave them (all its rows); else the paint goes to the file.
 //
 // Seeds: pcx
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     MapRowOffsets rows;
     map_index_build(path, &rows);
+    // The index as the program wrote it: also for a map that ends inside its
+    // last row, whose entries are all there while it gives no kept rows.
+    const std::string built = fuzz_read(index);
     if (flags & 2) {
         // Any index file: the one built, cut short or with one byte changed.
         std::string file = fuzz_read(index);
@@ -80,8 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (!file.empty()) file[damageAt % file.size()] = static_cast<char>(damage);
         fuzz_write(index, file);
     }
-    std::string built(4 * rows.size(), '\0');
-    if (!rows.empty()) memcpy(built.data(), rows.data(), built.size());
     const bool lies = map_index_usable(path) && fuzz_read(index) != built;
     const Paint throughIndex = paint(path, x0, y0, window, invert, nullptr, nullptr);
     FUZZ_CHECK(lies || throughIndex.result == fromStart.result);
@@ -91,12 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(lies || throughMemo.result == fromStart.result);
         FUZZ_CHECK(lies || throughMemo.screen == fromStart.screen);
     }
+    // Kept rows are used as they are; without them (a map that ends inside
+    // its rows gives none) the paint goes to the index file as above.
     MapKeptRows kept;
     kept.rows = rows;
     FUZZ_CHECK(file_size_and_date(path.c_str(), &kept.mapSize, &kept.mapModifiedNs));
+    const bool keptLies = rows.empty() && lies;
     const Paint throughKept = paint(path, x0, y0, window, invert, &kept, nullptr);
-    FUZZ_CHECK(throughKept.result == fromStart.result);
-    FUZZ_CHECK(throughKept.screen == fromStart.screen);
+    FUZZ_CHECK(keptLies || throughKept.result == fromStart.result);
+    FUZZ_CHECK(keptLies || throughKept.screen == fromStart.screen);
 
     MapInfo info;
     if (map.size() >= PCX_HEADER_SIZE && map_read_info(path, &info) == 1) {
@@ -115,6 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(map_read_info(path, &back) == 1);
         FUZZ_CHECK(memcmp(&back.calibration.topLatitude, &calibration.topLatitude, sizeof(float)) == 0);
         FUZZ_CHECK(back.calibration.flags == calibration.flags);
+        // One that would read back as no calibration is refused, the map untouched.
+        MapCalibration broken = calibration;
+        broken.rowsPerMinute = std::numeric_limits<float>::quiet_NaN();
+        FUZZ_CHECK(map_write_calibration(path, broken) == 0);
+        FUZZ_CHECK(fuzz_read(path) == after);
     }
     return 0;
 }

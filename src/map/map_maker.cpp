@@ -135,6 +135,33 @@ bool rotated(GDALDatasetH src)
     return GDALGetGeoTransform(src, gt) == CE_None && (gt[2] != 0.0 || gt[4] != 0.0);
 }
 
+// The area the raster's edges reach in longitude and latitude, each edge
+// taken at a number of points.
+bool edge_extent(GDALDatasetH src, void* transformer, GeoArea* area)
+{
+    constexpr int STEPS = 32;
+    const double w = GDALGetRasterXSize(src), h = GDALGetRasterYSize(src);
+    std::vector<double> x, y;
+    for (int i = 0; i <= STEPS; ++i) {
+        const double t = static_cast<double>(i) / STEPS;
+        x.insert(x.end(), {t * w, t * w, 0.0, w});
+        y.insert(y.end(), {0.0, h, t * h, t * h});
+    }
+    std::vector<double> z(x.size(), 0.0);
+    std::vector<int> done(x.size(), 0);
+    GDALGenImgProjTransform(transformer, FALSE, static_cast<int>(x.size()), x.data(), y.data(), z.data(), done.data());
+    bool any = false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (!done[i] || !std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+        area->west = any ? std::min(area->west, x[i]) : x[i];
+        area->east = any ? std::max(area->east, x[i]) : x[i];
+        area->south = any ? std::min(area->south, y[i]) : y[i];
+        area->north = any ? std::max(area->north, y[i]) : y[i];
+        any = true;
+    }
+    return any;
+}
+
 bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
 {
     StringList options = rotated(src) ? string_list({"DST_SRS=EPSG:4326", WHOLE_WORLD})
@@ -147,15 +174,24 @@ bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
     double gt[6];
     int pixels = 0, lines = 0;
     CPLErr e = GDALSuggestedWarpOutput(src, GDALGenImgProjTransform, transformer, gt, &pixels, &lines);
+    bool found = e == CE_None && pixels > 0 && lines > 0;
+    if (found) {
+        area->west = gt[0];
+        area->east = gt[0] + pixels * gt[1];
+        area->north = gt[3];
+        area->south = gt[3] + lines * gt[5];
+    } else if (e == CE_None) {
+        // A raster far longer than it is wide (200000 x 1) can cover less
+        // than one of the square pixels GDAL suggests across its narrow
+        // side, which GDAL gives as no rows: the area is still what its
+        // edges reach, and the map's own limits are checked on that.
+        found = edge_extent(src, transformer, area);
+    }
     GDALDestroyGenImgProjTransformer(transformer);
-    if (e != CE_None || pixels <= 0 || lines <= 0) {
+    if (!found) {
         *error = "can't find the area it covers: " + last_reason();
         return false;
     }
-    area->west = gt[0];
-    area->east = gt[0] + pixels * gt[1];
-    area->north = gt[3];
-    area->south = gt[3] + lines * gt[5];
     area->pixels = static_cast<double>(GDALGetRasterXSize(src)) * GDALGetRasterYSize(src);
     return true;
 }
@@ -396,6 +432,14 @@ int map_make(const MapMakeOptions& o, std::string* error)
     if (!geographic_area(src, &area, &reason)) return fail(reason);
     double tall = 0, wide = 0, width = 0, height = 0;
     if (!ground_size(area, &tall, &wide)) return fail("the area it covers has no size on the ground to make a map of");
+    // A map sized by the area's shape has square pixels on the ground: a
+    // shape longer than a map's side can hold fits no such map.
+    const double shape = std::max(wide / tall, tall / wide);
+    if (!(o.width > 0 && o.height > 0) && std::round(shape) > PCX_MAX_SIDE)
+        return fail("the area it covers is " + side_text(std::round(shape)) + " times as " +
+                    (wide > tall ? "wide as it is high" : "high as it is wide") +
+                    " on the ground, longer than a map with square pixels can be (" + std::to_string(PCX_MAX_SIDE) +
+                    " pixels a side at most); give both --width and --height");
     map_size(o, area, tall, wide, &width, &height);
     // No number that is not one may become a side.
     if (std::isnan(width) || std::isnan(height))

@@ -168,6 +168,11 @@ int map_write_calibration(const std::string& path, const MapCalibration& calibra
         if (error) *error = reason;
         return 0;
     };
+    // The block is read back only when all four numbers are finite: any
+    // other would save a map that opens as not calibrated.
+    for (float v : {calibration.topLatitude, calibration.leftLongitude, calibration.columnsPerMinute,
+                    calibration.rowsPerMinute})
+        if (!std::isfinite(v)) return fail("not a finite calibration");
     // Only the header changes, so an index that was current stays current;
     // without this the map's new date would make it read as stale.
     std::string indexPath = map_index_path(path);

@@ -259,8 +259,8 @@ bool waypoint_line_position(const char* line, double out[3], std::string* reason
 {
     struct Field {
         const char* what;
-        double limit;   // degrees, or metres
-    } const fields[3] = {{"latitude", 90}, {"longitude", 180}, {"altitude", FLT_MAX}};
+        double limit;   // degrees
+    } const fields[2] = {{"latitude", 90}, {"longitude", 180}};
     const char* p = line;
     for (int i = 0; i < 3; ++i) {
         out[i] = 0;
@@ -269,6 +269,14 @@ bool waypoint_line_position(const char* line, double out[3], std::string* reason
         while (*p && !is_blank(*p)) ++p;
         if (p == start) continue;
         std::string token(start, p);
+        if (i == 2) {
+            // The altitude is no part of the place: it reads exactly as the
+            // program reads it (one that is no number is 0), so "3330.5
+            // 15112.25 Sydney Park" is the place named Park, as shown.
+            out[i] = std::strtod(token.c_str(), nullptr);
+            if (!std::isfinite(out[i]) || std::fabs(out[i]) > FLT_MAX) out[i] = 0;
+            continue;
+        }
         const Field& f = fields[i];
         std::string shown = token.size() > 24 ? token.substr(0, 24) + "..." : token;
         if (!is_decimal(token)) {
@@ -276,11 +284,10 @@ bool waypoint_line_position(const char* line, double out[3], std::string* reason
             return false;
         }
         out[i] = std::strtod(token.c_str(), nullptr);
-        const double value = i < 2 ? nmea_to_degrees(out[i]) : out[i];
+        const double value = nmea_to_degrees(out[i]);
         if (!std::isfinite(value) || std::fabs(value) > f.limit) {
-            *reason = std::string(f.what) + " " + shown +
-                      (i < 2 ? " is beyond " + std::to_string(static_cast<int>(f.limit)) + " degrees"
-                             : " is more metres than a waypoint holds");
+            *reason = std::string(f.what) + " " + shown + " is beyond " +
+                      std::to_string(static_cast<int>(f.limit)) + " degrees";
             return false;
         }
     }
@@ -291,9 +298,13 @@ void waypoint_line_parse(const char* line, Waypoint* out)
 {
     double number[3];
     waypoint_line_numbers(line, number);
-    out->latitude = nmea_to_minutes(static_cast<float>(number[0]));
-    out->longitude = nmea_to_minutes(static_cast<float>(number[1]));
-    out->altitude = static_cast<float>(number[2]);
+    // nan and inf, and a number no float holds (1e39), are no numbers of a
+    // place: they read as 0, as any field that is not a number does, so a
+    // waypoint always has a position to navigate to.
+    auto field = [](double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f; };
+    out->latitude = nmea_to_minutes(field(number[0]));
+    out->longitude = nmea_to_minutes(field(number[1]));
+    out->altitude = field(number[2]);
 }
 
 std::vector<std::string> waypoint_line_tags(const WaypointLine& entry)

@@ -43,13 +43,14 @@ const char* waypoint_list_name(const WaypointLineList* list, int index);
 // numeric form DDDMM.MMMM, altitude in metres; missing ones read as 0.
 void waypoint_line_numbers(const char* line, double out[3]);
 // The three numbers of a line a tool takes as a place, which the program
-// would read alike: each field given a decimal number (a sign, digits, a
-// point, an exponent; no hexadecimal, infinity or NaN), a latitude within
-// 90 degrees, a longitude within 180, an altitude a 32-bit float holds;
-// missing fields read as 0. False with the reason otherwise.
+// would read alike: latitude and longitude each a decimal number (a sign,
+// digits, a point, an exponent; no hexadecimal, infinity or NaN), within 90
+// and 180 degrees; missing fields read as 0, and so does an altitude that is
+// no number a 32-bit float holds, as in the program. False with the reason
+// otherwise.
 bool waypoint_line_position(const char* line, double out[3], std::string* reason);
-// Latitude, longitude and altitude of a line; missing fields read as 0. The
-// name is left alone.
+// Latitude, longitude and altitude of a line; missing fields, and fields
+// that are nan, inf or beyond a float, read as 0. The name is left alone.
 void waypoint_line_parse(const char* line, Waypoint* out);
 // The words of the "@tag" tokens before the name ("@fuel" -> "fuel"), in
 // order; the map's waypoint filter matches the first.

@@ -1,6 +1,7 @@
 #include "shell/config.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -160,18 +161,21 @@ void config_load(const std::string& programPath, const std::string& configOverri
     Settings& s = ctx->settings;
     // Locations are stored in the numeric form DDDMM.MMMM; a partial scan
     // leaves 0.0 in the fields it did not reach.
+    // A hand-edited nan or inf is no number of a place and reads as 0, as
+    // the waypoint files read it.
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     if (std::optional<std::string> text = cfg_get_string(store, "main", "LastLoc")) {
         float latitude = 0, longitude = 0;
         sscanf(text->c_str(), "%f %f", &latitude, &longitude);
-        s.lastLatitude = nmea_to_minutes(latitude);
-        s.lastLongitude = nmea_to_minutes(longitude);
+        s.lastLatitude = nmea_to_minutes(finite(latitude));
+        s.lastLongitude = nmea_to_minutes(finite(longitude));
     }
     if (std::optional<std::string> text = cfg_get_string(store, "main", "WayLoc")) {
         float latitude = 0, longitude = 0, altitude = 0;
         sscanf(text->c_str(), "%f %f %f", &latitude, &longitude, &altitude);
-        s.gotoWaypoint.latitude = nmea_to_minutes(latitude);
-        s.gotoWaypoint.longitude = nmea_to_minutes(longitude);
-        s.gotoWaypoint.altitude = altitude;
+        s.gotoWaypoint.latitude = nmea_to_minutes(finite(latitude));
+        s.gotoWaypoint.longitude = nmea_to_minutes(finite(longitude));
+        s.gotoWaypoint.altitude = finite(altitude);
     }
     s.proximity = 1609.34f;
     if (std::optional<std::string> text = cfg_get_string(store, "main", "WayProximity")) {
@@ -182,8 +186,10 @@ void config_load(const std::string& programPath, const std::string& configOverri
 
     for (const NumberSetting& row : NumberSettings)
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
-    // A new user's local times are the host's until they choose otherwise.
-    if (firstRun) s.timezoneMinutes = static_cast<int16_t>(host_utc_offset_minutes(host_time()));
+    // Local times are the host's until the user chooses otherwise: on a
+    // first run, and from a hand-written file that names no zone.
+    if (!cfg_get_string(store, "main", "TimezoneMin"))
+        s.timezoneMinutes = static_cast<int16_t>(host_utc_offset_minutes(host_time()));
     s.timeScale = time_scale_setting(store);
     load_texts(store, TextSettings, std::size(TextSettings), dir, &s);
     for (const ByteSetting& row : CommSettings)

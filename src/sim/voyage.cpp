@@ -1,6 +1,8 @@
 #include "sim/voyage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
 #include "nav/waypoint_file.h"
+#include "platform/stdio_file.h"
 
 namespace {
 
@@ -24,6 +27,111 @@ void normalise(double v[3])
 }
 
 bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+struct RoutePlace {
+    std::string name;
+    float latitude = 0, longitude = 0;   // minutes of arc, north and west positive
+    float altitude = 0;                  // metres
+    long line = 0;                       // in the route file
+};
+
+// The name part of a route line: what follows the three numbers and any
+// "@tag" tokens.
+std::string line_name(const char* line)
+{
+    const char* p = line;
+    auto blanks = [&p] { while (*p == ' ' || *p == '\t') ++p; };
+    auto field = [&p] { while (*p && *p != ' ' && *p != '\t') ++p; };
+    blanks();
+    for (int i = 0; i < 3; ++i) {
+        field();
+        blanks();
+    }
+    while (*p == '@') {
+        field();
+        blanks();
+    }
+    return p;
+}
+
+// A number of a route line as the waypoint format reads it: a double taken
+// into a float. Whatever is not finite as a float (nan, inf, 1e39) is no
+// number of a place.
+bool finite_float(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+// The line's place, or why it is none. A latitude beyond 90 degrees or a
+// longitude beyond 180 is a typing slip, not a place on the earth: a voyage
+// there would run for days of fixes, and one to nan or inf for ever.
+bool line_place(const std::string& line, RoutePlace* place, std::string* why)
+{
+    double number[3];
+    waypoint_line_numbers(line.c_str(), number);
+    // The fields as written, for the message.
+    std::string token[3];
+    for (size_t i = 0, at = 0; i < 3; ++i) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string::npos) break;
+        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        token[i] = line.substr(at, end - at);
+        at = end;
+    }
+    const char* what[3] = {"latitude", "longitude", "altitude"};
+    for (int i = 0; i < 3; ++i) {
+        if (!finite_float(number[i])) {
+            *why = std::string(what[i]) + " " + token[i] + " is not a number";
+            return false;
+        }
+    }
+    place->latitude = nmea_to_minutes(static_cast<float>(number[0]));
+    place->longitude = nmea_to_minutes(static_cast<float>(number[1]));
+    place->altitude = static_cast<float>(number[2]);
+    if (std::fabs(place->latitude) > 90 * 60.0f) {
+        *why = "latitude " + token[0] + " is beyond 90 degrees (DDMM.MMMM, south negative)";
+        return false;
+    }
+    if (std::fabs(place->longitude) > 180 * 60.0f) {
+        *why = "longitude " + token[1] + " is beyond 180 degrees (DDDMM.MMMM, east negative)";
+        return false;
+    }
+    place->name = line_name(line.c_str());
+    return true;
+}
+
+// The places of a route list file, read as the waypoint format reads a file:
+// 199 characters at a time (the rest of a longer line read as a line of its
+// own), '#' lines passed over. Blank lines and repeated positions make no
+// place. False with the file and line of the first line that is no place.
+bool read_route(const std::string& path, std::vector<RoutePlace>* places, std::string* error)
+{
+    StdioFile file(std::fopen(path.c_str(), "r"));
+    if (!file) {
+        *error = "can't read route " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[WAYPOINT_LINE_MAX + 1];
+    long lineNumber = 1;
+    while (std::fgets(buffer, sizeof buffer, file.get())) {
+        const long here = lineNumber;
+        std::string line = buffer;   // text after a NUL byte is not part of the line
+        const size_t length = std::strlen(buffer);
+        if (length > 0 && buffer[length - 1] == '\n') ++lineNumber;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (blank(line) || line[0] == '#') continue;
+        RoutePlace place;
+        place.line = here;
+        std::string why;
+        if (!line_place(line, &place, &why)) {
+            *error = "route " + path + ", line " + std::to_string(here) + ": " + why;
+            return false;
+        }
+        if (!places->empty() && places->back().latitude == place.latitude &&
+            places->back().longitude == place.longitude)
+            continue;
+        places->push_back(place);
+    }
+    return true;
+}
 
 // The way the leg points at v: the point a quarter circle ahead on its great
 // circle, so the bearing stays well defined right up to the leg's end.
@@ -64,28 +172,8 @@ void voyage_angles(const double v[3], double* latitudeMinutes, double* longitude
 
 bool voyage_load(const std::string& path, double speedKnots, Voyage* out, std::string* error)
 {
-    // The waypoint reader passes over a file it cannot open; the simulator
-    // must say why there is no route.
-    FILE* probe = std::fopen(path.c_str(), "r");
-    if (!probe) {
-        *error = "can't read route " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::fclose(probe);
-
-    WaypointLineList list;
-    const int count = load_waypoint_file(&list, path.c_str(), nullptr);
-    std::vector<Waypoint> places;
-    for (int i = 0; i < count; ++i) {
-        const WaypointLine& entry = list.entries[static_cast<size_t>(i)];
-        if (blank(entry.line)) continue;
-        Waypoint w;
-        waypoint_set_from_line(entry, &w);
-        if (!places.empty() && places.back().latitude == w.latitude && places.back().longitude == w.longitude)
-            continue;
-        places.push_back(w);
-    }
-    free_waypoint_list(&list);
+    std::vector<RoutePlace> places;
+    if (!read_route(path, &places, error)) return false;
     if (places.size() < 2) {
         *error = "route " + path + " holds fewer than two places";
         return false;
@@ -95,13 +183,20 @@ bool voyage_load(const std::string& path, double speedKnots, Voyage* out, std::s
     out->speedKnots = speedKnots;
     const double secondsPerNm = 3600.0 / speedKnots;
     for (size_t i = 0; i + 1 < places.size(); ++i) {
-        const Waypoint& a = places[i];
-        const Waypoint& b = places[i + 1];
+        const RoutePlace& a = places[i];
+        const RoutePlace& b = places[i + 1];
         VoyageLeg leg;
         leg.from = a.name;
         leg.to = b.name;
         voyage_vector(a.latitude, a.longitude, leg.a);
         voyage_vector(b.latitude, b.longitude, leg.b);
+        // Every great circle through a place leads to its antipode: the leg
+        // there has no one way to go.
+        if (dot(leg.a, leg.b) < -1 + 1e-12) {
+            *error = "route " + path + ", line " + std::to_string(b.line) +
+                     ": the place is the antipode of the one before it, where no one great circle leads; put a place between them";
+            return false;
+        }
         leg.angle = central_angle(minutes_to_radians(a.latitude), minutes_to_radians(a.longitude),
                                   minutes_to_radians(b.latitude), minutes_to_radians(b.longitude));
         if (leg.angle <= 0) continue;

@@ -37,7 +37,10 @@ struct VoyagePoint {
 
 // Reads the route list file (ROVAN's waypoint line format) and lays out its
 // legs. Blank lines and repeated positions make no leg. False with a reason
-// naming the file when it cannot be read or holds fewer than two places.
+// naming the file when it cannot be read or holds fewer than two places,
+// and naming the line too when a line is no place on the earth (a number
+// that is not finite, a latitude beyond 90 degrees, a longitude beyond 180)
+// or is the antipode of the place before it.
 bool voyage_load(const std::string& path, double speedKnots, Voyage* out, std::string* error);
 
 // The point `seconds` after departure; past the end the voyage rests at the

@@ -47,9 +47,8 @@ TEST(MapCalibrationE2E, AMapWhoseBlockHoldsAnInfiniteScaleOpensAsNotCalibrated)
 {
     TempDir dir;
     std::string map = dir.file("bad.pcx");
-    write_file(map, bytes_text(pcx_file(640, 400, map_pattern)));
     const float inf = std::numeric_limits<float>::infinity();
-    ASSERT_EQ(map_write_calibration(map, MapCalibration{2730.0f, 7360.0f, -inf, -inf, 0}), 1);
+    write_file(map, bytes_text(pcx_file_with_block(640, 400, map_pattern, MapCalibration{2730.0f, 7360.0f, -inf, -inf, 0})));
     // Not calibrated, the map opens calibrating: F9 is Save there, and it
     // writes the cursor's (empty) calibration over the bad one.
     ProgramResult result = run_scripted(dir, settings_for(map), "F3\nF9\nEsc\nAlt+F10\nq\n");

@@ -98,7 +98,7 @@ TEST(SettingsFileE2E, ALinkToAMissingFileAndAByteOrderMark)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TimeScale=3"), lines.end());
 }
 
-TEST(SettingsFileE2E, AFirstRunTakesTheHostsTimeZone)
+TEST(SettingsFileE2E, AFirstRunOrAFileThatNamesNoZoneTakesTheHostsTimeZone)
 {
     struct Zone {
         const char* tz;
@@ -107,10 +107,15 @@ TEST(SettingsFileE2E, AFirstRunTakesTheHostsTimeZone)
     const Zone zones[] = {{"TZ=UTC0", "TimezoneMin=0"}, {"TZ=XXX-1", "TimezoneMin=60"}, {"TZ=XXX+8", "TimezoneMin=-480"}};
     for (const Zone& zone : zones) {
         SCOPED_TRACE(zone.tz);
-        TempDir dir;
-        ASSERT_EQ(run_script(dir, "", {}, {zone.tz}).status, 0);
-        std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
-        EXPECT_NE(std::find(lines.begin(), lines.end(), zone.line), lines.end()) << read_file(dir.file("rovan.cfg"));
+        // No file, and a hand-written one that names no zone.
+        for (const char* text : {"", "[comm]\n"}) {
+            TempDir dir;
+            if (*text) write_file(dir.file("rovan.cfg"), text);
+            ASSERT_EQ(run_script(dir, "", {}, {zone.tz}).status, 0);
+            std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
+            EXPECT_NE(std::find(lines.begin(), lines.end(), zone.line), lines.end()) << read_file(dir.file("rovan.cfg"));
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("TimezoneMin=", 0) == 0; }), 1);
+        }
     }
 }
 

@@ -271,6 +271,17 @@ TEST_F(MapCalibrationTest, SavingWritesTheMapOrNamesItInAnErrorBox)
     EXPECT_EQ(calibration_save(dir.file("gone.pcx"), c), 0);
     EXPECT_TRUE(screen_shows("Error"));
     EXPECT_TRUE(screen_shows(dir.file("gone.pcx")));
+
+    // A calibration the map could not read back is not saved over the old one.
+    gfx_log_clear();
+    keys({KEY_ENTER});
+    MapCalibration broken = c;
+    broken.rowsPerMinute = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(calibration_save(path, broken), 0);
+    EXPECT_TRUE(screen_shows("Can't save calibration info"));
+    EXPECT_TRUE(screen_shows("area.pcx: not a finite calibration"));
+    ASSERT_EQ(map_read_info(path, &info), 1);
+    EXPECT_EQ(info.calibration.rowsPerMinute, c.rowsPerMinute);
 }
 
 TEST_F(MapCalibrationTest, TheCursorReadoutShowsThePositionOrThatTheMapIsNotCalibrated)

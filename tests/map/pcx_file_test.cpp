@@ -148,4 +148,32 @@ TEST(PcxFile, AHeaderWithNoRowsOrColumnsOrShortRowsIsNoMap)
     }
 }
 
+// A calibration that holds a number that is not finite would read back as
+// no calibration: it is refused with a reason and the map keeps its bytes.
+TEST(PcxFile, ACalibrationThatIsNotFiniteIsNotWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("area.pcx");
+    const MapCalibration known{2731.5f, 7365.25f, -20.0f, -30.0f, 0};
+    ASSERT_EQ(map_write_calibration(path + ".missing", known), 0);
+    write_file(path, bytes_text(pcx_file(64, 10, map_pattern)));
+    ASSERT_EQ(map_write_calibration(path, known), 1);
+    const std::string before = read_file(path);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float MapCalibration::*field : {&MapCalibration::topLatitude, &MapCalibration::leftLongitude,
+                                         &MapCalibration::columnsPerMinute, &MapCalibration::rowsPerMinute}) {
+        for (float bad : {nan, inf, -inf}) {
+            MapCalibration c = known;
+            c.*field = bad;
+            std::string reason;
+            EXPECT_EQ(map_write_calibration(path, c, &reason), 0);
+            EXPECT_EQ(reason, "not a finite calibration");
+            EXPECT_EQ(read_file(path), before);
+        }
+    }
+    MapInfo info;
+    ASSERT_EQ(map_read_info(path, &info), 1);
+    EXPECT_EQ(info.calibration.columnsPerMinute, known.columnsPerMinute);
+}
+
 }  // namespace

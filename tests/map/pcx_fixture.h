@@ -2,6 +2,7 @@
 // program's own header and row encoder.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,19 @@ inline std::vector<uint8_t> pcx_file(int width, int height, const PixelPattern& 
 }
 
 inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// A map whose header holds the block as given, numbers that are not finite
+// too: a block the program refuses to write, as a damaged file holds it.
+inline std::vector<uint8_t> pcx_file_with_block(int width, int height, const PixelPattern& pixel,
+                                                const MapCalibration& block)
+{
+    std::vector<uint8_t> out = pcx_file(width, height, pixel);
+    PcxHeader h;
+    std::copy_n(out.begin(), h.size(), h.begin());
+    pcx_calibration_put(&h, block);
+    std::copy(h.begin(), h.end(), out.begin());
+    return out;
+}
 
 // A calibrated map of 1280 x 400 pixels for tests that need the Map view to
 // show: N 45 31.6667, W 122 45 at the top-left; 20 columns and 30 rows a minute.

@@ -109,7 +109,7 @@ TEST_F(PcxMap, ACalibrationBlockHoldingNoNumberReadsAsNotCalibrated)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         std::string path = make_map("area.pcx", 100, 30);
-        ASSERT_EQ(map_write_calibration(path, c.block), 1);
+        write_file(path, bytes_text(pcx_file_with_block(100, 30, map_pattern, c.block)));
         MapInfo info;
         info.calibration = {2600.0f, 7200.0f, -5.0f, -5.0f, 0};
         ASSERT_EQ(map_read_info(path, &info), 1);

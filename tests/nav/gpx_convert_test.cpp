@@ -76,6 +76,9 @@ TEST(GpxConvert, WaypointLineBecomesGpxPoint)
         {"code page 437", "0 0 0 Caf\x82 \xF8", 0, 0, 0, "Caf\xC3\xA9 \xC2\xB0", ""},
         {"control bytes XML cannot hold", "0 0 0 a\x01\x1B\tb", 0, 0, 0, "a??\tb", ""},
         {"missing fields read 0", "4530", 45.5, 0, 0, "", ""},
+        {"an altitude left out", "3330.5 15112.25 Sydney Park", 33.508333333, -151.204166667, 0, "Park", ""},
+        {"an altitude that is no number", "0 0 -inf Deep", 0, 0, 0, "Deep", ""},
+        {"an altitude beyond a float", "0 0 1e39 High", 0, 0, 0, "High", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
@@ -106,15 +109,12 @@ TEST(GpxConvert, WaypointLineThatIsNoPlaceGivesNoPoint)
     } cases[] = {
         {"nan 0 0 A", "latitude nan is not a number"},
         {"0 -inf 0 A", "longitude -inf is not a number"},
-        {"0 0 -inf A", "altitude -inf is not a number"},
         {"0x10 0 0 A", "latitude 0x10 is not a number"},
         {"12.5E 0 0 A", "latitude 12.5E is not a number"},
         {"9100 0 0 A", "latitude 9100 is beyond 90 degrees"},
         {"-9000.0001 0 0 A", "latitude -9000.0001 is beyond 90 degrees"},
         {"0 -100040.0000 0 A", "longitude -100040.0000 is beyond 180 degrees"},
-        {"0 0 1e39 A", "altitude 1e39 is more metres than a waypoint holds"},
         {"1e999 0 0 A", "latitude 1e999 is beyond 90 degrees"},
-        {"3330.5 15112.25 Sydney Park", "altitude Sydney is not a number"},
         {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "latitude xxxxxxxxxxxxxxxxxxxxxxxx... is not a number"},
     };
     for (const Case& c : cases) {

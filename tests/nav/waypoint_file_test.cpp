@@ -90,6 +90,8 @@ TEST_F(WaypointFileTest, LineForms)
         {"fields that are not numbers read as 0", "north 12x -7e1 Pier", 0, 12, -70, "Pier"},
         {"a tag in the altitude's place is the altitude", "1 2 @tag Name", 1, 2, 0, "Name"},
         {"an empty line is a waypoint at 0, 0", "", 0, 0, 0, ""},
+        {"nan, inf and a number no float holds read as 0", "nan -INF 1e39 Broken", 0, 0, 0, "Broken"},
+        {"one field of no number", "-3330.5 -nan 1e-30 Half", -2010.5f, 0, 1e-30f, "Half"},
     };
     std::string file = "# a comment line\n";
     for (const LineCase& c : cases) file += std::string(c.line) + "\n";

@@ -125,6 +125,9 @@ TEST_F(ConfigFileTest, FirstRunWritesEveryDefault)
 
 TEST_F(ConfigFileTest, RewriteKeepsTheUsersLines)
 {
+    // The file names no zone, so the host's (eight hours west) is saved.
+    ScopedEnv zone("TZ", "XXX+8");
+    tzset();
     load("; my settings\r\n"
          "[main]\r\n"
          "LastLoc=3330.5000 -15112.2500\r\n"
@@ -206,6 +209,7 @@ TEST_F(ConfigFileTest, NumbersAndLocationsAsRead)
         {"[main]\nLastLoc=3330.5\nWayProximity=abc\n", 1, 10, 0, 2010.5f, 0, 0},
         {"[main]\nLastLoc=x 100\nWayProximity=250.5 m\n", 1, 10, 0, 0, 0, 250.5f},
         {"[Main]\nFlags=2\n", 1, 10, 0, 0, 0, 1609.34f},
+        {"[main]\nLastLoc=nan -inf\n", 1, 10, 0, 0, 0, 1609.34f},
     };
     for (const Case& c : cases) {
         ctx = AppContext{};
@@ -218,6 +222,12 @@ TEST_F(ConfigFileTest, NumbersAndLocationsAsRead)
         EXPECT_EQ(s.lastLongitude, c.longitude) << c.text;
         EXPECT_EQ(s.proximity, c.proximity) << c.text;
     }
+    // A goto waypoint's hand-edited nan or inf reads as 0, as in a waypoint file.
+    ctx = AppContext{};
+    load("[main]\nWayLoc=nan 15112.25 -inf\nWayName=Broken\n");
+    EXPECT_EQ(ctx.settings.gotoWaypoint.latitude, 0.0f);
+    EXPECT_EQ(ctx.settings.gotoWaypoint.longitude, 9072.25f);
+    EXPECT_EQ(ctx.settings.gotoWaypoint.altitude, 0.0f);
 }
 
 TEST_F(ConfigFileTest, GotoWaypointFollowsLastLoc)

@@ -1,6 +1,7 @@
 // The host's time zone and the receiver's UTC: Sync asks for the fix's UTC,
 // $PRWIINIT carries the host's UTC, and a first run takes the host's offset
-// as the time zone, whatever zone the host is in and whatever TimezoneMin says.
+// as the time zone, as does a file that names none, whatever zone the host
+// is in and whatever TimezoneMin says.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -139,11 +140,17 @@ TEST_F(HostTimeZone, FirstRunTakesTheHostsOffset)
         config_load("", dir.file("rovan.cfg"), &ctx);
         EXPECT_EQ(ctx.settings.timezoneMinutes, zone.offsetMinutes);
         cfg_free(&ctx.configStore);
-        // A file without the key keeps the usual default.
-        write_file(dir.file("rovan.cfg"), "[main]\nFlags=1\n");
-        AppContext again;
-        config_load("", dir.file("rovan.cfg"), &again);
-        EXPECT_EQ(again.settings.timezoneMinutes, -480);
-        cfg_free(&again.configStore);
+        // A hand-written file without the key takes the host's zone too; a
+        // zone the file names is kept.
+        const std::pair<const char*, int> files[] = {
+            {"[comm]\n", zone.offsetMinutes}, {"[main]\nFlags=1\n", zone.offsetMinutes}, {"[main]\nTimezoneMin=-300\n", -300}};
+        for (const auto& [text, minutes] : files) {
+            SCOPED_TRACE(text);
+            write_file(dir.file("rovan.cfg"), text);
+            AppContext again;
+            config_load("", dir.file("rovan.cfg"), &again);
+            EXPECT_EQ(again.settings.timezoneMinutes, minutes);
+            cfg_free(&again.configStore);
+        }
     }
 }

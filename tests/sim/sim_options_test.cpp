@@ -3,6 +3,9 @@
 // an option it cannot take.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include "sim/sim_support.h"
 
 TEST(SimOptions, HelpAndVersion)
@@ -93,4 +96,57 @@ TEST(SimOptions, SpeedUnitsAndAFixedVariation)
     }
     ProgramResult east = run_sim({"--variation", "2.5E", "--start", "2026-03-14T22:30:00", dir.file("route.way")});
     EXPECT_NE(text_lines(east.out)[1].find("$GPVTG,0.0,T,357.5,M,"), std::string::npos) << east.out.substr(0, 200);
+}
+
+// A route line whose numbers are no place on the earth is refused with its
+// file and line before any log is made: a voyage to nan or inf never ends,
+// and one to a mistyped latitude writes days of fixes. The places at the
+// ends of the range are places.
+TEST(SimOptions, ARouteLineThatIsNoPlaceIsRefused)
+{
+    TempDir dir;
+    const std::string start = "# from the harbour\n5900.0000 -01000.0000 0.0 A\n";
+    struct Case {
+        const char* legend;
+        std::string lines;    // after the start's two lines
+        std::string reason;   // "" = a voyage
+    };
+    const Case cases[] = {
+        {"nan", "nan -01000 0 B\n", "line 3: latitude nan is not a number"},
+        {"inf", "5900 inf 0 B\n", "line 3: longitude inf is not a number"},
+        {"beyond a float", "1e30 -01000 0 B\n", "line 3: latitude 1e30 is beyond 90 degrees (DDMM.MMMM, south negative)"},
+        {"no float", "5910 -01000 1e39 B\n", "line 3: altitude 1e39 is not a number"},
+        {"altitude nan", "5910 -01000 -nan B\n", "line 3: altitude -nan is not a number"},
+        {"typo", "59100.0 -01000 0 B\n", "line 3: latitude 59100.0 is beyond 90 degrees (DDMM.MMMM, south negative)"},
+        {"89 degrees 99 minutes", "8999 -01000 0 B\n", "line 3: latitude 8999 is beyond 90 degrees (DDMM.MMMM, south negative)"},
+        {"south", "-9000.01 -01000 0 B\n", "line 3: latitude -9000.01 is beyond 90 degrees (DDMM.MMMM, south negative)"},
+        {"east", "5900 -18000.5 0 B\n", "line 3: longitude -18000.5 is beyond 180 degrees (DDDMM.MMMM, east negative)"},
+        // A line longer than the format's 199 characters is two lines of the
+        // format but one of the file.
+        {"after a long line", std::string(230, ' ') + "\n\n5900 -01000 0 C\n# x\n5910 nan 0 D\n",
+         "line 7: longitude nan is not a number"},
+        {"antipode", "-5900 17000 0 B\n",
+         "line 3: the place is the antipode of the one before it, where no one great circle leads; put a place between them"},
+        {"the pole and the date line", "9000 18000 0 B\n-8959.99 -18000 0 C\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string route = dir.file("route.way"), log = dir.file("voyage.log");
+        write_file(route, start + c.lines);
+        ProgramRun run;
+        run.program = ROVAN_SIM_BINARY;
+        run.args = {"--speed", "50000", "--log", log, route};
+        run.timeoutSeconds = 10;
+        ProgramResult r = run_rovan(run);
+        if (c.reason.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_GT(read_lines(log).size(), 3u);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "rovan-sim: route " + route + ", " + c.reason + "\n");
+            EXPECT_NE(access(log.c_str(), F_OK), 0) << "a log was made";
+        }
+        std::remove(log.c_str());
+    }
 }

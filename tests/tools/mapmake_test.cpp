@@ -295,4 +295,55 @@ TEST_F(MapMake, AMapThatCannotBeMadeWholeLeavesTheOldOne)
     EXPECT_EQ(left, (std::vector<std::string>{"area.ind", "area.pcx", "filler"}));
 }
 
+// A raster a line high: 200000 x 1 pixels of 1e-5 x 1e-6 degrees (GDAL's
+// suggested warp gives it no rows), and 200000 square metres in a row. A
+// map of the area's shape with square pixels would be longer than a map's
+// side can be, which the message says; a size given both ways makes it.
+TEST_F(MapMake, ARasterALineHighIsMadeToTheSizeGivenOrRefusedWithTheLimit)
+{
+    struct Line {
+        const char* name;
+        int epsg;
+        double gt[6];
+        const char* shape;
+    } lines[] = {
+        {"thin.tif", 4326, {10, 1e-5, 0, 60, 0, -1e-6}, "1000000 times as wide as it is high"},
+        {"metres.tif", 3857, {0, 1, 0, 1, 0, -1}, "200000 times as wide as it is high"},
+    };
+    GDALAllRegister();
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), dir.file(line.name).c_str(), 200000, 1, 1, GDT_Byte,
+                                     nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6];
+        std::copy(line.gt, line.gt + 6, gt);
+        GDALSetGeoTransform(ds, gt);
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(srs, line.epsg);
+        GDALSetSpatialRef(ds, srs);
+        OSRDestroySpatialReference(srs);
+        GDALClose(ds);
+        for (std::vector<std::string> size : {std::vector<std::string>{}, {"--height", "1"}}) {
+            size.insert(size.end(), {dir.file(line.name), dir.file("out.pcx")});
+            ProgramResult r = mapmake(size);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "rovan-mapmake: " + dir.file(line.name) + ": the area it covers is " + line.shape +
+                                 " on the ground, longer than a map with square pixels can be (65536 pixels a side at "
+                                 "most); give both --width and --height\n");
+            EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+        }
+    }
+    ProgramResult made = mapmake({"--width", "4000", "--height", "1", dir.file("thin.tif"), dir.file("thin.pcx")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    MapInfo info;
+    ASSERT_EQ(map_read_info(dir.file("thin.pcx"), &info), 1);
+    EXPECT_EQ(info.width, 4000);
+    EXPECT_EQ(info.height, 1);
+    EXPECT_NEAR(info.calibration.topLatitude, 3600, 1e-3);
+    EXPECT_NEAR(info.calibration.leftLongitude, -600, 1e-3);
+    EXPECT_NEAR(info.calibration.columnsPerMinute, -4000 / 120.0, 1e-3);
+    EXPECT_NEAR(info.calibration.rowsPerMinute, -1 / 6e-5, 1);
+}
+
 }  // namespace

@@ -237,8 +237,9 @@ TEST_F(NavigateView, RefreshValues)
 
 TEST_F(NavigateView, WaypointWithoutANumberedPositionStillDrawsTheNeedle)
 {
-    // A hand-edited waypoint file can give "nan" or "inf" as a latitude.
-    for (const char* line : {"nan 0 0 Broken", "inf 15112.25 0 Broken", "-3330.5 nan 0 Broken"}) {
+    // A hand-edited waypoint file can give "nan" or "inf" for a number: it
+    // reads as 0, here the fix's own place, so the distance is a number.
+    for (const char* line : {"nan 0 0 Broken", "inf -0 0 Broken", "0 nan 0 Broken", "-nan 1e39 -inf Broken"}) {
         SCOPED_TRACE(line);
         Waypoint& w = ctx->settings.gotoWaypoint;
         w.name = "Broken";
@@ -252,6 +253,10 @@ TEST_F(NavigateView, WaypointWithoutANumberedPositionStillDrawsTheNeedle)
         // No bearing to such a place: the needle at -course, as on the waypoint.
         EXPECT_TRUE(logged_line("line 320 100 255 100 c1 r3"));
         EXPECT_TRUE(logged_line("text 480 45 16x12 c1 r0 000\xF8"));
+        const std::vector<std::string> texts = logged("text ");
+        EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("   0.0 SM") != std::string::npos; }),
+                  texts.end());
+        for (const std::string& t : texts) EXPECT_EQ(t.find("nan"), std::string::npos) << t;
     }
 }
 
