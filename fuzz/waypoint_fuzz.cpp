@@ -109,6 +109,21 @@ WaypointLineList check_load(const std::string& path, size_t block, const std::ve
     return list;
 }
 
+// Whether the file holds text, byte for byte; read a block at a time, since
+// the file may be a megabyte.
+bool file_holds(const std::string& path, std::string_view text)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char block[1 << 16];
+    size_t at = 0;
+    bool same = true;
+    for (size_t n; same && (n = fread(block, 1, sizeof block, f)) > 0; at += n)
+        same = n <= text.size() - at && memcmp(block, text.data() + at, n) == 0;
+    fclose(f);
+    return same && at == text.size();
+}
+
 // Comment lines that bring the text after them to `at` bytes before the
 // end of the first block: whole lines of 100 bytes, then one of the 2 to 101
 // left. The whole lines are made once; an input takes as many as it needs.
@@ -152,11 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pad_to_boundary(block, at, &text);
         FUZZ_CHECK(text.size() == block - std::min(at, block - 2));
     }
+    const size_t padding = text.size();
     text.append(reinterpret_cast<const char*>(in.data), in.size);
 
     const std::string path = fuzz_file("master.way");
     fuzz_write(path, text);
-    std::vector<WaypointLine> expected = model(text);
+    // The padding is whole comment lines, which the format leaves out: the
+    // model reads what follows it.
+    std::vector<WaypointLine> expected = model(std::string_view(text).substr(padding));
     WaypointLineList all = check_load(path, block, expected, nullptr);
     free_waypoint_list(&all);
     WaypointLineList found = check_load(path, block, model_search(expected, search), search.c_str());
@@ -177,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const std::string& line : lines) added += line + "\n";
         if (!text.empty() && text.back() != '\n') text += '\n';
         text += added;
-        FUZZ_CHECK(fuzz_read(path) == text);
+        FUZZ_CHECK(file_holds(path, text));
         // The file's old lines read as they did (a last one without its line
         // end read as if it had one), then the new ones.
         for (WaypointLine& line : model(added)) expected.push_back(std::move(line));
