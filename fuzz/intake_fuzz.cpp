@@ -1,7 +1,10 @@
 // Receiver bytes through everything a sentence meets: the receive queue,
 // the intake's line assembly, the checksum, every decoder (NMEA, TAIP and
 // the sky model of modern receivers), the jump filter, the readouts, the
-// recording and every view's refresh, live or played back from a log.
+// recording and the refresh of the view the input chooses, live or played
+// back from a log. The logs are streams in memory and the context lives
+// from one input to the next, reset rather than rebuilt, so that an input
+// costs what its sentences cost.
 //
 // Seeds: intake
 // Dictionary: nmea
@@ -69,6 +72,14 @@ AppContext* context()
     return ctx;
 }
 
+// A log the intake writes, held in memory; its text is read once it is closed.
+struct MemoryLog {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* open() { return open_memstream(&text, &size); }
+    ~MemoryLog() { free(text); }
+};
+
 bool terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
 
 void check_state(const AppContext* ctx)
@@ -102,19 +113,16 @@ void check_checksum(const std::string& body)
     FUZZ_CHECK(text == "$" + body + tail);
 }
 
-std::vector<std::string> file_lines(const std::string& path)
+std::vector<std::string> text_lines(const char* text, size_t size)
 {
     std::vector<std::string> lines;
-    std::string text = fuzz_read(path), line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
+    size_t start = 0;
+    while (start < size) {
+        const char* lf = static_cast<const char*>(memchr(text + start, '\n', size - start));
+        const size_t end = lf ? static_cast<size_t>(lf - text) : size;
+        lines.emplace_back(text + start, end - start);
+        start = end + 1;
     }
-    if (!line.empty()) lines.push_back(line);
     return lines;
 }
 
@@ -126,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzBytes in{data, size};
     const uint8_t mode = in.take();
     const uint8_t units = in.take();
+    const int view = in.take() % VIEW_COUNT;
     const bool playback = mode & 0x80;
     ctx->fix = GpsFix{};
     ctx->sky = SkyModel{};
@@ -133,24 +142,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ctx->line.write = ctx->line.buffer;
     ctx->line.end = ctx->line.buffer + sizeof ctx->line.buffer;
     ctx->line.overflow = false;
+    ctx->logs.playbackLastTime = 0;
     ctx->settings.flags = static_cast<int16_t>(mode & 0x7F);
     ctx->settings.speedUnit = units % 3;
     ctx->settings.distanceUnit = (units / 3) % 3;
     ctx->settings.altitudeUnit = (units / 9) % 2;
     ctx->settings.timeScale = 32767;
-    const std::string bytes = in.rest();
+    std::string bytes = in.rest();
     check_checksum(bytes.substr(0, 82));
 
-    const std::string rawPath = fuzz_file("raw.log");
-    ctx->logs.raw = fopen(rawPath.c_str(), "w");
-    ctx->logs.rawName = rawPath;
-    if (!playback) ctx->logs.record = fopen(ctx->settings.logFile.c_str(), "w");
+    MemoryLog raw, record;
+    ctx->logs.raw = raw.open();
+    ctx->logs.rawName = "raw.log";
+    if (!playback) ctx->logs.record = record.open();
+    FUZZ_CHECK(ctx->logs.raw && (playback || ctx->logs.record));
+    view_select(ctx, view);
 
     ChunkedReceiver receiver{bytes, 0, static_cast<size_t>(1 + units % 97)};
     if (playback) {
-        const std::string log = fuzz_file("playback.log");
-        fuzz_write(log, bytes);
-        ctx->logs.playback = fopen(log.c_str(), "r");
+        ctx->logs.playback = fmemopen(bytes.data(), bytes.size(), "r");
+        FUZZ_CHECK(ctx->logs.playback);
         tracking_toggle(ctx);
     } else {
         ReceiverSource source;
@@ -164,10 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ctx->running = 1;
     }
 
-    // Every line is handled on one of the views, in turn.
     const size_t limit = 4 * bytes.size() + 64;
     for (size_t step = 0; step < limit && ctx->receiver.port; ++step) {
-        if (step % 64 == 0) view_select(ctx, static_cast<int>(step / 64 % VIEW_COUNT));
         // Playback paces its fixes by the log's times; a waiting key ends the wait.
         if (playback && !key_ready()) key_queue_push(KEY_SPACE);
         intake_step(ctx);
@@ -177,19 +186,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             serial_received_count(ctx->receiver.port) == 0)
             break;
     }
+    // The last fix's pacing, too, ends at a waiting key rather than after
+    // the log's gap in real time.
+    if (!key_ready()) key_queue_push(KEY_SPACE);
+    readouts_update(ctx);
+    if (ctx->currentView->refresh) ctx->currentView->refresh(ctx);
+    check_state(ctx);
     key_queue_clear();
-    for (int v = 0; v < VIEW_COUNT; ++v) {
-        view_select(ctx, v);
-        readouts_update(ctx);
-        if (ctx->currentView->refresh) ctx->currentView->refresh(ctx);
-        check_state(ctx);
-    }
 
     if (ctx->logs.raw) {
         fclose(ctx->logs.raw);
         ctx->logs.raw = nullptr;
         // Whatever the intake logged raw, it took from the receiver as it came.
-        for (const std::string& line : file_lines(rawPath)) FUZZ_CHECK(bytes.find(line) != std::string::npos);
+        for (const std::string& line : text_lines(raw.text, raw.size))
+            FUZZ_CHECK(bytes.find(line) != std::string::npos);
     }
     if (ctx->receiver.port) tracking_toggle(ctx);
     if (ctx->receiver.port) {

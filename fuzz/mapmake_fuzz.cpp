@@ -131,9 +131,12 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
         gcps[i] = GDAL_GCP{ids[i], ids[i], pixel, line, x, y, 0.0};
     }
 
-    Dataset mem;
-    mem.h = GDALCreate(GDALGetDriverByName("MEM"), "", r->width, r->height, r->bands, type, nullptr);
-    if (!mem.h) return false;
+    // Written as a GeoTIFF straight away: a copy from a raster in memory
+    // cost a third of the input again in the library's copying of its
+    // georeference.
+    Dataset tiff;
+    tiff.h = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), r->width, r->height, r->bands, type, nullptr);
+    if (!tiff.h) return false;
     const std::string pixels = in->rest();
     const size_t count = static_cast<size_t>(r->width) * r->height;
     const int size = GDALGetDataTypeSizeBytes(type);
@@ -145,7 +148,7 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
             values[i] = pixels.empty() ? 0 : static_cast<uint8_t>(pixels[at % pixels.size()]);
             if (values[i] != 255) r->allWhite = false;
         }
-        GDALRasterBandH band = GDALGetRasterBand(mem.h, b);
+        GDALRasterBandH band = GDALGetRasterBand(tiff.h, b);
         if (GDALRasterIO(band, GF_Write, 0, 0, r->width, r->height, values.data(), r->width, r->height, type, 0,
                          0) != CE_None)
             return false;
@@ -159,22 +162,35 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
             GDALColorEntry e{g, static_cast<short>(255 - g), g, 255};
             GDALSetColorEntry(colours, i, &e);
         }
-        GDALSetRasterColorTable(GDALGetRasterBand(mem.h, 1), colours);
+        GDALSetRasterColorTable(GDALGetRasterBand(tiff.h, 1), colours);
         GDALDestroyColorTable(colours);
     }
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
-    const bool known = OSRSetFromUserInput(srs, SYSTEMS[system % SYSTEM_COUNT]) == OGRERR_NONE;
+    // The systems are looked up in the projection library's database once
+    // (the raster takes a copy), and kept to the end of the process.
+    static OGRSpatialReferenceH systems[SYSTEM_COUNT];
+    static const bool looked = [] {
+        for (size_t i = 0; i < SYSTEM_COUNT; ++i) {
+            systems[i] = OSRNewSpatialReference(nullptr);
+            OSRSetAxisMappingStrategy(systems[i], OAMS_TRADITIONAL_GIS_ORDER);
+            if (OSRSetFromUserInput(systems[i], SYSTEMS[i]) != OGRERR_NONE) {
+                OSRDestroySpatialReference(systems[i]);
+                systems[i] = nullptr;
+            }
+        }
+        return true;
+    }();
+    (void)looked;
+    OGRSpatialReferenceH srs = systems[system % SYSTEM_COUNT];
     if (georef == 0 || georef == 3) {
-        GDALSetGeoTransform(mem.h, gt);
-        if (georef == 0 && known) GDALSetSpatialRef(mem.h, srs);
-    } else if (georef == 1 && known) {
-        GDALSetGCPs2(mem.h, gcpCount, gcps, srs);
+        GDALSetGeoTransform(tiff.h, gt);
+        if (georef == 0 && srs) GDALSetSpatialRef(tiff.h, srs);
+    } else if (georef == 1 && srs) {
+        GDALSetGCPs2(tiff.h, gcpCount, gcps, srs);
     }
-    OSRDestroySpatialReference(srs);
-    Dataset tiff;
-    tiff.h = GDALCreateCopy(GDALGetDriverByName("GTiff"), path.c_str(), mem.h, FALSE, nullptr, nullptr, nullptr);
-    return tiff.h != nullptr;
+    // Closing writes the file out.
+    GDALClose(tiff.h);
+    tiff.h = nullptr;
+    return true;
 }
 
 // The area the raster covers in degrees, as a transform to longitude and

@@ -40,17 +40,28 @@ for t in $targets; do
 done
 wait
 
+# A target slower than this tries too few inputs in a run to count.
+min_rate=1000
 status=0
+slow=
 printf '%-22s %10s %8s %8s %9s\n' target execs/s cov corpus findings
 for t in $targets; do
   log=$build/findings/$t.log
-  execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   corpus=$(ls "$build/corpus/$t" | wc -l)
   found=$(find "$build/findings/$t" -type f -newer "$stamp" | grep -cE '/(crash|leak|timeout|oom|slow-unit)-')
   [ "$found" -eq 0 ] || status=1
   printf '%-22s %10s %8s %8s %9s\n' "$t" "${execs:-?}" "${cov:-?}" "$corpus" "$found"
   [ "$found" -eq 0 ] || grep -m3 -E 'invariant broken|ERROR: ' "$log" | sed 's/^/    /'
+  [ "${execs:-0}" -ge "$min_rate" ] 2>/dev/null || slow="$slow $t:${execs:-?}"
 done
 echo "each target ran ${each} s; logs and findings in $build/findings/"
+for s in $slow; do
+  if [ "${s##*:}" = "?" ]; then
+    echo "warning: ${s%%:*} gave no executions a second (see its log)"
+  else
+    echo "warning: ${s%%:*} ran ${s##*:} executions a second, below $min_rate"
+  fi
+done
 exit $status

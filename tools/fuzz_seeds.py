@@ -36,12 +36,13 @@ def nmea():
 
 
 def intake():
-    # Two leading bytes: the mode (bit 7 playback, the rest the settings
-    # flags) and the units, then the receiver's bytes.
-    for name, text in nmea():
-        yield "live-" + name, b"\x20\x01" + text
-        yield "playback-" + name, b"\x80\x13" + text
-    yield "taip", b"\x00\x00>RPV15714+3739438-1220384601512612;ID=1234<>RLN15714000+373943800-1220384601+00012+0015+0126<"
+    # Three leading bytes: the mode (bit 7 playback, the rest the settings
+    # flags), the units and the view, then the receiver's bytes. The seeds
+    # take the six views in turn.
+    for i, (name, text) in enumerate(nmea()):
+        yield "live-" + name, b"\x20\x01" + bytes([i % 6]) + text
+        yield "playback-" + name, b"\x80\x13" + bytes([(i + 3) % 6]) + text
+    yield "taip", b"\x00\x00\x00>RPV15714+3739438-1220384601512612;ID=1234<>RLN15714000+373943800-1220384601+00012+0015+0126<"
 
 
 def udp():
@@ -77,14 +78,16 @@ def settings():
 
 def waypoints():
     # Four leading bytes: the search text's length, the flags (1 across the
-    # block boundary, 2 append), where the text starts before the boundary;
-    # then the search text and the file.
+    # block boundary, 2 append, bits 2-4 the block: 1 KiB << n, 7 the
+    # program's 1 MiB), where the text starts before the boundary; then the
+    # search text and the file.
     base = (b"# master waypoints\n3330.5000 -15112.2500 12.0 Home\n"
             b"3331.0000 -15110.0000 0.0 @fuel @24h Fuel stop\n"
             b"-3345.1234 15100.0000 -5.5 South pier\n\n   \n" + b"9000.0000 0 0 " + b"x" * 240 + b"\n")
     yield "plain", b"\x00\x02\x00\x00" + base
     yield "search", b"\x04\x00\x00\x00fuel" + base
     yield "boundary", b"\x04\x03\x20\x00fuel" + base
+    yield "boundary-1-mib", b"\x04\x1f\x20\x00fuel" + base
     yield "crlf", b"\x02\x01\x7f\x00ho" + base.replace(b"\n", b"\r\n")
 
 

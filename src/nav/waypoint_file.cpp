@@ -18,8 +18,10 @@
 namespace {
 
 constexpr size_t LINE_PIECE = WAYPOINT_LINE_MAX;
-// Large blocks keep a search of a big master file close to the disk's speed.
-constexpr size_t BLOCK = 1 << 20;
+static_assert(WAYPOINT_READ_BLOCK >= WAYPOINT_READ_BLOCK_MIN);
+// What a block leaves for the next is less than two pieces and a search
+// text; the smallest block must hold more.
+static_assert(WAYPOINT_READ_BLOCK_MIN > 2 * (LINE_PIECE + 2));
 
 // A cut that fails leaves nothing better to do: the write's own failure is
 // what the caller reports.
@@ -174,6 +176,12 @@ struct Loader {
 
 int load_waypoint_file(WaypointLineList* list, const char* path, const char* search)
 {
+    return load_waypoint_file_in_blocks(list, path, search, WAYPOINT_READ_BLOCK);
+}
+
+int load_waypoint_file_in_blocks(WaypointLineList* list, const char* path, const char* search, size_t blockSize)
+{
+    const size_t block = std::max(blockSize, WAYPOINT_READ_BLOCK_MIN);
     StdioFile file(path ? file_open_regular(path, "rb") : nullptr);
     if (!file) return static_cast<int>(list->entries.size());
 
@@ -182,17 +190,19 @@ int load_waypoint_file(WaypointLineList* list, const char* path, const char* sea
     // No line piece is long enough to hold such a text.
     if (loader.needle.size() > LINE_PIECE) return static_cast<int>(list->entries.size());
 
-    std::vector<char> data(BLOCK);
+    // Left unset: a small file fills a few bytes of the block, and setting
+    // the whole megabyte first cost more than reading the file.
+    std::unique_ptr<char[]> data(new char[block]);
     size_t held = 0;   // unfinished rest of the previous block, at the front
     bool atEnd = false;
     while (!atEnd) {
-        size_t got = std::fread(data.data() + held, 1, BLOCK - held, file.get());
+        size_t got = std::fread(data.get() + held, 1, block - held, file.get());
         // A read error ends the file like its end does.
-        atEnd = got < BLOCK - held;
+        atEnd = got < block - held;
         size_t n = held + got;
-        size_t used = loader.take_block(data.data(), n, atEnd);
+        size_t used = loader.take_block(data.get(), n, atEnd);
         held = n - used;
-        std::memmove(data.data(), data.data() + used, held);
+        std::memmove(data.get(), data.get() + used, held);
     }
     return static_cast<int>(list->entries.size());
 }

@@ -33,6 +33,16 @@ struct WaypointLineList {
 // be read adds nothing. Lines are taken 199 characters at a time; the rest of
 // a longer line counts as a line of its own.
 int load_waypoint_file(WaypointLineList* list, const char* path, const char* search);
+
+// A load reads the file a block at a time, a large one to keep a search of
+// a big master file close to the disk's speed; a line may cross a block's end.
+constexpr size_t WAYPOINT_READ_BLOCK = 1 << 20;
+// The smallest block: more than a block can leave unfinished for the next.
+constexpr size_t WAYPOINT_READ_BLOCK_MIN = 1024;
+// As load_waypoint_file, blockSize bytes at a time (at least the smallest
+// block), so that the checks of lines across a block's end need no megabyte
+// before them.
+int load_waypoint_file_in_blocks(WaypointLineList* list, const char* path, const char* search, size_t blockSize);
 void free_waypoint_list(WaypointLineList* list);
 
 // The name part of an entry, for list boxes.

@@ -395,17 +395,25 @@ void gfx_scroll_region(int direction, int distance, int fill, int x1, int y1, in
     if (x1 > x2 || y1 > y2 || distance <= 0) return;
     int w = x2 - x1 + 1, h = y2 - y1 + 1;
     distance = std::min(distance, std::max(w, h));
-    std::vector<uint8_t> copy(static_cast<size_t>(w) * h);
-    for (int r = 0; r < h; ++r) std::memcpy(&copy[static_cast<size_t>(r) * w], screen.pixels + (y1 + r) * SCREEN_WIDTH + x1, static_cast<size_t>(w));
     int dx = direction == SCROLL_LEFT ? -distance : direction == SCROLL_RIGHT ? distance : 0;
     int dy = direction == SCROLL_UP ? -distance : direction == SCROLL_DOWN ? distance : 0;
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            int sr = r - dy, sc = c - dx;
-            bool from = sr >= 0 && sr < h && sc >= 0 && sc < w;
-            screen.pixels[(y1 + r) * SCREEN_WIDTH + x1 + c] =
-                from ? copy[static_cast<size_t>(sr) * w + sc] : static_cast<uint8_t>(fill & 1);
+    // Row by row, in place: a row takes the part of its source row that lies
+    // inside the region and the fill elsewhere. The rows go in the order that
+    // reads each source row before it is overwritten. The monitor scrolls
+    // once a sentence, so a pixel at a time was too slow for a fast receiver.
+    const uint8_t blank = static_cast<uint8_t>(fill & 1);
+    const int c0 = std::max(0, dx), c1 = std::min(w, w + dx);   // the columns whose source is inside
+    for (int i = 0; i < h; ++i) {
+        const int r = dy > 0 ? h - 1 - i : i, sr = r - dy;
+        uint8_t* row = screen.pixels + (y1 + r) * SCREEN_WIDTH + x1;
+        if (sr < 0 || sr >= h || c0 >= c1) {
+            std::memset(row, blank, static_cast<size_t>(w));
+            continue;
         }
+        std::memmove(row + c0, screen.pixels + (y1 + sr) * SCREEN_WIDTH + x1 + c0 - dx, static_cast<size_t>(c1 - c0));
+        std::memset(row, blank, static_cast<size_t>(c0));
+        std::memset(row + c1, blank, static_cast<size_t>(w - c1));
+    }
 }
 
 const uint8_t* gfx_framebuffer() { return screen.pixels; }

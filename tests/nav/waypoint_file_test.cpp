@@ -247,6 +247,37 @@ TEST_F(WaypointFileTest, BigFilesReadTheSameAcrossReadBlocks)
     EXPECT_TRUE(lines() == expectedMatches);
 }
 
+// Small blocks read a file as the program's block does: lines of about a
+// piece's length, ended by LF or CR LF, meet a block's end at every offset
+// over the blocks tried, also with a search; a block asked smaller than the
+// smallest is the smallest.
+TEST_F(WaypointFileTest, SmallReadBlocksReadAsTheProgramsBlock)
+{
+    const size_t lengths[] = {1, 198, 199, 200, 201, 397, 398, 399, 400};
+    std::string file;
+    for (int i = 0; file.size() < 12'000; ++i) {
+        std::string line = std::to_string(i) + " 1 2 " + (i % 5 == 0 ? "Needle " : "Hay ");
+        line.resize(std::max(line.size(), lengths[i % std::size(lengths)]), 'x');
+        file += line + (i / std::size(lengths) % 2 ? "\r\n" : "\n");
+    }
+    const std::string path = write("blocks.way", file);
+    for (const char* search : {static_cast<const char*>(nullptr), "needle", "xx"}) {
+        ASSERT_GT(load_waypoint_file(&list, path.c_str(), search), 0);
+        const std::vector<std::string> expected = lines();
+        free_waypoint_list(&list);
+        std::vector<size_t> blocks = {1};
+        for (size_t block = WAYPOINT_READ_BLOCK_MIN; block < WAYPOINT_READ_BLOCK_MIN + 420; ++block)
+            blocks.push_back(block);
+        for (size_t block : blocks) {
+            SCOPED_TRACE(std::string(search ? search : "all") + ", block " + std::to_string(block));
+            ASSERT_EQ(load_waypoint_file_in_blocks(&list, path.c_str(), search, block),
+                      static_cast<int>(expected.size()));
+            ASSERT_TRUE(lines() == expected);
+            free_waypoint_list(&list);
+        }
+    }
+}
+
 // A saved waypoint lands as one line that reads back to the same place.
 TEST_F(WaypointFileTest, AppendWritesOneLinePerWaypoint)
 {
