@@ -189,9 +189,9 @@ bool cfg_read(CfgStore* store, const std::string& path, std::string* refusal)
         // Blanks before it are trimmed away by the save, so it is dropped
         // after them too, and so is every mark that follows: a second save
         // must write what the first did.
-        for (size_t at = line.find_first_not_of(" \t"); number == 0 && at != std::string::npos &&
+        for (size_t at = line.find_first_not_of(BLANKS); number == 0 && at != std::string::npos &&
                                                           line.compare(at, 3, BYTE_ORDER_MARK) == 0;
-             at = line.find_first_not_of(" \t"))
+             at = line.find_first_not_of(BLANKS))
             line.erase(at, std::strlen(BYTE_ORDER_MARK));
         CfgEntry entry = entry_from_line(line, section, ++number);
         section = entry.section;

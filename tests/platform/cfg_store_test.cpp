@@ -325,6 +325,7 @@ TEST_F(CfgStoreTest, AFileWithAByteOrderMarkIsAFixedPointAfterOneSave)
         {"the mark first", "\xEF\xBB\xBF[main]\nA=1\n", "[main]\nA=1\n"},
         {"blanks before the mark", " \t\xEF\xBB\xBF; note\n[main]\nA=1\n", "; note\n[main]\nA=1\n"},
         {"two marks, a blank before them", " \xEF\xBB\xBF\xEF\xBB\xBF; note\n[main]\nA=1\n", "; note\n[main]\nA=1\n"},
+        {"a vertical tab and a blank before them", "\v \xEF\xBB\xBF\xEF\xBB\xBF; note\n[main]\nA=1\n", "; note\n[main]\nA=1\n"},
         {"a mark on a later line is text", "[main]\n\xEF\xBB\xBF" "A=1\n", "[main]\n\xEF\xBB\xBF" "A=1\n"},
     };
     for (const Case& c : cases) {
