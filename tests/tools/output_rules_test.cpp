@@ -68,9 +68,13 @@ TEST_F(OutputRules, ADeviceAFifoAndAReadOnlyFileAreRefusedAndKept)
     write_file(dir.file("kept"), "not to be replaced\n");
     ASSERT_EQ(chmod(dir.file("kept").c_str(), 0444), 0);
     // The full device (1, 7) made here: a writer that replaced it would
-    // replace only the test's own node, never the host's /dev/full.
-    if (mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "no device node can be made here";
+    // replace only the test's own node, never the host's /dev/full. Where
+    // no node can be made (not root), a link to the host's stands in: such
+    // a user cannot replace a node in /dev.
+    if (mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        ASSERT_NE(geteuid(), 0u);
+        ASSERT_EQ(symlink("/dev/full", dir.file("full").c_str()), 0);
+    }
     // A link to a device is refused as the device is.
     ASSERT_EQ(symlink("full", dir.file("to-full").c_str()), 0);
     struct Case {
@@ -90,7 +94,7 @@ TEST_F(OutputRules, ADeviceAFifoAndAReadOnlyFileAreRefusedAndKept)
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
             struct stat st;
-            ASSERT_EQ(lstat(dir.file("full").c_str(), &st), 0);
+            ASSERT_EQ(stat(dir.file("full").c_str(), &st), 0);
             EXPECT_TRUE(S_ISCHR(st.st_mode));
             ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
             EXPECT_TRUE(S_ISFIFO(st.st_mode));
