@@ -194,22 +194,51 @@ bool make_raster(FuzzBytes* in, const std::string& path, Raster* r)
 }
 
 // The area the raster covers in degrees, as a transform to longitude and
-// latitude finds it; false where there is none (the maker must refuse).
+// latitude finds it; false where there is none (the maker must refuse),
+// measurable false where the transform's pixels are not looked at.
 struct Area {
     double west = 0, east = 0, south = 0, north = 0;
 };
 
-bool area_of(const std::string& path, Area* a)
+// Whether a transform's pixels can be told apart at the coordinates its
+// corners reach: each step of a row or a column at least a hundred-billionth
+// of them, a number of full precision, and corners that are numbers. A
+// raster whose corners fall on one number sends the projection library
+// into endless recursion, so none is looked at; the maker must refuse what
+// fails here (ten times below its own limit, so a rounding at the edge is
+// no finding).
+bool pixels_measurable(GDALDatasetH ds, const double gt[6])
+{
+    const double w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+    const double steps[4] = {gt[1], gt[4], gt[2], gt[5]};
+    double reach = 0.0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double px = (corner & 1) ? w : 0.0, py = (corner & 2) ? h : 0.0;
+        const double x = gt[0] + px * gt[1] + py * gt[2], y = gt[3] + px * gt[4] + py * gt[5];
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        reach = std::max(reach, std::max(std::fabs(x), std::fabs(y)));
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        const double step = std::max(std::fabs(steps[2 * axis]), std::fabs(steps[2 * axis + 1]));
+        if (!std::isnormal(step) || step < 1e-11 * reach) return false;
+    }
+    return true;
+}
+
+bool area_of(const std::string& path, Area* a, bool* measurable)
 {
     Dataset ds;
     ds.h = GDALOpen(path.c_str(), GA_ReadOnly);
     if (!ds.h) return false;
+    double rotation[6];
+    const bool transformed = GDALGetGeoTransform(ds.h, rotation) == CE_None;
+    *measurable = !transformed || pixels_measurable(ds.h, rotation);
+    if (!*measurable) return false;
     char** options = CSLAddString(nullptr, "DST_SRS=EPSG:4326");
     // As the maker looks at a rotated raster: over the whole world, where
     // the area GDAL works out would send the projection library into
     // endless recursion.
-    double rotation[6];
-    if (GDALGetGeoTransform(ds.h, rotation) == CE_None && (rotation[2] != 0.0 || rotation[4] != 0.0))
+    if (transformed && (rotation[2] != 0.0 || rotation[4] != 0.0))
         options = CSLAddString(options, "AREA_OF_INTEREST=-180,-90,180,90");
     void* transformer = GDALCreateGenImgProjTransformer2(ds.h, nullptr, options);
     CSLDestroy(options);
@@ -356,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Area area;
     // A damaged georeference is refused before anything looks for its area
     // (the projection library may never come back from it).
-    const bool covered = raster.finite && area_of(o.input, &area);
+    bool measurable = true;
+    const bool covered = raster.finite && area_of(o.input, &area, &measurable);
     double w = NAN, h = NAN;
     if (covered) size_asked(o, area, raster, &w, &h);
     // A side is rounded once; without a size the width follows the rounded
@@ -369,6 +399,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     const int made = map_make(o, &error);
     VSIUnlink(o.input.c_str());
+    // Pixels that cannot be measured are refused for the georeference.
+    if (!measurable) FUZZ_CHECK(!made && error.find("georeference") != std::string::npos);
     if (!made) {
         FUZZ_CHECK(!error.empty());
         FUZZ_CHECK(error.rfind(o.input + ": ", 0) == 0 || error.rfind(o.output + ": ", 0) == 0);

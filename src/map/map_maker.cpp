@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,49 @@ bool georeference_finite(GDALDatasetH ds)
             !std::isfinite(points[i].dfGCPX) || !std::isfinite(points[i].dfGCPY) || !std::isfinite(points[i].dfGCPZ))
             return false;
     return true;
+}
+
+// A pixel smaller than this share of the coordinates it lies at is one the
+// numbers can barely tell from its neighbour (a damaged or mistyped
+// transform): where a raster's corners fall on one number the projection
+// library recurses until the stack runs out, and a map's calibration could
+// place no such pixel. A millimetre at ten thousand kilometres still passes.
+constexpr double LEAST_PIXEL_SHARE = 1e-10;
+
+std::string number_text(double v)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+// Empty when the transform's pixels have a size a map can be made of,
+// otherwise why they have none. Checked before any transform is made.
+std::string pixel_size_fault(GDALDatasetH ds)
+{
+    double gt[6];
+    if (GDALGetGeoTransform(ds, gt) != CE_None) return "";
+    // A pixel's size along its row and along its column, rotated or not.
+    const double across = std::max(std::fabs(gt[1]), std::fabs(gt[4]));
+    const double down = std::max(std::fabs(gt[2]), std::fabs(gt[5]));
+    const std::string size = number_text(across) + " x " + number_text(down);
+    const double w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+    double reach = 0;
+    for (double px : {0.0, w})
+        for (double py : {0.0, h}) {
+            const double x = gt[0] + px * gt[1] + py * gt[2], y = gt[3] + px * gt[4] + py * gt[5];
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return "its pixels of " + size + " put its corners beyond any number";
+            reach = std::max({reach, std::fabs(x), std::fabs(y)});
+        }
+    const double least = std::min(across, down);
+    if (least == 0.0) return "its pixels have no size (" + size + ")";
+    if (least < DBL_MIN)
+        return "its pixels of " + size + " are too small to measure (less than " + number_text(DBL_MIN) + ")";
+    if (least < LEAST_PIXEL_SHARE * reach)
+        return "its pixels of " + size + " are too small to tell apart at coordinates of " + number_text(reach) +
+               " (a pixel must be at least a ten-billionth of its coordinates)";
+    return "";
 }
 
 bool georeferenced(GDALDatasetH ds)
@@ -423,6 +467,8 @@ int map_make(const MapMakeOptions& o, std::string* error)
                     "needs its world file and .prj beside it)");
     if (!georeference_finite(source.get()))
         return fail("its georeference is damaged: it holds a value that is not a finite number");
+    const std::string pixels = pixel_size_fault(source.get());
+    if (!pixels.empty()) return fail("its georeference can't make a map: " + pixels);
     std::string reason;
     Dataset expanded = expand_palette(source.get(), &reason);
     if (!reason.empty()) return fail(reason);

@@ -271,6 +271,52 @@ TEST_F(MapMake, ARasterTurnedAQuarterBesideThePoleIsMade)
     EXPECT_LT(info.calibration.topLatitude, -88 * 60.0f);
 }
 
+// Pixels too small for their numbers: subnormal ones at the Antarctic
+// pole, and ones below the coordinates' own precision a thousand
+// kilometres from it (the projection library overflowed its stack on both,
+// and the map maker died), or of no size at all. Each is refused before any
+// transform, naming the cause; millimetre pixels ten thousand kilometres
+// from the equator still make a map.
+TEST_F(MapMake, PixelsTooSmallForTheirCoordinatesAreRefused)
+{
+    struct Case {
+        const char* legend;
+        double east, north, metres;
+        std::string message;
+    } cases[] = {
+        {"subnormal at the pole", 8e-320, -8e-174, 3.3e-310,
+         "its pixels of 3.3e-310 x 3.3e-310 are too small to measure"},
+        {"lost in their coordinates", 0, -1e6, 1e-20,
+         "its pixels of 1e-20 x 1e-20 are too small to tell apart at coordinates of 1e+06"},
+        {"no size", 0, -1e6, 0, "its pixels have no size (0 x 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        DrawnRaster tiny = drawn_marks(2, 1, {}, 0);
+        tiny.epsg = 3031;
+        tiny.east = c.east;
+        tiny.north = c.north;
+        tiny.metres = c.metres;
+        ASSERT_TRUE(save_raster(tiny, dir.file("tiny.tif")));
+        ProgramResult r = mapmake({"--width", "120", "--height", "100", dir.file("tiny.tif"), dir.file("tiny.pcx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("tiny.tif: its georeference can't make a map: " + c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("tiny.pcx")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("tiny.ind")));
+    }
+    DrawnRaster fine = drawn_marks(40, 30, {{20, 15}}, 3);
+    fine.epsg = 32733;   // UTM zone 33 south: northings near 10,000 km
+    fine.east = 500000;
+    fine.north = 9900000;
+    fine.metres = 0.001;
+    ASSERT_TRUE(save_raster(fine, dir.file("fine.tif")));
+    ProgramResult r = mapmake({"--width", "80", dir.file("fine.tif"), dir.file("fine.pcx")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    MapInfo info;
+    ASSERT_EQ(map_read_info(dir.file("fine.pcx"), &info), 1);
+    EXPECT_EQ(info.width, 80);
+}
+
 // A map made over an old one on a disk that fills up: the old map and its
 // index stay as they were, nothing half-made is left beside them, and the
 // error names the map and the reason.
