@@ -14,8 +14,6 @@
 
 struct SerialPort;
 
-constexpr const char* ROVAN_VERSION = "1.7";
-
 // The receiver's source while tracking, written by src/shell (Start, Stop,
 // and keeping the source open while tracking runs); src/receiver reads and
 // sends through the port.
