@@ -78,7 +78,6 @@ struct AppContext {
     Settings settings;
     View* views = nullptr;
     View* currentView = nullptr;
-    void* cursorImage = nullptr;
     int16_t mapMarkerDrawn = 0;
     SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
     DecoderReports decoded;
