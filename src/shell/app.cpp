@@ -27,6 +27,7 @@
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
+#include "rovan_version.h"
 
 namespace {
 // The one application record; it lives for the whole run.

@@ -14,8 +14,6 @@
 
 struct SerialPort;
 
-constexpr const char* ROVAN_VERSION = "1.7";
-
 // The receiver's source while tracking, written by src/shell (Start, Stop,
 // and keeping the source open while tracking runs); src/receiver reads and
 // sends through the port.
@@ -80,7 +78,6 @@ struct AppContext {
     Settings settings;
     View* views = nullptr;
     View* currentView = nullptr;
-    void* cursorImage = nullptr;
     int16_t mapMarkerDrawn = 0;
     SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
     DecoderReports decoded;

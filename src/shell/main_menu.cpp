@@ -14,6 +14,7 @@
 #include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
+#include "rovan_version.h"
 
 namespace {
 Menu trackingMenu{{

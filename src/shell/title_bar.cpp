@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
+#include "rovan_version.h"
 
 namespace {
 time_t lastDrawn = -1;

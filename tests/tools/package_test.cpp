@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/app_context.h"
+#include "rovan_version.h"
 #include "support/tool_run.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 
 #include "nav/gpx_convert.h"
 #include "platform/file_replace.h"
+#include "rovan_version.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
             std::fputs(usage(), stdout);
             return 0;
         } else if (arg == "--version") {
-            std::printf("rovan-gpx %s\n", ROVAN_TOOL_VERSION);
+            std::printf("rovan-gpx %s\n", ROVAN_VERSION);
             return 0;
         } else if (arg == "--route" && i + 1 < argc) {
             routeName = argv[++i];
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rovan-gpx: --route goes with import-route only\n");
         return 2;
     }
-    const std::string creator = std::string("rovan-gpx ") + ROVAN_TOOL_VERSION;
+    const std::string creator = std::string("rovan-gpx ") + ROVAN_VERSION;
     int count = 0;
     GpxSkipped skipped;
     std::string error;

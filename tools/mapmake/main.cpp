@@ -8,6 +8,7 @@
 
 #include "map/map_maker.h"
 #include "platform/file_replace.h"
+#include "rovan_version.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
             fputs(USAGE, stdout);
             return 0;
         } else if (a == "--version") {
-            printf("rovan-mapmake %s\n", ROVAN_MAPMAKE_VERSION);
+            printf("rovan-mapmake %s\n", ROVAN_VERSION);
             return 0;
         } else if (a == "-W" || a == "--width" || a == "-H" || a == "--height") {
             if (!value(&v) || !whole_number(v, 1, 1L << 30, &n)) return usage_error(a + " needs a number of pixels");

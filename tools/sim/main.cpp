@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "shell/app_context.h"
 #include "sim/voyage_run.h"
+#include "rovan_version.h"
 
 namespace {
 
