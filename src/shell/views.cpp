@@ -13,9 +13,6 @@
 #include "views/views_register.h"
 
 namespace {
-// The labels must stay in place while the bar shows them.
-FkeyLabels barLabels;
-
 View* view_at(AppContext* ctx, int n)
 {
     View* v = ctx->views;
@@ -94,6 +91,9 @@ void view_cycle_next(AppContext* ctx)
 
 void fkey_bar_update(AppContext* ctx)
 {
+    // The texts are the views' names and constants: they stay in place while
+    // the bar shows them, and the helpers keep the set.
+    FkeyLabels barLabels = {};
     int i = 0;
     if (ctx->fkeyPage == 0) {
         for (View* v = ctx->views; v && i < 7; v = v->next)
