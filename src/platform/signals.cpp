@@ -52,7 +52,8 @@ void on_signal(int signo, siginfo_t* info, void*)
     file_replace_remove_temporaries();
     if (signals.inFault) _exit(1);
     signals.inFault = 1;
-    if (signals.signalHook) signals.signalHook(host_signal_for(signo), host_subcode_for(signo, info ? info->si_code : 0));
+    if (signals.signalHook)
+        signals.signalHook(host_signal_for(signo), host_subcode_for(signo, info ? info->si_code : 0));
     // Returning would run the faulting instruction again.
     _exit(1);
 }

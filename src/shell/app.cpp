@@ -208,7 +208,8 @@ void shutdown(AppContext* ctx, int exitAfter)
     if (!ctx->shell.finalScreenshot.empty()) {
         std::string error;
         if (!gfx_write_png(ctx->shell.finalScreenshot, &error))
-            fprintf(stderr, "rovan: can't write screenshot %s: %s\n", ctx->shell.finalScreenshot.c_str(), error.c_str());
+            fprintf(stderr, "rovan: can't write screenshot %s: %s\n", ctx->shell.finalScreenshot.c_str(),
+                    error.c_str());
     }
     gfx_shutdown(1);
     host_stop();

@@ -55,7 +55,8 @@ void navigate_refresh(AppContext* ctx)
     NavSolution nav;
     compute_navigation(ctx, &fix, &ctx->settings.gotoWaypoint, &nav);
     // Relative to the course over ground; the sine and cosine take any angle.
-    draw_needle(needle_of(ctx), DIAL_RADIUS, DIAL_X, DIAL_Y, static_cast<int>(nav.trueBearing - static_cast<float>(fix.trueCourse)));
+    const int relative = static_cast<int>(nav.trueBearing - static_cast<float>(fix.trueCourse));
+    draw_needle(needle_of(ctx), DIAL_RADIUS, DIAL_X, DIAL_Y, relative);
 
     char course[8], bearing[8], distance[24], ete[16];
     snprintf(course, sizeof course, "%03d\xF8", fix.magneticCourse);
