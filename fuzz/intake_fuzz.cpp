@@ -65,7 +65,6 @@ AppContext* context()
         c->settings.userWaypointsFile = fuzz_file("user.way");
         c->settings.logFile = fuzz_file("record.log");
         register_all_views(c);
-        display_menu_build(c);
         view_select(c, 0);
         return c;
     }();

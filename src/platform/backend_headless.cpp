@@ -36,6 +36,8 @@ struct ScriptState {
     size_t next = 0;
     int64_t waitUntil = -1;
 };
+// The run has one key script, advanced from the loop's calls that take no
+// handle (key_ready, the sleep): this is its one instance.
 ScriptState script;
 
 bool starts_with(const std::string& text, const char* prefix)

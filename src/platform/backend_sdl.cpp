@@ -52,6 +52,8 @@ struct Window {
     uint32_t wakeEvent = 0;
     Waker waker;
 };
+// The one window the platform drives; null without one. The screen and key
+// calls that reach it take no handle, and SDL itself allows one video setup.
 Window* win = nullptr;
 
 void poke_waker()

@@ -13,6 +13,7 @@ struct Loaded {
 
 Loaded& loaded()
 {
+    // The library is loaded once for the process, at the first use.
     static Loaded library;
     return library;
 }

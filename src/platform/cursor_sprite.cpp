@@ -46,6 +46,8 @@ struct CursorState {
     bool visible = false;
     int x = 0, y = 0;       // top-left corner of the cell
 };
+// The one screen has one graphics cursor, driven through calls that take no
+// handle: this is its state.
 CursorState cursor;
 
 // The service installs its own shape before anything needs one.

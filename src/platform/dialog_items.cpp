@@ -28,7 +28,7 @@ constexpr const char* RADIO_DOT[5] = {".XXXXX.", "XXXXXXX", "XXXXXXX", "XXXXXXX"
 
 void plot_pattern(int x, int y, const char* const* rows, int count)
 {
-    gfx_rule(RULE_REPLACE);
+    gfx_rule_set(RULE_REPLACE);
     gfx_color(COLOR_BLACK);
     for (int r = 0; r < count; ++r)
         for (int c = 0; rows[r][c]; ++c)
@@ -113,7 +113,7 @@ void draw_check(const Dialog* d, const DialogItem& item, bool focused)
     int w = check_w(item), h = check_h(item);
     ui_frame(x, y, x + w - 1, y + h - 1, COLOR_BLACK);
     if (item.on) {
-        gfx_rule(RULE_REPLACE);
+        gfx_rule_set(RULE_REPLACE);
         gfx_color(COLOR_BLACK);
         for (int i = 3; i <= w - 4; ++i) {
             int j = i * (h - 1) / (w - 1);

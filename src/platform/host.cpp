@@ -16,15 +16,21 @@
 
 namespace {
 
-HostBackend backend = HostBackend::None;
-HostQuitHook quitHook = nullptr;
-
-// The --clock start: seconds added to the host's wall time.
-time_t clockOffset = 0;
-time_t (*injectedNow)() = nullptr;
-uint32_t (*injectedTicks)() = nullptr;
-bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
-int64_t (*injectedMonotonic)() = nullptr;
+// What the host part keeps: the process runs under one host, and the host's
+// calls (the clock, the sleep, the backend's) take no handle, so this is the
+// one instance of it.
+struct HostState {
+    HostBackend backend = HostBackend::None;
+    HostQuitHook quitHook = nullptr;
+    // The --clock start: seconds added to the host's wall time.
+    time_t clockOffset = 0;
+    // Clocks the tests put in place of the host's.
+    time_t (*injectedNow)() = nullptr;
+    uint32_t (*injectedTicks)() = nullptr;
+    bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
+    int64_t (*injectedMonotonic)() = nullptr;
+};
+HostState host;
 
 bool display_available()
 {
@@ -52,7 +58,7 @@ bool fd_readable(int fd)
 
 // ---- Backends ------------------------------------------------------------
 
-HostBackend host_backend() { return backend; }
+HostBackend host_backend() { return host.backend; }
 
 bool host_start(const HostOptions& options, std::string* error)
 {
@@ -71,51 +77,51 @@ bool host_start(const HostOptions& options, std::string* error)
                                 "; --headless runs without a window";
             return false;
         }
-        backend = HostBackend::Window;
+        host.backend = HostBackend::Window;
     }
-    if (backend != HostBackend::Window) backend = HostBackend::Headless;
+    if (host.backend != HostBackend::Window) host.backend = HostBackend::Headless;
     // Headless, no script is an empty one: the first key read ends the run.
     // In a window a script is optional and the window's keys come as well.
-    if (backend == HostBackend::Headless || !options.keysFile.empty()) key_script_begin(std::move(entries));
+    if (host.backend == HostBackend::Headless || !options.keysFile.empty()) key_script_begin(std::move(entries));
     return true;
 }
 
 void host_stop()
 {
-    if (backend == HostBackend::Window) sdl_backend_stop();
+    if (host.backend == HostBackend::Window) sdl_backend_stop();
     key_script_stop();
-    backend = HostBackend::None;
+    host.backend = HostBackend::None;
 }
 
-bool host_is_headless() { return backend != HostBackend::Window; }
+bool host_is_headless() { return host.backend != HostBackend::Window; }
 
 void host_present()
 {
-    if (backend == HostBackend::Window) sdl_backend_present(false);
+    if (host.backend == HostBackend::Window) sdl_backend_present(false);
 }
 
 void host_set_title(const std::string& title)
 {
-    if (backend == HostBackend::Window) sdl_backend_set_title(title);
+    if (host.backend == HostBackend::Window) sdl_backend_set_title(title);
 }
 
 bool host_window_geometry(int* scale, int* x, int* y)
 {
-    return backend == HostBackend::Window && sdl_backend_geometry(scale, x, y);
+    return host.backend == HostBackend::Window && sdl_backend_geometry(scale, x, y);
 }
 
-void host_set_quit_hook(HostQuitHook hook) { quitHook = hook; }
+void host_set_quit_hook(HostQuitHook hook) { host.quitHook = hook; }
 
 bool host_run_quit_hook()
 {
-    if (!quitHook) return false;
-    quitHook();
+    if (!host.quitHook) return false;
+    host.quitHook();
     return true;
 }
 
 void host_pump_events()
 {
-    if (backend != HostBackend::Window) return;
+    if (host.backend != HostBackend::Window) return;
     sdl_backend_pump();
     if (sdl_backend_take_quit() && !host_run_quit_hook()) key_queue_push(KEY_ESC);
 }
@@ -139,7 +145,7 @@ WaitResult host_wait(int receiverFd, int timeoutMs)
         }
         slice = std::min<int64_t>(slice, 24 * 3600 * 1000);
 
-        if (backend == HostBackend::Window) {
+        if (host.backend == HostBackend::Window) {
             sdl_backend_present(false);
             sdl_backend_sleep(receiverFd, static_cast<int>(slice));
         } else {
@@ -153,8 +159,8 @@ WaitResult host_wait(int receiverFd, int timeoutMs)
 
 time_t host_time()
 {
-    if (injectedNow) return injectedNow();
-    return time(nullptr) + clockOffset;
+    if (host.injectedNow) return host.injectedNow();
+    return time(nullptr) + host.clockOffset;
 }
 
 void host_local_time(time_t t, struct tm* out) { localtime_r(&t, out); }
@@ -180,7 +186,7 @@ bool host_clock_start_at(const std::string& localTime)
     const time_t start = mktime(&local);
     // mktime moves 31 April on to 1 May; such a date is refused.
     if (start == static_cast<time_t>(-1) || local.tm_mday != day || local.tm_mon != month - 1) return false;
-    clockOffset = start - time(nullptr);
+    host.clockOffset = start - time(nullptr);
     return true;
 }
 
@@ -193,7 +199,7 @@ int64_t host_monotonic_ms()
 
 int host_ms_to_next_second()
 {
-    if (injectedNow) return 1000;
+    if (host.injectedNow) return 1000;
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     return 1000 - static_cast<int>(now.tv_nsec / 1000000);
@@ -203,7 +209,7 @@ namespace {
 // The monotonic clock in ns: the kernel's, or the one a test put in its place.
 int64_t monotonic_ns(clockid_t clock)
 {
-    if (injectedMonotonic) return injectedMonotonic();
+    if (host.injectedMonotonic) return host.injectedMonotonic();
     struct timespec now {};
     clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
@@ -212,7 +218,7 @@ int64_t monotonic_ns(clockid_t clock)
 
 uint32_t host_ticks()
 {
-    if (injectedTicks) return injectedTicks();
+    if (host.injectedTicks) return host.injectedTicks();
     // 18.2 ticks a second; the count wraps as the palmtop's does. A tick is
     // 55 ms, so the kernel's coarse clock (a few ms, and cheaper to read for
     // every satellite sentence) is fine enough.
@@ -222,7 +228,7 @@ uint32_t host_ticks()
 
 int64_t host_monotonic_ns() { return monotonic_ns(CLOCK_MONOTONIC); }
 
-void host_monotonic_inject(int64_t (*now)()) { injectedMonotonic = now; }
+void host_monotonic_inject(int64_t (*now)()) { host.injectedMonotonic = now; }
 
 void host_sleep_ns(int64_t ns)
 {
@@ -233,8 +239,8 @@ void host_sleep_ns(int64_t ns)
 
 void host_clock_inject(time_t (*now)(), uint32_t (*ticks)())
 {
-    injectedNow = now;
-    injectedTicks = ticks;
+    host.injectedNow = now;
+    host.injectedTicks = ticks;
 }
 
 int host_utc_offset_minutes(time_t t)
@@ -244,18 +250,18 @@ int host_utc_offset_minutes(time_t t)
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error)) { injectedSetClock = setClock; }
+void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error)) { host.injectedSetClock = setClock; }
 
 bool host_set_clock(time_t utc, std::string* error)
 {
-    if (injectedSetClock) return injectedSetClock(utc, error);
+    if (host.injectedSetClock) return host.injectedSetClock(utc, error);
     const struct timespec value {utc, 0};
     if (clock_settime(CLOCK_REALTIME, &value) != 0) {
         if (error) *error = std::strerror(errno);
         return false;
     }
     // The host clock is right now; a --clock start no longer applies.
-    clockOffset = 0;
+    host.clockOffset = 0;
     return true;
 }
 

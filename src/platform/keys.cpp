@@ -56,9 +56,15 @@ constexpr NamedKey kNamedKeys[] = {
     {"Delete", KEY_DELETE},
 };
 
-std::deque<int> keyQueue;
-// Counts that order the pointer events among the keys (pointer.cpp).
-uint64_t keysPushed = 0, keysTaken = 0;
+// The keys waiting for the program. The backends and the key script push
+// and the loop takes through calls without a handle, and the process has one
+// keyboard: this is its one queue.
+struct KeyQueue {
+    std::deque<int> keys;
+    // Counts that order the pointer events among the keys (pointer.cpp).
+    uint64_t pushed = 0, taken = 0;
+};
+KeyQueue queue;
 
 int scan_of_letter(char c)
 {
@@ -111,18 +117,18 @@ int key_code_for_name(const std::string& name)
 
 void key_queue_push(int key)
 {
-    keyQueue.push_back(key);
-    ++keysPushed;
+    queue.keys.push_back(key);
+    ++queue.pushed;
 }
 void key_queue_clear()
 {
-    keysTaken += keyQueue.size();
-    keyQueue.clear();
+    queue.taken += queue.keys.size();
+    queue.keys.clear();
     pointer_queue_clear();
 }
-bool key_queue_waiting() { return !keyQueue.empty() || pointer_queue_waiting(); }
-uint64_t key_queue_pushed() { return keysPushed; }
-uint64_t key_queue_taken() { return keysTaken; }
+bool key_queue_waiting() { return !queue.keys.empty() || pointer_queue_waiting(); }
+uint64_t key_queue_pushed() { return queue.pushed; }
+uint64_t key_queue_taken() { return queue.taken; }
 
 bool key_ready()
 {
@@ -140,10 +146,10 @@ int key_read()
         // next key: they were meant for the screen as it stood.
         const bool ready = key_ready();
         pointer_drop_due();
-        if (ready && !keyQueue.empty()) {
-            const int key = keyQueue.front();
-            keyQueue.pop_front();
-            ++keysTaken;
+        if (ready && !queue.keys.empty()) {
+            const int key = queue.keys.front();
+            queue.keys.pop_front();
+            ++queue.taken;
             return key;
         }
         if (ready) continue;

@@ -16,6 +16,8 @@ struct QueuedPointer {
     PointerEvent event;
     uint64_t keysBefore;   // keys pushed before this event
 };
+// The one pointer's events, pushed by the backends and the key script and
+// taken by the loop through calls that take no handle.
 std::deque<QueuedPointer> pointerQueue;
 }  // namespace
 

@@ -147,7 +147,12 @@ void gfx_shutdown(int) {}
 
 void gfx_color(int color) { screen.color = color & 1; }
 int gfx_get_color() { return screen.color; }
-void gfx_rule(int rule) { screen.rule = rule; }
+int gfx_rule_set(int rule)
+{
+    int previous = screen.rule;
+    screen.rule = rule;
+    return previous;
+}
 int gfx_get_rule() { return screen.rule; }
 void gfx_line_style(uint16_t pattern) { screen.lineStyle = pattern; }
 

@@ -39,7 +39,9 @@ void gfx_shutdown(int mode);
 
 void gfx_color(int color);
 int gfx_get_color();
-void gfx_rule(int rule);   // the platform setter; the shell's gfx_rule_set remembers
+// The one setter of the write rule: returns the rule in force before, so a
+// caller that draws with its own rule can put the previous one back.
+int gfx_rule_set(int rule);
 int gfx_get_rule();
 void gfx_line_style(uint16_t pattern);   // bit 15 first; 0xFFFF solid
 

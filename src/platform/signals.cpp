@@ -19,25 +19,29 @@ constexpr int kHandledSignals[] = {SIGABRT, SIGFPE, SIGILL, SIGINT, SIGSEGV, SIG
 // Signals that ask the program to end: recorded, and acted on by the loop.
 bool is_request(int signo) { return signo == SIGINT || signo == SIGTERM || signo == SIGHUP; }
 
-HostSignalHook signalHook = nullptr;
-int wakePipe[2] = {-1, -1};
-volatile sig_atomic_t pendingSignal = 0;
-volatile sig_atomic_t inFault = 0;
-bool installed = false;
-std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
-
-// A stack overflow is a segment violation too; its handler needs a stack of
-// its own to run on.
-alignas(16) char faultStack[64 * 1024];
+// What the handlers and the loop share. A signal handler is called with no
+// data of its own, so it can reach only a static: this is the one.
+struct SignalState {
+    HostSignalHook signalHook = nullptr;
+    int wakePipe[2] = {-1, -1};
+    volatile sig_atomic_t pendingSignal = 0;
+    volatile sig_atomic_t inFault = 0;
+    bool installed = false;
+    std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
+    // A stack overflow is a segment violation too; its handler needs a stack
+    // of its own to run on.
+    alignas(16) char faultStack[64 * 1024];
+};
+SignalState signals;
 
 void on_signal(int signo, siginfo_t* info, void*)
 {
     if (is_request(signo)) {
         const int savedErrno = errno;
-        pendingSignal = signo;
-        if (wakePipe[1] >= 0) {
+        signals.pendingSignal = signo;
+        if (signals.wakePipe[1] >= 0) {
             const char byte = 's';
-            ssize_t ignored = write(wakePipe[1], &byte, 1);
+            ssize_t ignored = write(signals.wakePipe[1], &byte, 1);
             (void)ignored;
         }
         errno = savedErrno;
@@ -46,21 +50,22 @@ void on_signal(int signo, siginfo_t* info, void*)
     // A second fault while the orderly end runs: give up at once. A file
     // being written when the fault struck is no file to keep.
     file_replace_remove_temporaries();
-    if (inFault) _exit(1);
-    inFault = 1;
-    if (signalHook) signalHook(host_signal_for(signo), host_subcode_for(signo, info ? info->si_code : 0));
+    if (signals.inFault) _exit(1);
+    signals.inFault = 1;
+    if (signals.signalHook)
+        signals.signalHook(host_signal_for(signo), host_subcode_for(signo, info ? info->si_code : 0));
     // Returning would run the faulting instruction again.
     _exit(1);
 }
 
 void open_wake_pipe()
 {
-    if (wakePipe[0] >= 0) return;
-    if (pipe(wakePipe) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
+    if (signals.wakePipe[0] >= 0) return;
+    if (pipe(signals.wakePipe) != 0) {
+        signals.wakePipe[0] = signals.wakePipe[1] = -1;
         return;
     }
-    for (int fd : wakePipe) {
+    for (int fd : signals.wakePipe) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
@@ -99,12 +104,12 @@ HostSubcode host_subcode_for(int signo, int siCode)
 void host_install_signals(HostSignalHook hook)
 {
     open_wake_pipe();
-    signalHook = hook;
-    inFault = 0;
+    signals.signalHook = hook;
+    signals.inFault = 0;
 
     stack_t altStack{};
-    altStack.ss_sp = faultStack;
-    altStack.ss_size = sizeof faultStack;
+    altStack.ss_sp = signals.faultStack;
+    altStack.ss_size = sizeof signals.faultStack;
     sigaltstack(&altStack, nullptr);
 
     for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
@@ -118,42 +123,42 @@ void host_install_signals(HostSignalHook hook)
             // NODEFER lets a fault inside the hook reach the re-entry guard
             // instead of killing the process with the signal.
             action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-        sigaction(signo, &action, installed ? nullptr : &previousActions[i]);
+        sigaction(signo, &action, signals.installed ? nullptr : &signals.previousActions[i]);
     }
     // A reader of the fix summaries that goes away must not end the program
     // before it has saved its settings: the write fails instead.
     signal(SIGPIPE, SIG_IGN);
-    installed = true;
+    signals.installed = true;
 }
 
 void host_uninstall_signals()
 {
-    if (!installed) return;
+    if (!signals.installed) return;
     for (size_t i = 0; i < std::size(kHandledSignals); ++i)
-        sigaction(kHandledSignals[i], &previousActions[i], nullptr);
-    installed = false;
-    signalHook = nullptr;
-    pendingSignal = 0;
+        sigaction(kHandledSignals[i], &signals.previousActions[i], nullptr);
+    signals.installed = false;
+    signals.signalHook = nullptr;
+    signals.pendingSignal = 0;
     signal_drain_wake();
 }
 
-int signal_wake_fd() { return wakePipe[0]; }
+int signal_wake_fd() { return signals.wakePipe[0]; }
 
 void signal_drain_wake()
 {
-    if (wakePipe[0] < 0) return;
+    if (signals.wakePipe[0] < 0) return;
     char buffer[64];
-    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
+    while (read(signals.wakePipe[0], buffer, sizeof buffer) > 0) {
     }
 }
 
-bool signal_pending() { return pendingSignal != 0; }
+bool signal_pending() { return signals.pendingSignal != 0; }
 
 void host_check_signals()
 {
     signal_drain_wake();
-    const int signo = pendingSignal;
+    const int signo = signals.pendingSignal;
     if (signo == 0) return;
-    pendingSignal = 0;
-    if (signalHook) signalHook(host_signal_for(signo), HostSubcode::Unknown);
+    signals.pendingSignal = 0;
+    if (signals.signalHook) signals.signalHook(host_signal_for(signo), HostSubcode::Unknown);
 }

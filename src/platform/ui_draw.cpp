@@ -9,7 +9,7 @@ UiDrawState::UiDrawState() : color(gfx_get_color()), rule(gfx_get_rule()), font(
 UiDrawState::~UiDrawState()
 {
     gfx_font(font);
-    gfx_rule(rule);
+    gfx_rule_set(rule);
     gfx_color(color);
 }
 
@@ -53,7 +53,7 @@ void ui_frame(int x1, int y1, int x2, int y2, int color)
 
 void ui_dotted_frame(int x1, int y1, int x2, int y2, int color)
 {
-    gfx_rule(RULE_REPLACE);
+    gfx_rule_set(RULE_REPLACE);
     gfx_color(color);
     for (int x = x1; x <= x2; x += 2) {
         gfx_point(x, y1);
@@ -68,7 +68,7 @@ void ui_dotted_frame(int x1, int y1, int x2, int y2, int color)
 void ui_text(int x, int y, const std::string& text, int color)
 {
     if (text.empty()) return;
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_color(color);
     gfx_text(x, y, text.c_str());
 }

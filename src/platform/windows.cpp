@@ -61,7 +61,7 @@ void win_close(Window* win)
     Rect r = on_screen(win);
     if (!r.empty() && !win->under.empty()) {
         UiDrawState saved;
-        gfx_rule(RULE_REPLACE);
+        gfx_rule_set(RULE_REPLACE);
         gfx_put_image(r.x1, r.y1, win->under.data());
     }
     win->under.clear();

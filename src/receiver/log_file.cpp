@@ -18,7 +18,6 @@
 #include "platform/ui.h"
 #include "receiver/sentence_table.h"
 #include "shell/app_context.h"
-#include "shell/main_menu.h"
 #include "shell/title_bar.h"
 #include "shell/views.h"
 
@@ -201,7 +200,6 @@ void recording_toggle(AppContext* ctx)
             msg_box("Error", text.c_str(), "Ok");
         }
     }
-    menu_recording_label_set(ctx->logs.record ? "Disable Log &Recording" : "Enable Log &Recording");
     fkey_bar_update(ctx);
     title_bar_update(ctx, 1);
 }
@@ -226,7 +224,6 @@ void playback_toggle(AppContext* ctx)
         }
     }
     if (ctx->logs.playback) ctx->logs.playbackLastTime = 0;
-    menu_playback_label_set(ctx->logs.playback ? "Disable Log &Playback" : "Enable Log &Playback");
     title_bar_update(ctx, 1);
 }
 

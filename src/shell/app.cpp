@@ -30,13 +30,10 @@
 #include "rovan_version.h"
 
 namespace {
-// The one application record; it lives for the whole run.
+// The one application record; it lives for the whole run. The host's quit
+// hook is a plain function with no data of its own, so it reaches the record
+// here; every other part is handed a pointer to it.
 AppContext context;
-// What the host's command line adds to the orderly end.
-std::string finalScreenshot;
-bool shuttingDown = false;
-// A fault during start-up must not write a half-read configuration back.
-bool startedUp = false;
 
 void quit_from_host() { shutdown(&context, 1); }
 
@@ -170,7 +167,8 @@ void start_up(AppContext* ctx, int argc, char** argv)
     // The file picker changes the current folder while it browses: a
     // relative name is the starting folder's.
     std::error_code ignored;
-    if (!options.screenshot.empty()) finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
+    if (!options.screenshot.empty())
+        ctx->shell.finalScreenshot = std::filesystem::absolute(options.screenshot, ignored).string();
 
     screen_metrics_take(ctx);
     ctx->line.write = ctx->line.buffer;
@@ -181,25 +179,25 @@ void start_up(AppContext* ctx, int argc, char** argv)
 
 
     register_all_views(ctx);
-    display_menu_build(ctx);
     view_select(ctx, 0);
-    startedUp = true;
+    ctx->shell.startedUp = true;
 }
 }  // namespace
 
 void shutdown(AppContext* ctx, int exitAfter)
 {
     // A signal during the orderly end must not start it again.
-    if (shuttingDown) {
+    if (ctx->shell.shuttingDown) {
         if (exitAfter) exit(0);
         return;
     }
-    shuttingDown = true;
+    ctx->shell.shuttingDown = true;
     if (ctx->running) tracking_toggle(ctx);
     if (ctx->logs.record) recording_toggle(ctx);
     if (ctx->logs.raw) fflush(ctx->logs.raw);
     std::string saveError;
-    bool saved = !startedUp || config_save(ctx, &saveError);
+    // A fault during start-up must not write a half-read configuration back.
+    bool saved = !ctx->shell.startedUp || config_save(ctx, &saveError);
     // A window user never sees standard error: the user's own end shows the
     // failure first. A closed window or a used-up key script closes the box
     // instead of ending again; a signal's end does not wait for a key.
@@ -208,10 +206,11 @@ void shutdown(AppContext* ctx, int exitAfter)
         std::string text = "Can't save settings|" + saveError;
         msg_box("Error", text.c_str(), "Ok");
     }
-    if (!finalScreenshot.empty()) {
+    if (!ctx->shell.finalScreenshot.empty()) {
         std::string error;
-        if (!gfx_write_png(finalScreenshot, &error))
-            fprintf(stderr, "rovan: can't write screenshot %s: %s\n", finalScreenshot.c_str(), error.c_str());
+        if (!gfx_write_png(ctx->shell.finalScreenshot, &error))
+            fprintf(stderr, "rovan: can't write screenshot %s: %s\n", ctx->shell.finalScreenshot.c_str(),
+                    error.c_str());
     }
     gfx_shutdown(1);
     host_stop();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "platform/cfg_store.h"
@@ -58,6 +59,14 @@ struct DecoderReports {
     ChannelQuality channelQuality;
 };
 
+// What the shell's own loop keeps between passes and for the orderly end.
+struct ShellRun {
+    time_t titleDrawn = -1;              // the second the title line shows; -1 = not drawn yet
+    std::string finalScreenshot;         // --screenshot: written at the orderly end
+    bool shuttingDown = false;           // the orderly end has begun: a signal must not start it again
+    bool startedUp = false;              // start-up is done: the settings are whole and may be saved
+};
+
 struct AppContext {
     ReceiverLink receiver;
     ReceiverLine line;
@@ -87,4 +96,5 @@ struct AppContext {
     CfgStore configStore;
     bool printSummary = false;           // --print-summary: fix summary lines also to stdout
     bool configUnreadable = false;       // the settings file exists but could not be read: keep it
+    ShellRun shell;
 };

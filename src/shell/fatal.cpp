@@ -7,6 +7,8 @@
 #include "shell/app.h"
 
 namespace {
+// The record the fatal handlers end with. They run from a signal hook, which
+// is called with no data of its own, so the record is reached from here.
 AppContext* fatalContext = nullptr;
 
 struct SignalName {

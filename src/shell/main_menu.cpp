@@ -17,46 +17,92 @@
 #include "rovan_version.h"
 
 namespace {
-Menu trackingMenu{{
-    {"&Start", 0, MENU_START_STOP, nullptr},
-    {"Enable Log &Recording", 0, MENU_RECORDING, nullptr},
-    {"Enable Log &Playback", 0, MENU_PLAYBACK, nullptr},
-}};
-Menu displayMenu;
-Menu waypointsMenu{{
-    {"&Pick...", 0, MENU_PICK_WAYPOINT, nullptr},
-    {"&Save...", 0, MENU_SAVE_WAYPOINT, nullptr},
-    {"&Distance...", 0, MENU_DISTANCE, nullptr},
-    {"&List...", 0, MENU_LIST, nullptr},
-    {"&Goto...", 0, MENU_GOTO, nullptr},
-}};
-Menu settingsMenu{{
-    {"&Last Location...", 0, MENU_LAST_LOCATION, nullptr},
-    {"&Units...", 0, MENU_UNITS, nullptr},
-    {"&Files...", 0, MENU_FILES, nullptr},
-    {"&Comm...", 0, MENU_COMM, nullptr},
-    {"&Map...", 0, MENU_MAP, nullptr},
-    {"M&isc...", 0, MENU_MISC, nullptr},
-}};
-Menu helpMenu{{
-    {"&Keys...", 0, MENU_KEYS, nullptr},
-    {"&About...", 0, MENU_ABOUT, nullptr},
-}};
-Menu menuBar{{
-    {"&Tracking", 0, 0, &trackingMenu},
-    {"&Display", 0, 0, &displayMenu},
-    {"&Waypoints", 0, 0, &waypointsMenu},
-    {"&Settings", 0, 0, &settingsMenu},
-    {"&Quit", 0, MENU_QUIT, nullptr},
-    {"&Help", 0, 0, &helpMenu},
-}};
+const char* tracking_label(const AppContext* ctx) { return ctx->running ? "&Stop" : "&Start"; }
+const char* recording_label(const AppContext* ctx)
+{
+    return ctx->logs.record ? "Disable Log &Recording" : "Enable Log &Recording";
+}
+const char* playback_label(const AppContext* ctx)
+{
+    return ctx->logs.playback ? "Disable Log &Playback" : "Enable Log &Playback";
+}
+
+void quit(AppContext* ctx) { shutdown(ctx, 1); }
+void pick_waypoint(AppContext* ctx)
+{
+    // Whatever was chosen, the map looks again and route following restarts.
+    select_waypoint_dialog(ctx, &ctx->settings.gotoWaypoint);
+    ctx->gotoChanged = 1;
+    ctx->proximityArmed = 1;
+    view_redraw(ctx);
+}
+void save_waypoint(AppContext* ctx) { waypoint_save_dialog(ctx, &ctx->fix); }
+void distance(AppContext* ctx) { great_circle_distance_dialog(ctx); }
+void list_waypoints(AppContext* ctx) { waypoint_list_dialog(ctx); }
+void go_to(AppContext* ctx)
+{
+    if (goto_waypoint(ctx)) display_update(ctx);
+}
+
+const MenuRow TRACKING_ROWS[] = {
+    {"&Start", tracking_toggle, tracking_label},
+    {"Enable Log &Recording", recording_toggle, recording_label},
+    {"Enable Log &Playback", playback_toggle, playback_label},
+};
+const MenuRow WAYPOINTS_ROWS[] = {
+    {"&Pick...", pick_waypoint},   {"&Save...", save_waypoint}, {"&Distance...", distance},
+    {"&List...", list_waypoints}, {"&Goto...", go_to},
+};
+const MenuRow SETTINGS_ROWS[] = {
+    {"&Last Location...", last_location_dialog}, {"&Units...", units_dialog}, {"&Files...", files_dialog},
+    {"&Comm...", comm_dialog},                   {"&Map...", map_settings_dialog}, {"M&isc...", misc_dialog},
+};
+const MenuRow HELP_ROWS[] = {
+    {"&Keys...", keys_page},
+    {"&About...", about_box},
+};
+const MenuRow QUIT_ROW = {"&Quit", quit};
+
+MenuItem item_of(const AppContext* ctx, const MenuRow& row, MainMenu* menu)
+{
+    MenuItem item;
+    item.label = row.labelNow ? row.labelNow(ctx) : row.label;
+    item.command = MENU_ROW_BASE + static_cast<int>(menu->actions.size());
+    menu->actions.push_back(row.action);
+    return item;
+}
+
+template <size_t N>
+void fill(const AppContext* ctx, Menu* pulldown, const MenuRow (&rows)[N], MainMenu* menu)
+{
+    for (const MenuRow& row : rows) pulldown->items.push_back(item_of(ctx, row, menu));
+}
 }  // namespace
 
-Menu* main_menu_display_pulldown() { return &displayMenu; }
-
-void menu_tracking_label_set(const char* label) { trackingMenu.items[0].label = label; }
-void menu_recording_label_set(const char* label) { trackingMenu.items[1].label = label; }
-void menu_playback_label_set(const char* label) { trackingMenu.items[2].label = label; }
+void main_menu_build(const AppContext* ctx, MainMenu* menu)
+{
+    *menu = MainMenu{};
+    fill(ctx, &menu->tracking, TRACKING_ROWS, menu);
+    int i = 0;
+    for (const View* v = ctx->views; v; v = v->next, ++i) {
+        MenuItem item;
+        item.label = v->menuLabel;
+        item.command = MENU_VIEW_BASE + i;
+        menu->display.items.push_back(item);
+    }
+    menu->display.visible = i;
+    fill(ctx, &menu->waypoints, WAYPOINTS_ROWS, menu);
+    fill(ctx, &menu->settings, SETTINGS_ROWS, menu);
+    fill(ctx, &menu->help, HELP_ROWS, menu);
+    menu->bar.items = {
+        {"&Tracking", 0, 0, &menu->tracking},
+        {"&Display", 0, 0, &menu->display},
+        {"&Waypoints", 0, 0, &menu->waypoints},
+        {"&Settings", 0, 0, &menu->settings},
+        item_of(ctx, QUIT_ROW, menu),
+        {"&Help", 0, 0, &menu->help},
+    };
+}
 
 void about_box(AppContext*)
 {
@@ -71,39 +117,16 @@ void menu_main(AppContext* ctx)
 {
     int savedRule = gfx_rule_set(RULE_TEXT);
     int savedCursor = cursor_state_set(CURSOR_HIDE);
-    int command = menu_run(&menuBar, 10, 10);
+    MainMenu menu;
+    main_menu_build(ctx, &menu);
+    int command = menu_run(&menu.bar, 10, 10);
     if (command >= MENU_VIEW_BASE && command < MENU_VIEW_END) {
         view_select(ctx, command - MENU_VIEW_BASE);
         return;
     }
-    switch (command) {
-    case MENU_QUIT: shutdown(ctx, 1); break;
-    case MENU_START_STOP: tracking_toggle(ctx); break;
-    case MENU_RECORDING: recording_toggle(ctx); break;
-    case MENU_PLAYBACK: playback_toggle(ctx); break;
-    case MENU_ABOUT: about_box(ctx); break;
-    case MENU_KEYS: keys_page(ctx); break;
-    case MENU_UNITS: units_dialog(ctx); break;
-    case MENU_LAST_LOCATION: last_location_dialog(ctx); break;
-    case MENU_FILES: files_dialog(ctx); break;
-    case MENU_MISC: misc_dialog(ctx); break;
-    case MENU_COMM: comm_dialog(ctx); break;
-    case MENU_MAP: map_settings_dialog(ctx); break;
-    case MENU_PICK_WAYPOINT:
-        // Whatever was chosen, the map looks again and route following restarts.
-        select_waypoint_dialog(ctx, &ctx->settings.gotoWaypoint);
-        ctx->gotoChanged = 1;
-        ctx->proximityArmed = 1;
-        view_redraw(ctx);
-        break;
-    case MENU_SAVE_WAYPOINT: waypoint_save_dialog(ctx, &ctx->fix); break;
-    case MENU_DISTANCE: great_circle_distance_dialog(ctx); break;
-    case MENU_LIST: waypoint_list_dialog(ctx); break;
-    case MENU_GOTO:
-        if (goto_waypoint(ctx)) display_update(ctx);
-        break;
-    default: break;   // the menu was left with Esc
-    }
+    // A negative value: the menu was left with Esc.
+    const size_t row = static_cast<size_t>(command - MENU_ROW_BASE);
+    if (command >= MENU_ROW_BASE && row < menu.actions.size()) menu.actions[row](ctx);
     cursor_state_set(savedCursor);
     gfx_rule_set(savedRule);
 }

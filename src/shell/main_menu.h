@@ -1,42 +1,35 @@
 // The main menu bar: every command that has no key of its own.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui.h"
 
 struct AppContext;
 
-// Command values of the menu tree.
-enum MenuCommand {
-    MENU_QUIT = 0,
-    MENU_START_STOP = 1,
-    MENU_UNITS = 2,
-    MENU_LAST_LOCATION = 3,
-    MENU_FILES = 4,
-    MENU_SAVE_WAYPOINT = 5,
-    MENU_PICK_WAYPOINT = 6,
-    MENU_RECORDING = 7,
-    MENU_MISC = 8,
-    MENU_PLAYBACK = 9,
-    MENU_ABOUT = 10,
-    MENU_COMM = 11,
-    MENU_DISTANCE = 12,
-    MENU_MAP = 13,
-    MENU_LIST = 14,
-    MENU_GOTO = 15,
-    MENU_VIEW_BASE = 16,
-    // The views take 16 and up; the commands the host adds come after them.
-    MENU_VIEW_END = 64,
-    MENU_KEYS = 64,
+// The Display pull-down's commands: view n is MENU_VIEW_BASE + n.
+constexpr int MENU_VIEW_BASE = 16;
+constexpr int MENU_VIEW_END = 64;
+
+// One row of a pull-down: what it says ('&' before its hot letter) and the
+// command it runs, written once here. A row whose text follows a state (Start
+// or Stop, Enable or Disable) names it through labelNow.
+struct MenuRow {
+    const char* label;
+    void (*action)(AppContext*);
+    const char* (*labelNow)(const AppContext*) = nullptr;
 };
+
+// The bar as the menu kit runs it, built from the rows, the record's view
+// list and the states the labels follow; actions[c - MENU_ROW_BASE] is the
+// command of row value c.
+struct MainMenu {
+    Menu bar, tracking, display, waypoints, settings, help;
+    std::vector<void (*)(AppContext*)> actions;
+};
+constexpr int MENU_ROW_BASE = MENU_VIEW_END;
+void main_menu_build(const AppContext* ctx, MainMenu* menu);
 
 // Runs the menu at (10, 10) and then the chosen command.
 void menu_main(AppContext* ctx);
 void about_box(AppContext* ctx);
-
-// The Display pull-down, filled from the view list at start-up.
-Menu* main_menu_display_pulldown();
-
-// The three Tracking labels that follow the states they name.
-void menu_tracking_label_set(const char* label);    // "&Start" / "&Stop"
-void menu_recording_label_set(const char* label);   // "Enable Log &Recording" / "Disable Log &Recording"
-void menu_playback_label_set(const char* label);    // "Enable Log &Playback" / "Disable Log &Playback"

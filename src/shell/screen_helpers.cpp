@@ -6,45 +6,46 @@
 #include "shell/app_context.h"
 
 namespace {
-int cursorState = 0;
-int cursorLastX = -1, cursorLastY = -1;
-FkeyLabels currentLabels = {};
-int ruleInForce = 0;
-int gridCellWidth = 8, gridCellHeight = 13;
-
-// State a stepped dialog keeps between calls: what to give back when it ends.
-struct StepState {
-    FkeyLabels savedLabels = {};
-    int savedCursor = 0;
+// What the helpers keep between calls. The kit drives one screen with one
+// cursor and one key bar, and its callers (views, dialogs, the map) hold no
+// handle to pass, so this is the one instance of it.
+struct HelperState {
+    int cursorState = 0;
+    int cursorLastX = -1, cursorLastY = -1;
+    FkeyLabels labels = {};               // the one holder of the bar's labels
+    int gridCellWidth = 8, gridCellHeight = 13;
+    // A stepped dialog's: what to give back when it ends.
+    FkeyLabels stepSavedLabels = {};
+    int stepSavedCursor = 0;
 };
-StepState stepState;
+HelperState helpers;
 }  // namespace
 
 int cursor_state_set(int code)
 {
     gfx_cursor_service(code);
-    int previous = cursorState;
-    cursorState = code;
+    int previous = helpers.cursorState;
+    helpers.cursorState = code;
     return previous;
 }
 
 void cursor_move(int x, int y)
 {
-    if (x == cursorLastX && y == cursorLastY && (x != 0 || y != 0)) return;
-    cursorLastX = x;
-    cursorLastY = y;
+    if (x == helpers.cursorLastX && y == helpers.cursorLastY && (x != 0 || y != 0)) return;
+    helpers.cursorLastX = x;
+    helpers.cursorLastY = y;
     gfx_cursor_service(CURSOR_MOVE, nullptr, x, y);
 }
 
 FkeyLabels fkey_labels_set(const FkeyLabels& labels)
 {
-    FkeyLabels previous = currentLabels;
-    currentLabels = labels;
-    fkey_bar_draw(currentLabels.data());
+    FkeyLabels previous = helpers.labels;
+    helpers.labels = labels;
+    fkey_bar_draw(helpers.labels.data());
     return previous;
 }
 
-FkeyLabels fkey_labels_current() { return currentLabels; }
+FkeyLabels fkey_labels_current() { return helpers.labels; }
 
 static void dialog_open_centred(DialogSpec* setup)
 {
@@ -66,8 +67,8 @@ int dialog_run_modal(DialogSpec* setup)
 int dialog_run_step(DialogSpec* setup, int* key)
 {
     if (*key == 0) {
-        stepState.savedCursor = cursor_state_set(CURSOR_HIDE);
-        stepState.savedLabels = fkey_labels_set(setup->labels);
+        helpers.stepSavedCursor = cursor_state_set(CURSOR_HIDE);
+        helpers.stepSavedLabels = fkey_labels_set(setup->labels);
         dialog_open_centred(setup);
     }
     for (;;) {
@@ -77,8 +78,8 @@ int dialog_run_step(DialogSpec* setup, int* key)
         int result = dlg_input(setup->dialog, input);
         if (result == DLG_HANDLED) continue;
         if (result == DLG_OK || result == DLG_CANCEL || result == 0 || result == 1) {
-            fkey_labels_set(stepState.savedLabels);
-            cursor_state_set(stepState.savedCursor);
+            fkey_labels_set(helpers.stepSavedLabels);
+            cursor_state_set(helpers.stepSavedCursor);
         }
         return result;
     }
@@ -108,24 +109,16 @@ void draw_circle(int r, int cx, int cy)
     }
 }
 
-int gfx_rule_set(int rule)
-{
-    int previous = ruleInForce;
-    ruleInForce = rule;
-    gfx_rule(rule);
-    return previous;
-}
-
 void text_grid_font(int font)
 {
     gfx_font(font);
-    gridCellWidth = gfx_text_width(" ");
-    gridCellHeight = gfx_font_height() + 5;
+    helpers.gridCellWidth = gfx_text_width(" ");
+    helpers.gridCellHeight = gfx_font_height() + 5;
 }
 
 void text_grid_put(int column, int row, const char* text)
 {
-    gfx_text(column * gridCellWidth, row * gridCellHeight + 11, text);
+    gfx_text(column * helpers.gridCellWidth, row * helpers.gridCellHeight + 11, text);
 }
 
 void text_grid_list(int font, const TextGridEntry* entries)

@@ -1,6 +1,6 @@
 // Small screen helpers shared by views and dialogs: the graphics-cursor
 // state, the function-key label swap, the two dialog runners, the circle,
-// the remembering rule setter and the text grid.
+// and the text grid.
 #pragma once
 
 #include <array>
@@ -15,8 +15,8 @@ int cursor_state_set(int code);
 // Moves the cursor; repeated positions are skipped, except (0, 0).
 void cursor_move(int x, int y);
 
-// Draws the ten labels and keeps them as the current set (pointers: a label
-// text must stay in place while shown). Returns the set current before.
+// Draws the ten labels and keeps them as the current set, the one record of
+// what the bar shows (pointers: a label text must stay in place while shown). Returns the set current before.
 FkeyLabels fkey_labels_set(const FkeyLabels& labels);
 FkeyLabels fkey_labels_current();
 
@@ -38,9 +38,6 @@ int dialog_run_modal(DialogSpec* setup);
 int dialog_run_step(DialogSpec* setup, int* key);
 
 void draw_circle(int r, int cx, int cy);
-
-// Sets the write rule and returns the rule set before (initially 0).
-int gfx_rule_set(int rule);
 
 // The text grid of the data views: cells of the width of " " and the
 // font's height + 5, rows counted from just below the title line.

@@ -10,8 +10,6 @@
 #include "rovan_version.h"
 
 namespace {
-time_t lastDrawn = -1;
-
 const char MONTH_NAMES[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 std::string date_text(const struct tm& t, int format)
@@ -94,8 +92,8 @@ void title_bar_update(AppContext* ctx, int force)
 {
     std::string left = title_text(ctx);
     time_t now = host_time();
-    if (now == lastDrawn && !force) return;
-    lastDrawn = now;
+    if (now == ctx->shell.titleDrawn && !force) return;
+    ctx->shell.titleDrawn = now;
     // The window's title follows at the title bar's own pace, not per sentence.
     host_set_title(window_title(ctx));
     struct tm local;

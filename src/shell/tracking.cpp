@@ -11,7 +11,6 @@
 #include "receiver/intake.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
-#include "shell/main_menu.h"
 #include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
@@ -114,7 +113,6 @@ bool start(AppContext* ctx)
     }
     view_redraw(ctx);
     if (link.lost) status_say(ctx, receiver_lost_text(link.device, reason));
-    menu_tracking_label_set("&Stop");
     ctx->fix.acceptedLatitude = 0.0f;
     ctx->fix.acceptedLongitude = 0.0f;
     return true;
@@ -133,7 +131,6 @@ void stop(AppContext* ctx)
         ctx->settings.lastLatitude = fix.latitude;
         ctx->settings.lastLongitude = fix.longitude;
     }
-    menu_tracking_label_set("&Start");
     ctx->mapMarkerDrawn = 0;
     ctx->decoded.skySetComplete = 0;
     ctx->decoded.astralSeen = 0;

@@ -6,16 +6,12 @@
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
-#include "shell/main_menu.h"
 #include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 #include "shell/title_bar.h"
 #include "views/views_register.h"
 
 namespace {
-// The labels must stay in place while the bar shows them.
-FkeyLabels barLabels;
-
 View* view_at(AppContext* ctx, int n)
 {
     View* v = ctx->views;
@@ -30,20 +26,6 @@ void register_view(AppContext* ctx, ViewRegisterFn registerFunction)
     view->flags = registerFunction(ctx, view);
     view->next = ctx->views;
     ctx->views = view;
-}
-
-void display_menu_build(AppContext* ctx)
-{
-    Menu* display = main_menu_display_pulldown();
-    display->items.clear();
-    int i = 0;
-    for (View* v = ctx->views; v; v = v->next, ++i) {
-        MenuItem item;
-        item.label = v->menuLabel;
-        item.command = MENU_VIEW_BASE + i;
-        display->items.push_back(item);
-    }
-    display->visible = i;
 }
 
 int16_t view_redraw(AppContext* ctx)
@@ -94,6 +76,9 @@ void view_cycle_next(AppContext* ctx)
 
 void fkey_bar_update(AppContext* ctx)
 {
+    // The texts are the views' names and constants: they stay in place while
+    // the bar shows them, and the helpers keep the set.
+    FkeyLabels barLabels = {};
     int i = 0;
     if (ctx->fkeyPage == 0) {
         for (View* v = ctx->views; v && i < 7; v = v->next)

@@ -11,8 +11,6 @@ void register_view(AppContext* ctx, ViewRegisterFn registerFunction);
 // The six views, in the order the program registers them (Time first,
 // Location last).
 void register_all_views(AppContext* ctx);
-// Fills the Display pull-down: one item per view, command 16 + position.
-void display_menu_build(AppContext* ctx);
 
 int16_t view_select(AppContext* ctx, int n);
 int16_t view_redraw(AppContext* ctx);

@@ -6,34 +6,42 @@
 
 #include <cstring>
 
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "views/views_register.h"
 
 namespace {
 // The list's state survives view changes; each activation starts it afresh.
-int16_t scrollTop = 0, scrollBottom = 0, nextRow = 0;
+// The record lives in the view's privateData.
+struct MonitorState {
+    int16_t scrollTop, scrollBottom, nextRow;
+};
+MonitorState* state_of(AppContext* ctx) { return static_cast<MonitorState*>(ctx->currentView->privateData); }
+
 char pendingSent[100] = {};
 // A note made while Start opens the source outlives the redraw that follows.
 char pendingNote[100] = {};
 
 void monitor_print_line(AppContext* ctx, const char* text)
 {
+    MonitorState* s = state_of(ctx);
     int h = ctx->lineHeight;
-    if (nextRow >= scrollBottom) {
-        gfx_scroll_region(SCROLL_UP, h, COLOR_WHITE, 0, scrollTop, SCREEN_WIDTH - 1, scrollBottom);
-        nextRow = static_cast<int16_t>(scrollBottom - h);
+    if (s->nextRow >= s->scrollBottom) {
+        gfx_scroll_region(SCROLL_UP, h, COLOR_WHITE, 0, s->scrollTop, SCREEN_WIDTH - 1, s->scrollBottom);
+        s->nextRow = static_cast<int16_t>(s->scrollBottom - h);
     }
-    gfx_text(0, nextRow, text);
-    nextRow = static_cast<int16_t>(nextRow + h);
+    gfx_text(0, s->nextRow, text);
+    s->nextRow = static_cast<int16_t>(s->nextRow + h);
 }
 
 int16_t monitor_draw(AppContext* ctx)
 {
+    MonitorState* s = state_of(ctx);
     int h = ctx->lineHeight;
-    scrollTop = static_cast<int16_t>(2 * h - h / 2);
-    scrollBottom = static_cast<int16_t>(SCREEN_HEIGHT - 3 * h - h / 2);
-    nextRow = scrollTop;
+    s->scrollTop = static_cast<int16_t>(2 * h - h / 2);
+    s->scrollBottom = static_cast<int16_t>(SCREEN_HEIGHT - 3 * h - h / 2);
+    s->nextRow = s->scrollTop;
     pendingSent[0] = '\0';
     return 1;
 }
@@ -71,5 +79,6 @@ int16_t monitor_view_register(AppContext*, View* view)
     strcpy(view->menuLabel, "&Monitor");
     view->draw = monitor_draw;
     view->refresh = monitor_refresh;
+    view->privateData = mem_calloc(1, sizeof(MonitorState));
     return VIEW_NO_CYCLE;
 }

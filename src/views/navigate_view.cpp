@@ -11,6 +11,7 @@
 
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
@@ -25,8 +26,7 @@ const TextGridEntry LABELS[] = {
     {3, 7, "Altitude"},   {30, 7, "ETE"},         {0, 0, nullptr},
 };
 
-// The tip of the needle on screen, relative to the centre; (0, 0) = none.
-int needleDx = 0, needleDy = 0;
+NeedleState* needle_of(AppContext* ctx) { return static_cast<NeedleState*>(ctx->currentView->privateData); }
 
 bool has_goto(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
 
@@ -39,7 +39,7 @@ int16_t navigate_draw(AppContext* ctx)
         return 0;
     }
     draw_circle(DIAL_RADIUS, DIAL_X, DIAL_Y);
-    draw_needle(0, 0, 0, 0);
+    draw_needle(needle_of(ctx), 0, 0, 0, 0);
     text_grid_list(FONT_NUMBERS, LABELS);
     text_grid_font(FONT_LARGE);
     const std::string& name = ctx->settings.gotoWaypoint.name;
@@ -55,7 +55,8 @@ void navigate_refresh(AppContext* ctx)
     NavSolution nav;
     compute_navigation(ctx, &fix, &ctx->settings.gotoWaypoint, &nav);
     // Relative to the course over ground; the sine and cosine take any angle.
-    draw_needle(DIAL_RADIUS, DIAL_X, DIAL_Y, static_cast<int>(nav.trueBearing - static_cast<float>(fix.trueCourse)));
+    const int relative = static_cast<int>(nav.trueBearing - static_cast<float>(fix.trueCourse));
+    draw_needle(needle_of(ctx), DIAL_RADIUS, DIAL_X, DIAL_Y, relative);
 
     char course[8], bearing[8], distance[24], ete[16];
     snprintf(course, sizeof course, "%03d\xF8", fix.magneticCourse);
@@ -70,10 +71,10 @@ void navigate_refresh(AppContext* ctx)
 }
 }  // namespace
 
-void draw_needle(int length, int cx, int cy, int angle)
+void draw_needle(NeedleState* needle, int length, int cx, int cy, int angle)
 {
     if (length == 0) {
-        needleDx = needleDy = 0;
+        needle->dx = needle->dy = 0;
         return;
     }
     // The rule in force, whoever set it, comes back afterwards.
@@ -82,10 +83,10 @@ void draw_needle(int length, int cx, int cy, int angle)
     float a = static_cast<float>((angle - 90) * std::numbers::pi / 180.0);
     int dx = static_cast<int>(std::cos(a) * length);
     int dy = static_cast<int>(std::sin(a) * length);
-    if (needleDx != 0 || needleDy != 0) gfx_line(cx, cy, cx + needleDx, cy + needleDy);
+    if (needle->dx != 0 || needle->dy != 0) gfx_line(cx, cy, cx + needle->dx, cy + needle->dy);
     gfx_line(cx, cy, cx + dx, cy + dy);
-    needleDx = dx;
-    needleDy = dy;
+    needle->dx = dx;
+    needle->dy = dy;
     gfx_rule_set(savedRule);
 }
 
@@ -97,5 +98,6 @@ int16_t navigate_view_register(AppContext*, View* view)
     view->draw = navigate_draw;
     view->refresh = navigate_refresh;
     view->maySelect = navigate_may_select;
+    view->privateData = mem_calloc(1, sizeof(NeedleState));
     return VIEW_SHOWS_READOUTS;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
@@ -17,8 +18,12 @@ namespace {
 const char* const EXTRA_KEYS[] = {"Sync", nullptr};
 const KeyHelp KEYS_HELP[] = {{"F6 Sync", "set the system clock from the next fix"}, {nullptr, nullptr}};
 
-time_t lastShownSystem = 0;
-bool syncRequested = false;
+// The view's own state; the record lives in the view's privateData.
+struct TimeState {
+    time_t lastShownSystem;   // the system second shown last; 0 = draw it again
+    bool syncRequested;       // Sync pressed: set the clock from the next dated fix
+};
+TimeState* state_of(AppContext* ctx) { return static_cast<TimeState*>(ctx->currentView->privateData); }
 
 // Days from 1970-01-01 to a civil date: plain date arithmetic, no time zone.
 long days_from_civil(long y, unsigned m, unsigned d)
@@ -41,29 +46,30 @@ std::string calendar_text(const struct tm& t)
     return buf;
 }
 
-int16_t time_draw(AppContext*)
+int16_t time_draw(AppContext* ctx)
 {
-    lastShownSystem = 0;
+    state_of(ctx)->lastShownSystem = 0;
     const TextGridEntry labels[] = {{18, 2, "GPS"}, {17, 6, "System"}, {0, 0, nullptr}};
     text_grid_list(FONT_NUMBERS, labels);
     return 1;
 }
 
-void time_idle(AppContext*)
+void time_idle(AppContext* ctx)
 {
+    TimeState* s = state_of(ctx);
     time_t now = host_time();
-    if (now == lastShownSystem) return;
-    lastShownSystem = now;
+    if (now == s->lastShownSystem) return;
+    s->lastShownSystem = now;
     struct tm local;
     host_local_time(now, &local);
     text_grid_font(FONT_NUMBERS);
     text_grid_put(8, 7, calendar_text(local).c_str());
 }
 
-int16_t time_key(AppContext*, int key)
+int16_t time_key(AppContext* ctx, int key)
 {
     if (key != 0xFF00) return 0;
-    syncRequested = true;
+    state_of(ctx)->syncRequested = true;
     return 1;
 }
 
@@ -82,7 +88,8 @@ void time_refresh(AppContext* ctx)
     struct tm local;
     gmtime_r(&localSeconds, &local);
 
-    if (syncRequested) {
+    TimeState* state = state_of(ctx);
+    if (state->syncRequested) {
         if (!ctx->logs.playback) {
             std::string error;
             if (!host_set_clock(utcSeconds, &error)) {
@@ -90,8 +97,8 @@ void time_refresh(AppContext* ctx)
                 msg_box("Error", text.c_str(), "Ok");
             }
         }
-        syncRequested = false;
-        lastShownSystem = 0;
+        state->syncRequested = false;
+        state->lastShownSystem = 0;
     }
     text_grid_font(FONT_NUMBERS);
     text_grid_put(8, 3, calendar_text(local).c_str());
@@ -110,5 +117,6 @@ int16_t time_view_register(AppContext*, View* view)
     view->key = time_key;
     view->keysHelp = KEYS_HELP;
     view->idle = time_idle;
+    view->privateData = mem_calloc(1, sizeof(TimeState));
     return VIEW_NO_FKEY;
 }

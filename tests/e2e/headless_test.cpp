@@ -50,7 +50,7 @@ void draw_expected_title(const std::string& view, const std::string& status = ""
     gfx_init(1);
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, 9, COLOR_BLACK);
     gfx_color(COLOR_WHITE);
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_font(FONT_SMALL);
     std::string left = "ROVAN 1.7 - " + view + "  Sats: 0 " + status;
     gfx_text(0, 1, left.c_str());

@@ -86,7 +86,7 @@ void draw_expected_title(const std::string& view)
 {
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, 9, COLOR_BLACK);
     gfx_color(COLOR_WHITE);
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_font(FONT_SMALL);
     gfx_text(0, 1, ("ROVAN 1.7 - " + view + "  Sats: 0 ").c_str());
     std::string clock = " 12/21/26  9:05 am";

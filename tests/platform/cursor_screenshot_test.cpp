@@ -63,7 +63,7 @@ protected:
         // Something on the screen, and the cursor over part of it.
         gfx_fill_rect(0, 0, 639, 9, COLOR_BLACK);
         gfx_color(COLOR_WHITE);
-        gfx_rule(RULE_TEXT);
+        gfx_rule_set(RULE_TEXT);
         gfx_text(0, 1, "ROVAN 1.7 - Location  Sats: 0");
         gfx_color(COLOR_BLACK);
         gfx_line(0, 199, 639, 100);

@@ -38,7 +38,7 @@ protected:
     static void scribble(int x1, int y1, int x2, int y2)
     {
         gfx_color(COLOR_BLACK);
-        gfx_rule(RULE_REPLACE);
+        gfx_rule_set(RULE_REPLACE);
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x)
                 if ((x * 7 + y * 3) % 5 == 0 || x == y) gfx_point(x, y);
@@ -77,7 +77,7 @@ TEST_F(ScreenTest, PointWriteRules)
         SCOPED_TRACE(c.legend);
         paint(10, 10, 10, 10, c.before);
         gfx_color(c.color);
-        gfx_rule(c.rule);
+        gfx_rule_set(c.rule);
         gfx_point(10, 10);
         EXPECT_EQ(gfx_pixel(10, 10), c.after);
     }
@@ -108,7 +108,7 @@ TEST_F(ScreenTest, TextCellsUnderEachRule)
             SCOPED_TRACE(std::string(c.legend) + ", font " + std::to_string(w) + "x" + std::to_string(h));
             paint(0, 0, 99, 39, c.background);
             gfx_color(c.color);
-            gfx_rule(c.rule);
+            gfx_rule_set(c.rule);
             gfx_text(20, 10, " \xDB");
             EXPECT_EQ(black_in(20, 10, 20 + w - 1, 10 + h - 1), c.spaceCell * w * h);
             EXPECT_EQ(black_in(20 + w, 10, 20 + 2 * w - 1, 10 + h - 1), c.blockCell * w * h);
@@ -154,7 +154,7 @@ TEST_F(ScreenTest, ClippingAtEveryEdge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         gfx_init(0);
-        gfx_rule(RULE_TEXT);
+        gfx_rule_set(RULE_TEXT);
         c.draw();
         EXPECT_EQ(black_on_screen(), c.black);
     }
@@ -211,7 +211,7 @@ TEST_F(ScreenTest, FillLeavesColourOneAndReplaceRule)
         SCOPED_TRACE(fill);
         paint(0, 0, 639, 199, !fill);
         gfx_color(COLOR_WHITE);
-        gfx_rule(RULE_XOR);
+        gfx_rule_set(RULE_XOR);
         gfx_fill_rect(30, 20, 10, 5, fill);   // corners in either order
         EXPECT_EQ(black_in(10, 5, 30, 20), fill * 21 * 16);
         EXPECT_EQ(black_on_screen(), (fill ? 21 * 16 : 128000 - 21 * 16));
@@ -245,7 +245,7 @@ TEST_F(ScreenTest, ImageRoundTripWithEachRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         paint(100, 50, 140, 80, c.background);
-        gfx_rule(c.rule);
+        gfx_rule_set(c.rule);
         gfx_put_image(110, 60, image.data());
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 13; ++x)
@@ -257,7 +257,7 @@ TEST_F(ScreenTest, ImageRoundTripWithEachRule)
     gfx_init(0);
     scribble(100, 50, 140, 80);
     std::vector<uint8_t> before = screen();
-    gfx_rule(RULE_XOR);
+    gfx_rule_set(RULE_XOR);
     gfx_put_image(105, 55, image.data());
     gfx_put_image(105, 55, image.data());
     EXPECT_EQ(screen(), before);
@@ -367,13 +367,13 @@ TEST_F(ScreenTest, DrawingLog)
     std::vector<uint8_t> image = black_image(3, 2);
     gfx_log_enable(true);
     gfx_color(COLOR_WHITE);
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_text(0, 1, "ROVAN 1.7");
     gfx_font(FONT_NUMBERS);
     gfx_text(48, 24, "N 33");
     gfx_fill_rect(0, 0, 639, 9, 1);
     gfx_point(3, 4);
-    gfx_rule(RULE_XOR);
+    gfx_rule_set(RULE_XOR);
     gfx_line(1, 2, 3, 4);
     gfx_rect(5, 6, 7, 8);
     gfx_put_image(9, 10, image.data());
@@ -399,7 +399,7 @@ TEST(ScreenFarCoordinates, LinesAndOutlinesFarOffTheScreenStayCheap)
 {
     gfx_init(1);
     gfx_color(COLOR_BLACK);
-    gfx_rule(RULE_REPLACE);
+    gfx_rule_set(RULE_REPLACE);
     gfx_line(-2000000000, 5, 100, 5);            // a course line to a point far off the map
     gfx_line(INT_MIN, 0, INT_MAX, 0);
     gfx_rect(-1000000000, 20, 1000000000, 30);
@@ -429,7 +429,7 @@ TEST_F(ScreenTest, WideImagesClippedAtEitherSideKeepEveryPixelUnderEachRule)
             gfx_init(0);
             scribble(0, 0, SCREEN_WIDTH - 1, 9);
             std::vector<uint8_t> before = screen();
-            gfx_rule(rule);
+            gfx_rule_set(rule);
             gfx_put_image(x, 4, image.data());
             for (int y = 0; y < 10; ++y)
                 for (int sx = 0; sx < SCREEN_WIDTH; ++sx) {

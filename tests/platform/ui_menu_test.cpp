@@ -90,7 +90,7 @@ TEST_F(UiMenuTest, EverythingUnderTheMenuComesBack)
 {
     scribble();
     std::vector<uint8_t> before = screen();
-    gfx_rule(RULE_XOR);
+    gfx_rule_set(RULE_XOR);
     gfx_font(FONT_NUMBERS);
     keys({key_code_for_char('t'), KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_DOWN, KEY_ENTER});
     EXPECT_EQ(menu_run(&bar, 10, 10), 17);

@@ -12,6 +12,7 @@
 
 #include "platform/cfg_store.h"
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "receiver/receiver_init.h"
 #include "receiver/rx_support.h"
@@ -95,6 +96,7 @@ TEST_F(HostTimeZone, SyncAsksForTheFixesUtc)
             AppContext ctx;
             View view = {};
             time_view_register(&ctx, &view);
+            ctx.currentView = &view;
             ctx.settings.timezoneMinutes = -300;   // not the host's zone in any case
             ctx.settings.flags = static_cast<int16_t>(flags);
             ctx.fix.year = 2026;
@@ -107,6 +109,7 @@ TEST_F(HostTimeZone, SyncAsksForTheFixesUtc)
             askedFor = 0;
             view.refresh(&ctx);
             EXPECT_EQ(askedFor, december_evening());
+            mem_free(view.privateData);
         }
     }
 }

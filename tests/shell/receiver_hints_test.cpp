@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/keys.h"
 #include "platform/receiver_source.h"
 #include "platform/screen.h"
@@ -208,4 +209,5 @@ TEST_F(ReceiverHints, BytesForTheReceiverAreDroppedOffASerialDevice)
     EXPECT_EQ(drawn("Not sent: udp://:"), 1);
     serial_close(ctx.receiver.port);
     ctx.receiver.port = nullptr;
+    mem_free(monitor.privateData);
 }

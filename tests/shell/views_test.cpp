@@ -30,7 +30,6 @@ void register_six(AppContext* ctx, const TempDir& dir)
     ctx->settings.mapFile = dir.file("area.pcx");
     write_area_map(ctx->settings.mapFile);
     register_all_views(ctx);
-    display_menu_build(ctx);
 }
 
 // Test views record what the shell does to them.
@@ -133,7 +132,9 @@ TEST_F(ViewList, SixViewsGiveTheBarAndTheDisplayMenu)
     EXPECT_STREQ(ctx->currentView->title, "Location");
     EXPECT_EQ(bar(), (std::vector<std::string>{"Locate", "Nav", "Map", "Sat", "Monitor", "", "", "SaveWay", "Start", ""}));
 
-    Menu* display = main_menu_display_pulldown();
+    MainMenu menu;
+    main_menu_build(ctx, &menu);
+    Menu* display = &menu.display;
     ASSERT_EQ(display->items.size(), 6u);
     const char* labels[] = {"&Location", "&Navigate", "&Map", "&Satellites", "&Monitor", "&Time"};
     for (int i = 0; i < 6; ++i) {

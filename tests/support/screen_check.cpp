@@ -55,7 +55,7 @@ void capture_box() { boxScreen.assign(gfx_framebuffer(), gfx_framebuffer() + SCR
     gfx_init(0);
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, 9, COLOR_BLACK);
     gfx_color(COLOR_WHITE);
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_font(FONT_SMALL);
     gfx_text(0, 1, left.c_str());
     gfx_color(COLOR_BLACK);
@@ -68,7 +68,7 @@ int text_difference(const Picture& shot, int x, int y, int font, int color, cons
     gfx_init(1);
     gfx_font(font);
     gfx_color(color);
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_text(x, y, text.c_str());
     const int width = gfx_text_width(text.c_str()), height = gfx_font_height();
     int differ = 0;

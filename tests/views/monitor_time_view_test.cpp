@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "views/monitor_view.h"
+#include "platform/memory.h"
 #include "views/views_register.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct ViewFixture : ::testing::Test {
     {
         gfx_init(1);
         ctx.lineHeight = 8;
+        ctx.currentView = &view;   // as the shell has it while it calls the view
         gfx_log_enable(true);
         gfx_log_clear();
     }
@@ -36,6 +38,7 @@ struct ViewFixture : ::testing::Test {
     {
         gfx_log_enable(false);
         host_clock_inject(nullptr, nullptr);
+        mem_free(view.privateData);
     }
     AppContext ctx;
     View view = {};

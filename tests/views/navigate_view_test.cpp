@@ -11,6 +11,7 @@
 #include "nav/coordinates.h"
 #include "nav/waypoint_file.h"
 #include "platform/keys.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "views/navigate_view.h"
@@ -31,7 +32,11 @@ protected:
         gfx_log_clear();
         gfx_log_enable(true);
     }
-    void TearDown() override { gfx_log_enable(false); }
+    void TearDown() override
+    {
+        gfx_log_enable(false);
+        mem_free(view.privateData);
+    }
 
     std::vector<std::string> logged(const std::string& prefix) const
     {
@@ -61,6 +66,8 @@ protected:
     }
     std::unique_ptr<AppContext> ctx = std::make_unique<AppContext>();
     View view{};
+    // The view's own needle, which its draw forgets.
+    NeedleState* needle() { return static_cast<NeedleState*>(view.privateData); }
 };
 
 TEST_F(NavigateView, RecordValues)
@@ -138,9 +145,9 @@ TEST_F(NavigateView, NeedleTipRelativeToTheCourse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        draw_needle(0, 0, 0, 0);
+        draw_needle(needle(), 0, 0, 0, 0);
         gfx_log_clear();
-        draw_needle(65, 320, 100, c.angle);
+        draw_needle(needle(), 65, 320, 100, c.angle);
         std::vector<std::string> lines = logged("line ");
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], "line 320 100 " + std::to_string(320 + c.dx) + " " + std::to_string(100 + c.dy) + " c1 r3");
@@ -149,12 +156,12 @@ TEST_F(NavigateView, NeedleTipRelativeToTheCourse)
 
 TEST_F(NavigateView, NeedleReplacesItselfByExclusiveOr)
 {
-    gfx_rule(RULE_TEXT);
-    draw_needle(0, 0, 0, 0);
-    draw_needle(65, 320, 100, 0);
+    gfx_rule_set(RULE_TEXT);
+    draw_needle(needle(), 0, 0, 0, 0);
+    draw_needle(needle(), 65, 320, 100, 0);
     EXPECT_EQ(gfx_pixel(320, 60), 1);
     gfx_log_clear();
-    draw_needle(65, 320, 100, 90);
+    draw_needle(needle(), 65, 320, 100, 90);
     // The old needle drawn again, then the new one; the rule is given back.
     EXPECT_EQ(logged("line "), (std::vector<std::string>{"line 320 100 320 35 c1 r3", "line 320 100 385 100 c1 r3"}));
     EXPECT_EQ(gfx_get_rule(), RULE_TEXT);
@@ -165,7 +172,7 @@ TEST_F(NavigateView, NeedleReplacesItselfByExclusiveOr)
     ctx->settings.gotoWaypoint.name = "Target";
     view.draw(ctx.get());
     gfx_log_clear();
-    draw_needle(65, 320, 100, 0);
+    draw_needle(needle(), 65, 320, 100, 0);
     EXPECT_EQ(logged("line ").size(), 1u);
 }
 

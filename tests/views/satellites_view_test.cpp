@@ -123,9 +123,9 @@ bool shows(int x, int y, const char* text, int color)
     int rule = gfx_get_rule(), oldColor = gfx_get_color(), font = gfx_get_font();
     gfx_font(FONT_SMALL);
     gfx_color(color);
-    gfx_rule(RULE_TEXT);
+    gfx_rule_set(RULE_TEXT);
     gfx_text(x, y, text);
-    gfx_rule(rule);
+    gfx_rule_set(rule);
     gfx_color(oldColor);
     gfx_font(font);
     return gfx_get_image(x, y, x + width - 1, y + 7) == before;
