@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iterator>
 
-#include "nav/waypoint_dialogs.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -27,6 +26,7 @@
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
+#include "views/waypoint_dialogs.h"
 
 namespace {
 // The one application record; it lives for the whole run.

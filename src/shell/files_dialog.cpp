@@ -3,13 +3,13 @@
 #include <iterator>
 #include <string>
 
-#include "map/map_view.h"
 #include "platform/keys.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/file_picker.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "views/map_view.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "map/map_view.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "views/map_view.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "map/map_view.h"
 #include "map/pcx_fixture.h"
-#include "map/trails_overlay.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "support/program_run.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
 
 class MapViewFixture : public ::testing::Test {

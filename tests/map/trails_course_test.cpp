@@ -12,19 +12,19 @@
 #include <utility>
 #include <vector>
 
-#include "map/course_panel.h"
-#include "map/map_calibration.h"
-#include "map/map_view.h"
 #include "map/map_view_fixture.h"
 #include "map/pcx_map.h"
-#include "map/trails_overlay.h"
+#include "pcx_fixture.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "support/program_run.h"
+#include "views/course_panel.h"
+#include "views/map_calibration.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
-#include "pcx_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Calibrating a map in the Map view: the points, their dialog, saving, the
 // readout. Messages are shown here; the arithmetic only gives reasons.
-#include "map/map_calibration.h"
+#include "views/map_calibration.h"
 
 #include <iterator>
 

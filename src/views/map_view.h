@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "map/map_types.h"
-#include "map/map_calibration.h"
-#include "map/map_cursor_mode.h"
 #include "map/pcx_map.h"
+#include "views/map_calibration.h"
+#include "views/map_cursor_mode.h"
 
 struct AppContext;
 struct TrailPoint;

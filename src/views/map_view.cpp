@@ -5,16 +5,12 @@
 // the map, or on "+" and "-", another calibrated map of the same folder is
 // opened (map_selection.cpp). Cursor mode (map_cursor_mode.cpp) frees the
 // marker to read positions, save a waypoint there, or calibrate the map.
-#include "map/map_view.h"
+#include "views/map_view.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "map/course_panel.h"
-#include "map/map_index_kept.h"
 #include "map/pcx_map.h"
-#include "map/position_cursor.h"
-#include "map/trails_overlay.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/pointer.h"
@@ -23,6 +19,10 @@
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
+#include "views/course_panel.h"
+#include "views/map_index_kept.h"
+#include "views/position_cursor.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
 
 namespace {

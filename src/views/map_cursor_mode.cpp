@@ -2,20 +2,20 @@
 // jump about the map and save a waypoint where it stands; layered on it,
 // calibration mode places the two reference points, inverts, indexes and
 // saves the map.
-#include "map/map_cursor_mode.h"
+#include "views/map_cursor_mode.h"
 
-#include "map/course_panel.h"
-#include "map/map_calibration.h"
-#include "map/map_index_kept.h"
-#include "map/map_view.h"
 #include "map/pcx_map.h"
-#include "map/trails_overlay.h"
-#include "nav/waypoint_dialogs.h"
 #include "platform/keys.h"
 #include "shell/app_context.h"
 #include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
+#include "views/course_panel.h"
+#include "views/map_calibration.h"
+#include "views/map_index_kept.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
+#include "views/waypoint_dialogs.h"
 
 namespace {
 const FkeyLabels CURSOR_LABELS = {"SaveWay", "", "", "", "", "", "", "", "", "Done"};
