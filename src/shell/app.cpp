@@ -71,8 +71,7 @@ const ShellKey SHELL_KEYS[] = {
 
 void dispatch_key(AppContext* ctx, int key)
 {
-    View* view = ctx->currentView;
-    if (view->key && view->key(ctx, key)) return;
+    if (view_key(ctx, key)) return;
     for (const ShellKey& binding : SHELL_KEYS) {
         if (key >= binding.first && key <= binding.last) {
             binding.action(ctx, key);

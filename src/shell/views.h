@@ -14,6 +14,13 @@ void register_all_views(AppContext* ctx);
 // Fills the Display pull-down: one item per view, command 16 + position.
 void display_menu_build(AppContext* ctx);
 
+// The current view's key and click callbacks, followed by what they asked
+// of the shell; non-zero = taken.
+int16_t view_key(AppContext* ctx, int key);
+int16_t view_click(AppContext* ctx, const PointerEvent& event);
+// Acts on what the view's callbacks asked (ViewRequests) and clears it.
+void view_requests_apply(AppContext* ctx);
+
 int16_t view_select(AppContext* ctx, int n);
 int16_t view_redraw(AppContext* ctx);
 void fkey_bar_update(AppContext* ctx);

@@ -7,9 +7,7 @@
 #include "map/pcx_map.h"
 #include "platform/keys.h"
 #include "shell/app_context.h"
-#include "shell/readouts.h"
 #include "shell/screen_helpers.h"
-#include "shell/views.h"
 #include "views/course_panel.h"
 #include "views/map_calibration.h"
 #include "views/map_index_kept.h"
@@ -18,6 +16,13 @@
 #include "views/waypoint_dialogs.h"
 
 namespace {
+// The status line is the shell's: the view asks for it blanked.
+void status_line_blank(AppContext* ctx)
+{
+    ctx->viewRequests.statusLine = true;
+    ctx->viewRequests.statusText.clear();
+}
+
 const FkeyLabels CURSOR_LABELS = {"SaveWay", "", "", "", "", "", "", "", "", "Done"};
 const FkeyLabels CALIBRATION_LABELS = {"Point 1", "Point 2", "", "Invert", "", "", "", "Index", "Save", "Done"};
 
@@ -49,7 +54,7 @@ const CursorJump CURSOR_JUMPS[] = {
 void readout_refresh(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    cursor_readout_draw(ctx, s->cursor, s->calibrating);
+    cursor_readout_show(ctx, s->cursor, s->calibrating);
     if (!map_goto_set(ctx) || s->calibrating) return;
     MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
     GpsFix fix;
@@ -75,7 +80,8 @@ void cursor_follow(AppContext* ctx)
 void cursor_mode_leave(AppContext* ctx)
 {
     set_cursor_mode(ctx, 0);
-    fkey_bar_update(ctx);
+    // The bar shows the views' labels again.
+    ctx->viewRequests.fkeyBar = true;
 }
 
 }  // namespace
@@ -175,13 +181,13 @@ void set_cursor_mode(AppContext* ctx, int on)
         s->cursorMode = 1;
         ctx->fixSummaryOn = 0;
         s->cursor = s->live;
-        status_line_clear(ctx);
+        status_line_blank(ctx);
         readout_refresh(ctx);
         p = &s->cursor;
     } else {
         s->cursorMode = 0;
         ctx->fixSummaryOn = 1;
-        status_line_clear(ctx);
+        status_line_blank(ctx);
         if (map_goto_set(ctx)) info_line_blank(ctx);
     }
     if (map_view_keep(ctx, p, 1)) overlay_redraw(ctx, *p, s->window);

@@ -18,7 +18,6 @@
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
-#include "shell/views.h"
 #include "views/course_panel.h"
 #include "views/map_index_kept.h"
 #include "views/position_cursor.h"
@@ -257,16 +256,15 @@ void map_view_update(AppContext* ctx)
     s->lastY = s->live.y;
 }
 
-void map_view_settings_changed(AppContext* ctx, bool mapChanged)
+int map_view_settings_changed(AppContext* ctx, bool mapChanged)
 {
     View* view = map_view_record(ctx);
-    if (!view || ctx->currentView != view) return;
+    if (!view || ctx->currentView != view) return -1;
     // Trail points and the position are pixels of the map they were taken on.
     if (mapChanged) ctx->mapMarkerDrawn = 0;
     int position = 0;
     for (View* v = ctx->views; v != view; v = v->next) ++position;
-    // As if chosen again: a map that cannot be opened gives way to another view.
-    view_select(ctx, position);
+    return position;
 }
 
 int16_t map_view_may_select(AppContext* ctx)

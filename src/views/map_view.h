@@ -77,10 +77,11 @@ void map_view_leave(AppContext* ctx);
 void map_view_update(AppContext* ctx);
 int16_t map_view_may_select(AppContext* ctx);
 // Settings that the map is drawn with were accepted: while the Map view
-// shows, it is drawn again with them at once. Another map (mapChanged)
-// starts a fresh position and trail; the same map keeps them while
-// tracking runs.
-void map_view_settings_changed(AppContext* ctx, bool mapChanged);
+// shows, it must be drawn again with them at once, as if chosen again (a
+// map that cannot be opened gives way to another view); returns the view's
+// position for view_select then, else -1. Another map (mapChanged) starts a
+// fresh position and trail; the same map keeps them while tracking runs.
+int map_view_settings_changed(AppContext* ctx, bool mapChanged);
 int16_t map_view_key(AppContext* ctx, int key);
 int16_t map_view_click(AppContext* ctx, const struct PointerEvent& event);
 

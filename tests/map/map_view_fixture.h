@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
+#include "shell/views.h"
 #include "support/program_run.h"
 #include "views/map_view.h"
 #include "views/trails_overlay.h"
@@ -49,6 +50,8 @@ protected:
     {
         ctx->settings.mapFile = path;
         ASSERT_EQ(view.draw(ctx.get()), 1);
+        // What the view asked of the shell (the status line) is done.
+        view_requests_apply(ctx.get());
     }
     void fix_at(float latitude, float longitude)
     {
