@@ -71,9 +71,7 @@ void readout_refresh(AppContext* ctx)
 void cursor_follow(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    if (map_view_keep(ctx, &s->cursor, 0))
-        overlay_redraw(ctx, s->cursor, s->window);
-    draw_position(ctx, s->cursor, s->window);
+    map_view_paint(ctx, &s->cursor, MapRepaint::WhenLeft, MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
     readout_refresh(ctx);
 }
 
@@ -110,12 +108,10 @@ void calibration_key(AppContext* ctx, int key)
     case KEY_F1: calibration_point(ctx, "Point 1", &s->point1); break;
     case KEY_F2: calibration_point(ctx, "Point 2", &s->point2); break;
     case KEY_F4:
-        // Repainted where it stands, so the user sees the map's new look at once.
+        // Repainted where it stands, so the user sees the map's new look at
+        // once; nothing is drawn over it until the next move.
         s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
-        map_paint(ctx->settings.mapFile, s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor),
-                  map_kept_rows(ctx), map_index_memo(ctx));
-        // The repaint wiped the waypoint line.
-        s->waypointEndX = s->waypointEndY = 0;
+        map_view_paint(ctx, &s->cursor, MapRepaint::InPlace, 0);
         break;
     case KEY_F8: calibration_index_build(ctx->settings.mapFile); break;
     case KEY_F9: calibration_save(ctx->settings.mapFile, s->cursor.info.calibration); break;
@@ -190,8 +186,7 @@ void set_cursor_mode(AppContext* ctx, int on)
         status_line_blank(ctx);
         if (map_goto_set(ctx)) info_line_blank(ctx);
     }
-    if (map_view_keep(ctx, p, 1)) overlay_redraw(ctx, *p, s->window);
-    draw_position(ctx, *p, s->window);
+    map_view_paint(ctx, p, MapRepaint::Always, MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
 }
 
 void cursor_move_by(AppContext* ctx, int dx, int dy)

@@ -78,11 +78,28 @@ void status_text_set(AppContext* ctx, const std::string& path)
 
 }  // namespace
 
-int map_view_keep(AppContext* ctx, MapPlacement* p, int force)
+int map_view_paint(AppContext* ctx, MapPlacement* p, MapRepaint repaint, int layers)
 {
     MapViewState* s = map_view_state(ctx);
-    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx),
-                            map_index_memo(ctx));
+    int painted = 0;
+    if (repaint == MapRepaint::InPlace) {
+        map_paint(map_path(ctx), p->originX, p->originY, s->window, map_invert(ctx, *p), map_kept_rows(ctx),
+                  map_index_memo(ctx));
+        painted = 1;
+    } else if (repaint != MapRepaint::Never) {
+        painted = map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), repaint == MapRepaint::Always,
+                                   map_kept_rows(ctx), map_index_memo(ctx));
+    }
+    if (painted) {
+        // The repaint wiped the lines over the map.
+        s->courseEndX = s->courseEndY = 0;
+        s->waypointEndX = s->waypointEndY = 0;
+        if (layers & MAP_LAYER_TRAIL) trail_redraw(ctx);
+        if (layers & MAP_LAYER_OVERLAY) overlay_draw(ctx, *p, s->window);
+    }
+    if (layers & MAP_LAYER_CURSOR_NEW) cursor_setup(ctx);
+    if (layers & MAP_LAYER_POSITION) draw_position(ctx, *p, s->window);
+    return painted;
 }
 
 bool map_goto_set(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
@@ -184,11 +201,8 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
     }
     s->lastX = s->live.x;
     s->lastY = s->live.y;
-    map_view_keep(ctx, &s->live, 1);
-    trail_redraw(ctx);
-    overlay_redraw(ctx, s->live, s->window);
-    cursor_setup(ctx);
-    draw_position(ctx, s->live, s->window);
+    map_view_paint(ctx, &s->live, MapRepaint::Always,
+                   MAP_LAYER_TRAIL | MAP_LAYER_OVERLAY | MAP_LAYER_CURSOR_NEW | MAP_LAYER_POSITION);
     ctx->mapMarkerDrawn = 1;
     return 1;
 }
@@ -244,12 +258,10 @@ void map_view_update(AppContext* ctx)
     // Off the map: another map of the folder may hold the position; if none
     // does, the marker stays clamped to this map's edge.
     bool switched = placement_off_map(s->live) && map_switch(ctx, 0);
-    if (!switched && map_view_keep(ctx, &s->live, s->forceRecentre)) {
-        trail_redraw(ctx);
-        overlay_redraw(ctx, s->live, s->window);
-    }
+    // The map switched to has been painted with its layers already.
+    MapRepaint repaint = switched ? MapRepaint::Never : s->forceRecentre ? MapRepaint::Always : MapRepaint::WhenLeft;
     s->forceRecentre = 0;
-    draw_position(ctx, s->live, s->window);
+    map_view_paint(ctx, &s->live, repaint, MAP_LAYER_TRAIL | MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
     if (s->trail && (s->live.x != s->lastX || s->live.y != s->lastY)) trail_add(ctx);
     if (ctx->fix.newData && map_goto_set(ctx)) info_line(ctx, ctx->fix);
     s->lastX = s->live.x;

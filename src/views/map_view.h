@@ -109,8 +109,24 @@ int map_invert(AppContext* ctx, const MapPlacement& placement);
 
 void toggle_nav_panel(AppContext* ctx);
 
-// map_keep_in_view for a placement of the current map in the view's window.
-int map_view_keep(AppContext* ctx, MapPlacement* placement, int force);
+// When map_view_paint repaints the map under a placement.
+enum class MapRepaint {
+    WhenLeft,   // recentred and repainted when the point left the scroll box
+    Always,     // recentred and repainted
+    InPlace,    // repainted where it stands, not recentred
+    Never,      // only the layers that follow the point are drawn again
+};
+// The layers map_view_paint draws. The trail is drawn against the live
+// placement only, so a repaint under the free cursor leaves it out; a map
+// just opened sets the position cursor up before the marker is placed on it.
+constexpr int MAP_LAYER_TRAIL = 0x01;      // after a repaint: the trail's markers
+constexpr int MAP_LAYER_OVERLAY = 0x02;    // after a repaint: the waypoint overlay
+constexpr int MAP_LAYER_CURSOR_NEW = 0x04; // the position cursor's shape defined and shown
+constexpr int MAP_LAYER_POSITION = 0x08;   // the course and goto lines, and the marker on the point
+// The one painter of the map and the layers over it, for every caller. A
+// repaint wipes the course and goto lines, so their ends are forgotten.
+// 1 when the map was repainted.
+int map_view_paint(AppContext* ctx, MapPlacement* placement, MapRepaint repaint, int layers);
 bool map_goto_set(const AppContext* ctx);
 inline bool placement_calibrated(const MapPlacement& p) { return p.info.calibration.columnsPerMinute != 0.0f; }
 inline bool placement_off_map(const MapPlacement& p)

@@ -236,10 +236,3 @@ void overlay_draw(AppContext* ctx, const MapPlacement& p, const MapWindow& w)
     gfx_rule_set(saved);
 }
 
-void overlay_redraw(AppContext* ctx, const MapPlacement& placement, const MapWindow& window)
-{
-    MapViewState* s = map_view_state(ctx);
-    s->courseEndX = s->courseEndY = 0;
-    s->waypointEndX = s->waypointEndY = 0;
-    overlay_draw(ctx, placement, window);
-}
