@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map/map_types.h"
+#include "map/map_window.h"
 #include "map/pcx_map.h"
 #include "views/map_calibration.h"
 #include "views/map_cursor_mode.h"
@@ -84,18 +85,6 @@ int16_t map_view_may_select(AppContext* ctx);
 int map_view_settings_changed(AppContext* ctx, bool mapChanged);
 int16_t map_view_key(AppContext* ctx, int key);
 int16_t map_view_click(AppContext* ctx, const struct PointerEvent& event);
-
-// The map window and its scroll limits for the view's area, the small
-// font's line height and the ScrollDist percentage; the info line above the
-// map, shown while a goto waypoint is set, takes its top.
-MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet);
-
-// Clamps the point to the map, then recentres and repaints when the point
-// has left the scroll box on a side where the map can still scroll (always
-// when force is set). 1 when it repainted.
-// kept and memo as for map_paint.
-int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force,
-                     const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 int map_open_at(AppContext* ctx, float latitude, float longitude);
 // Where map selection and the panel toggle reopen a map: the fix while it

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "map/map_view_fixture.h"
+#include "map/map_window.h"
 #include "map/pcx_map.h"
 #include "pcx_fixture.h"
 #include "platform/keys.h"
