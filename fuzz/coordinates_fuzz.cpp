@@ -7,13 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
-#include "shell/app_context.h"
 
 namespace {
 
@@ -77,22 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float value = parse_coordinate_text(typed.c_str());
     if (std::isfinite(value) && std::fabs(value) <= LAT_LIMIT) check_forms(value, 1);
 
-    auto ctx = std::make_unique<AppContext>();
-    ctx->settings.distanceUnit = units % 3;
-    const float ab = waypoint_distance(ctx.get(), &a, &b), ba = waypoint_distance(ctx.get(), &b, &a);
+    const double factor = distance_unit(units % 3).factor;
+    const float ab = waypoint_distance(&a, &b, factor), ba = waypoint_distance(&b, &a, factor);
     FUZZ_CHECK(std::isfinite(ab) && ab >= 0);
     FUZZ_CHECK(near(ab, ba, 1e-3 + ab * 1e-5));
     const double angle = central_angle(minutes_to_radians(a.latitude), minutes_to_radians(a.longitude),
                                        minutes_to_radians(b.latitude), minutes_to_radians(b.longitude));
     FUZZ_CHECK(std::isfinite(angle) && angle >= 0 && angle <= M_PI + 1e-6);
 
-    GpsFix fix;
+    NavStart fix;
     fix.latitude = a.latitude;
     fix.longitude = a.longitude;
     fix.speed = static_cast<float>(units);
     fix.magneticVariation = static_cast<float>(static_cast<int8_t>(units)) / 2;
     NavSolution nav;
-    compute_navigation(ctx.get(), &fix, &b, &nav);
+    compute_navigation(fix, &b, factor, &nav);
     FUZZ_CHECK(!std::isnan(nav.trueBearing) && nav.trueBearing >= 0 && nav.trueBearing <= 360);
     FUZZ_CHECK(nav.magneticBearing >= 0 && nav.magneticBearing <= 360);
     FUZZ_CHECK(std::isfinite(nav.distance) && nav.distance >= 0);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "nav/coordinates.h"
-#include "shell/app_context.h"
 
 namespace {
 
@@ -73,8 +72,9 @@ double central_angle(float lat1, float lon1, float lat2, float lon2)
     return std::acos(static_cast<double>(clamp_cosine(c)));
 }
 
-void compute_navigation(const AppContext* ctx, const GpsFix* fix, const Waypoint* target, NavSolution* out)
+void compute_navigation(const NavStart& start, const Waypoint* target, double unitFactor, NavSolution* out)
 {
+    const NavStart* fix = &start;
     float lat1 = minutes_to_radians(fix->latitude);
     float lon1 = minutes_to_radians(fix->longitude);
     float lat2 = minutes_to_radians(target->latitude);
@@ -99,15 +99,15 @@ void compute_navigation(const AppContext* ctx, const GpsFix* fix, const Waypoint
         }
     }
 
-    out->distance = static_cast<float>(nauticalMiles * distance_unit(ctx->settings.distanceUnit).factor);
+    out->distance = static_cast<float>(nauticalMiles * unitFactor);
     out->trueBearing = bearing;
     out->magneticBearing = course_wrap(whole_degrees(fix->magneticVariation + bearing));
     time_en_route(out->distance, fix->speed, out);
 }
 
-float waypoint_distance(const AppContext* ctx, const Waypoint* a, const Waypoint* b)
+float waypoint_distance(const Waypoint* a, const Waypoint* b, double unitFactor)
 {
     float d = static_cast<float>(central_angle(minutes_to_radians(a->latitude), minutes_to_radians(a->longitude),
                                                minutes_to_radians(b->latitude), minutes_to_radians(b->longitude)));
-    return static_cast<float>(radians_to_nautical_miles(d) * distance_unit(ctx->settings.distanceUnit).factor);
+    return static_cast<float>(radians_to_nautical_miles(d) * unitFactor);
 }

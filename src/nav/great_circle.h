@@ -7,8 +7,14 @@
 
 #include "nav/waypoint.h"
 
-struct AppContext;
-struct GpsFix;
+// Where the way to a waypoint starts: a position (minutes, north and west
+// positive), the magnetic variation there and the speed in the chosen unit.
+struct NavStart {
+    float latitude = 0;
+    float longitude = 0;
+    float magneticVariation = 0;
+    float speed = 0;
+};
 
 struct NavSolution {
     float distance = 0;            // in the chosen distance unit
@@ -26,8 +32,9 @@ double central_angle(float lat1, float lon1, float lat2, float lon2);
 // of departure must not be on a pole.
 float initial_bearing(double lat1, double lon1, double lat2, double lon2, double d);
 
-// Everything about the way from the fix to target, in the units of the settings.
-void compute_navigation(const AppContext* ctx, const GpsFix* fix, const Waypoint* target, NavSolution* out);
+// Everything about the way from start to target; unitFactor is the chosen
+// distance unit's (distance_unit(...).factor), nautical miles to that unit.
+void compute_navigation(const NavStart& start, const Waypoint* target, double unitFactor, NavSolution* out);
 
-// Distance from a to b in the chosen distance unit.
-float waypoint_distance(const AppContext* ctx, const Waypoint* a, const Waypoint* b);
+// Distance from a to b in the distance unit of unitFactor.
+float waypoint_distance(const Waypoint* a, const Waypoint* b, double unitFactor);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iterator>
 
-#include "nav/waypoint_dialogs.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -27,6 +26,7 @@
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
+#include "views/waypoint_dialogs.h"
 #include "rovan_version.h"
 
 namespace {
@@ -69,8 +69,7 @@ const ShellKey SHELL_KEYS[] = {
 
 void dispatch_key(AppContext* ctx, int key)
 {
-    View* view = ctx->currentView;
-    if (view->key && view->key(ctx, key)) return;
+    if (view_key(ctx, key)) return;
     for (const ShellKey& binding : SHELL_KEYS) {
         if (key >= binding.first && key <= binding.last) {
             binding.action(ctx, key);

@@ -88,6 +88,7 @@ struct AppContext {
     View* views = nullptr;
     View* currentView = nullptr;
     int16_t mapMarkerDrawn = 0;
+    ViewRequests viewRequests;           // set by the current view's callbacks, acted on by src/shell
     SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
     DecoderReports decoded;
 

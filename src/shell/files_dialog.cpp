@@ -3,13 +3,14 @@
 #include <iterator>
 #include <string>
 
-#include "map/map_view.h"
 #include "platform/keys.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/file_picker.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "shell/views.h"
+#include "views/map_view.h"
 
 namespace {
 
@@ -86,5 +87,7 @@ void files_dialog(AppContext* ctx)
         fkey_labels_set(setup.labels);   // the dialog's own labels, whatever the browser showed
     }
     dlg_close(&d);
-    if (accepted) map_view_settings_changed(ctx, s.mapFile != mapBefore);   // a new map shows at once
+    // A new map shows at once.
+    if (int again = accepted ? map_view_settings_changed(ctx, s.mapFile != mapBefore) : -1; again >= 0)
+        view_select(ctx, again);
 }

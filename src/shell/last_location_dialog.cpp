@@ -5,11 +5,11 @@
 
 #include "nav/coordinates.h"
 #include "nav/waypoint.h"
-#include "nav/waypoint_dialogs.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "views/waypoint_dialogs.h"
 
 namespace {
 

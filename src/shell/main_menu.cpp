@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "nav/waypoint_dialogs.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "shell/app.h"
@@ -14,6 +13,7 @@
 #include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
+#include "views/waypoint_dialogs.h"
 #include "rovan_version.h"
 
 namespace {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "map/map_view.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "shell/views.h"
+#include "views/map_view.h"
 
 namespace {
 
@@ -55,5 +56,6 @@ void map_settings_dialog(AppContext* ctx)
         ctx->waypointsChanged = 1;   // the map collects its overlay again
     }
     dlg_close(&d);
-    if (accepted) map_view_settings_changed(ctx, false);   // Invert, ScrollDist, the overlay show at once
+    // Invert, ScrollDist, the overlay show at once.
+    if (int again = accepted ? map_view_settings_changed(ctx, false) : -1; again >= 0) view_select(ctx, again);
 }

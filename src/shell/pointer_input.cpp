@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/main_menu.h"
+#include "shell/views.h"
 
 namespace {
 constexpr int TITLE_BOTTOM = 9;   // the title line's last row
@@ -19,7 +20,6 @@ int pointer_input(AppContext* ctx, const PointerEvent& event)
         return 0;
     }
     if (int key = fkey_key_at(event.x, event.y)) return press ? key : 0;
-    View* view = ctx->currentView;
-    if (view && view->click) view->click(ctx, event);
+    view_click(ctx, event);
     return 0;
 }

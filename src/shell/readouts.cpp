@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "nav/coordinates.h"
-#include "nav/waypoint_dialogs.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
 #include "receiver/serial_port.h"
 #include "shell/app_context.h"
+#include "shell/route_following.h"
+#include "shell/views.h"
 
 namespace {
 // The fix's texts as the views and the fix summary show them.
@@ -28,7 +29,8 @@ void track_fix(AppContext* ctx)
 {
     GpsFix& fix = ctx->fix;
     fix.magneticCourse = course_wrap(fix.magneticCourse);
-    check_proximity(ctx);
+    // Arrival moves the goto waypoint on: the view shows the new one at once.
+    if (check_proximity(ctx)) view_redraw(ctx);
     if (!serial_is_live(ctx->receiver.port)) playback_pace(ctx, &fix);
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct AppContext;
 struct PointerEvent;
@@ -37,6 +38,16 @@ struct View {
     // keys page, a list ended by a null row.
     int16_t (*click)(AppContext*, const PointerEvent& event);
     const KeyHelp* keysHelp;
+};
+
+// What a view's callback asks of the shell: a view never draws the shell's
+// lines itself. The shell acts on it once the callback returns and clears it
+// (view_requests_apply); a later request of the same callback overrides an
+// earlier one.
+struct ViewRequests {
+    bool statusLine = false;              // the status line is blanked, then shows statusText
+    std::string statusText;               // empty: blanked only
+    bool fkeyBar = false;                 // the function-key bar shows the views' labels again
 };
 
 // A register function fills the record and returns its flags.

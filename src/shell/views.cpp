@@ -28,6 +28,36 @@ void register_view(AppContext* ctx, ViewRegisterFn registerFunction)
     ctx->views = view;
 }
 
+void view_requests_apply(AppContext* ctx)
+{
+    ViewRequests& asked = ctx->viewRequests;
+    if (asked.statusLine) {
+        if (!asked.statusText.empty()) gfx_rule_set(RULE_TEXT);
+        status_line_clear(ctx);
+        if (!asked.statusText.empty()) status_line_draw(ctx, asked.statusText.c_str());
+    }
+    if (asked.fkeyBar) fkey_bar_update(ctx);
+    asked = ViewRequests{};
+}
+
+int16_t view_key(AppContext* ctx, int key)
+{
+    View* view = ctx->currentView;
+    if (!view || !view->key) return 0;
+    int16_t taken = view->key(ctx, key);
+    view_requests_apply(ctx);
+    return taken;
+}
+
+int16_t view_click(AppContext* ctx, const PointerEvent& event)
+{
+    View* view = ctx->currentView;
+    if (!view || !view->click) return 0;
+    int16_t taken = view->click(ctx, event);
+    view_requests_apply(ctx);
+    return taken;
+}
+
 int16_t view_redraw(AppContext* ctx)
 {
     gfx_fill_rect(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, COLOR_WHITE);
@@ -36,6 +66,7 @@ int16_t view_redraw(AppContext* ctx)
     cursor_state_set(CURSOR_HIDE);
     if (ctx->currentView->flags & VIEW_SHOWS_READOUTS) readouts_fresh(ctx);
     int16_t result = ctx->currentView->draw(ctx);
+    view_requests_apply(ctx);
     title_bar_update(ctx, 1);
     gfx_color(COLOR_BLACK);
     return result;
@@ -112,7 +143,7 @@ void fkey_select_view(AppContext* ctx, int key)
     int i = (key - KEY_F1) / 256;
     View* current = ctx->currentView;
     if (current->extraKeys && (ctx->fkeyFirstViewKey == 0 || ctx->fkeyFirstViewKey <= i)) {
-        if (current->key) current->key(ctx, KEY_VIEW_BASE + (ctx->fkeyPage + i - ctx->fkeyFirstViewKey));
+        view_key(ctx, KEY_VIEW_BASE + (ctx->fkeyPage + i - ctx->fkeyFirstViewKey));
         return;
     }
     int counted = 0, position = 0;

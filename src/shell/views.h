@@ -12,6 +12,13 @@ void register_view(AppContext* ctx, ViewRegisterFn registerFunction);
 // Location last).
 void register_all_views(AppContext* ctx);
 
+// The current view's key and click callbacks, followed by what they asked
+// of the shell; non-zero = taken.
+int16_t view_key(AppContext* ctx, int key);
+int16_t view_click(AppContext* ctx, const PointerEvent& event);
+// Acts on what the view's callbacks asked (ViewRequests) and clears it.
+void view_requests_apply(AppContext* ctx);
+
 int16_t view_select(AppContext* ctx, int n);
 int16_t view_redraw(AppContext* ctx);
 void fkey_bar_update(AppContext* ctx);

@@ -53,7 +53,8 @@ void navigate_refresh(AppContext* ctx)
     const GpsFix& fix = ctx->fix;
     if (!fix.newData || !has_goto(ctx)) return;
     NavSolution nav;
-    compute_navigation(ctx, &fix, &ctx->settings.gotoWaypoint, &nav);
+    const NavStart start{fix.latitude, fix.longitude, fix.magneticVariation, fix.speed};
+    compute_navigation(start, &ctx->settings.gotoWaypoint, distance_unit(ctx->settings.distanceUnit).factor, &nav);
     // Relative to the course over ground; the sine and cosine take any angle.
     const int relative = static_cast<int>(nav.trueBearing - static_cast<float>(fix.trueCourse));
     draw_needle(needle_of(ctx), DIAL_RADIUS, DIAL_X, DIAL_Y, relative);

@@ -11,12 +11,12 @@
 
 #include "map/map_projection.h"
 #include "map/pcx_file.h"
-#include "map/position_cursor.h"
 #include "nav/coordinates.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
 #include "support/tool_run.h"
 #include "tools/raster_fixture.h"
+#include "views/position_cursor.h"
 
 namespace {
 

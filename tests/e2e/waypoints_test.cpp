@@ -10,13 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "nav/waypoint_dialog_parts.h"
 #include "nav/waypoint_file.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
+#include "views/waypoint_dialog_parts.h"
 
 namespace {
 

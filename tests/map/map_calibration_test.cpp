@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 
-#include "map/map_calibration.h"
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
 #include "platform/keys.h"
@@ -16,6 +15,7 @@
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
 #include "support/program_run.h"
+#include "views/map_calibration.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // same position, and a waypoint however far off the map stays off it.
 #include <gtest/gtest.h>
 
-#include "map/map_calibration.h"
 #include "map/map_view_fixture.h"
+#include "views/map_calibration.h"
 
 namespace {
 

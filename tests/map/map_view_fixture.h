@@ -7,14 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "map/map_view.h"
 #include "map/pcx_fixture.h"
-#include "map/trails_overlay.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
+#include "shell/views.h"
 #include "support/program_run.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
 
 class MapViewFixture : public ::testing::Test {
@@ -49,6 +50,8 @@ protected:
     {
         ctx->settings.mapFile = path;
         ASSERT_EQ(view.draw(ctx.get()), 1);
+        // What the view asked of the shell (the status line) is done.
+        view_requests_apply(ctx.get());
     }
     void fix_at(float latitude, float longitude)
     {

@@ -8,18 +8,19 @@
 #include <memory>
 #include <string>
 
-#include "map/map_calibration.h"
-#include "map/map_view.h"
 #include "map/map_view_fixture.h"
+#include "map/map_window.h"
 #include "map/pcx_map.h"
-#include "map/trails_overlay.h"
+#include "pcx_fixture.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "support/program_run.h"
+#include "views/map_calibration.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
-#include "pcx_fixture.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(MapView, CursorModeKeysMoveAndJumpTheCursor)
 {
     open(write_map("area.pcx", 1280, 400, &AREA));
     gfx_log_enable(true);
-    EXPECT_EQ(view.key(ctx.get(), KEY_VIEW_BASE), 1);   // Move
+    EXPECT_EQ(view_key(ctx.get(), KEY_VIEW_BASE), 1);   // Move
     EXPECT_EQ(s->cursorMode, 1);
     EXPECT_EQ(ctx->fixSummaryOn, 0);
     EXPECT_TRUE(logged_text("Moving... N 45 31.6667  W 122 45.0000"));
@@ -270,38 +271,38 @@ TEST_F(MapView, CursorModeKeysMoveAndJumpTheCursor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         s->cursor.x = 400, s->cursor.y = 200;
-        EXPECT_EQ(view.key(ctx.get(), c.key), 1);
+        EXPECT_EQ(view_key(ctx.get(), c.key), 1);
         EXPECT_EQ(s->cursor.x, c.wantX);
         EXPECT_EQ(s->cursor.y, c.wantY);
     }
     // The cursor follows itself, not the fix, and stays on the map.
     s->cursor.x = 1279, s->cursor.y = 200;
-    view.key(ctx.get(), KEY_RIGHT);
+    view_key(ctx.get(), KEY_RIGHT);
     EXPECT_EQ(s->cursor.x, 1279);
     EXPECT_GE(s->cursor.originX, 1279 - 640);
     fix_at(2725.0f, 7345.0f);
     EXPECT_EQ(s->live.x, 0);
-    EXPECT_EQ(view.key(ctx.get(), KEY_ESC), 1);
+    EXPECT_EQ(view_key(ctx.get(), KEY_ESC), 1);
     EXPECT_EQ(s->cursorMode, 0);
     EXPECT_EQ(ctx->fixSummaryOn, 1);
-    EXPECT_EQ(view.key(ctx.get(), KEY_SPACE), 0);   // normal mode passes other keys on
+    EXPECT_EQ(view_key(ctx.get(), KEY_SPACE), 0);   // normal mode passes other keys on
 }
 
 TEST_F(MapView, SaveWayStoresTheCursorsPosition)
 {
     ctx->settings.userWaypointsFile = dir.file("user.way");
     open(write_map("area.pcx", 1280, 400, &AREA));
-    view.key(ctx.get(), KEY_VIEW_BASE);
+    view_key(ctx.get(), KEY_VIEW_BASE);
     s->cursor.x = 400, s->cursor.y = 200;   // N 45 25, W 122 25
     type("Mill");
     key_queue_push(KEY_F10);
-    view.key(ctx.get(), KEY_F1);
+    view_key(ctx.get(), KEY_F1);
     std::string saved = read_file(dir.file("user.way"));
     EXPECT_NE(saved.find("4525.0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("12225.0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Mill"), std::string::npos) << saved;
     EXPECT_EQ(s->cursorMode, 1);
-    view.key(ctx.get(), KEY_F10);
+    view_key(ctx.get(), KEY_F10);
     EXPECT_EQ(s->cursorMode, 0);
 }
 
@@ -322,7 +323,7 @@ TEST_F(MapView, CalibratingAMapFromTwoPoints)
     key_queue_push(KEY_TAB);
     type("W 122 40.0000");
     key_queue_push(KEY_F10);
-    view.key(ctx.get(), KEY_F1);
+    view_key(ctx.get(), KEY_F1);
     EXPECT_EQ(s->point1.set, 1);
     EXPECT_EQ(s->live.info.calibration.columnsPerMinute, 0.0f);   // one point is not enough
 
@@ -332,7 +333,7 @@ TEST_F(MapView, CalibratingAMapFromTwoPoints)
     type("W 122 20.0000");
     key_queue_push(KEY_F10);
     gfx_log_clear();
-    view.key(ctx.get(), KEY_F2);
+    view_key(ctx.get(), KEY_F2);
     EXPECT_NEAR(s->live.info.calibration.columnsPerMinute, -20.0f, 1e-3);
     EXPECT_NEAR(s->live.info.calibration.rowsPerMinute, -30.0f, 1e-3);
     EXPECT_NEAR(s->live.info.calibration.leftLongitude, 7365.0f, 1e-2);
@@ -342,11 +343,11 @@ TEST_F(MapView, CalibratingAMapFromTwoPoints)
     MapInfo onDisk;
     ASSERT_EQ(map_read_info(path, &onDisk), 1);
     EXPECT_EQ(onDisk.calibration.columnsPerMinute, 0.0f);
-    view.key(ctx.get(), KEY_F9);
+    view_key(ctx.get(), KEY_F9);
     ASSERT_EQ(map_read_info(path, &onDisk), 1);
     EXPECT_NEAR(onDisk.calibration.columnsPerMinute, -20.0f, 1e-3);
 
-    view.key(ctx.get(), KEY_F8);
+    view_key(ctx.get(), KEY_F8);
     FILE* index = fopen(map_index_path(path).c_str(), "rb");
     ASSERT_NE(index, nullptr);
     fseek(index, 0, SEEK_END);
@@ -355,14 +356,14 @@ TEST_F(MapView, CalibratingAMapFromTwoPoints)
 
     // Invert repaints where the window stands.
     int originX = s->cursor.originX, originY = s->cursor.originY;
-    view.key(ctx.get(), KEY_F4);
+    view_key(ctx.get(), KEY_F4);
     EXPECT_EQ(s->cursor.info.calibration.flags & MAP_FLAG_INVERT, MAP_FLAG_INVERT);
     EXPECT_TRUE(window_shows(s->window, originX, originY, 640, 400, 1));
 
     // Other keys are ignored while calibrating.
-    EXPECT_EQ(view.key(ctx.get(), key_code_for_char('n')), 1);
+    EXPECT_EQ(view_key(ctx.get(), key_code_for_char('n')), 1);
     EXPECT_EQ(s->areaWidth, 640);
-    view.key(ctx.get(), KEY_F10);
+    view_key(ctx.get(), KEY_F10);
     EXPECT_EQ(s->cursorMode, 0);
     EXPECT_EQ(s->calibrating, 1);
 }
@@ -370,12 +371,12 @@ TEST_F(MapView, CalibratingAMapFromTwoPoints)
 TEST_F(MapView, MoveDoesNothingOnAnUncalibratedMapButCalibWorks)
 {
     open(write_map("plain.pcx", 640, 400, nullptr));
-    view.key(ctx.get(), KEY_ESC);
+    view_key(ctx.get(), KEY_ESC);
     ASSERT_EQ(s->cursorMode, 0);
-    EXPECT_EQ(view.key(ctx.get(), KEY_VIEW_BASE), 1);
+    EXPECT_EQ(view_key(ctx.get(), KEY_VIEW_BASE), 1);
     EXPECT_EQ(s->cursorMode, 0);
     EXPECT_EQ(s->calibrating, 1);
-    EXPECT_EQ(view.key(ctx.get(), KEY_VIEW_BASE + 1), 1);
+    EXPECT_EQ(view_key(ctx.get(), KEY_VIEW_BASE + 1), 1);
     EXPECT_EQ(s->cursorMode, 1);
     EXPECT_EQ(s->calibrating, 1);
 }
@@ -404,27 +405,27 @@ protected:
 TEST_F(MapSwitching, PlusAndMinusStepThroughTheScales)
 {
     open(a);
-    view.key(ctx.get(), key_code_for_char('+'));
+    view_key(ctx.get(), key_code_for_char('+'));
     EXPECT_EQ(ctx->settings.mapFile, b);
     EXPECT_STREQ(view.statusText, "b");
     // The overlay was collected again for the new map's extent.
     EXPECT_EQ(ctx->waypointsChanged, 0);
     EXPECT_FLOAT_EQ(s->overlayRight, AREA.leftLongitude + 1279 / -40.0f);
     EXPECT_EQ(s->live.info.calibration.columnsPerMinute, -40.0f);
-    view.key(ctx.get(), key_code_for_char('+'));   // nothing more detailed
+    view_key(ctx.get(), key_code_for_char('+'));   // nothing more detailed
     EXPECT_EQ(ctx->settings.mapFile, b);
-    view.key(ctx.get(), key_code_for_char('-'));
+    view_key(ctx.get(), key_code_for_char('-'));
     EXPECT_EQ(ctx->settings.mapFile, a);
-    view.key(ctx.get(), key_code_for_char('-'));   // nothing less detailed
+    view_key(ctx.get(), key_code_for_char('-'));   // nothing less detailed
     EXPECT_EQ(ctx->settings.mapFile, a);
 }
 
 TEST_F(MapSwitching, ChosenMapShowsTheSamePlace)
 {
     open(a);
-    view.key(ctx.get(), KEY_VIEW_BASE);
+    view_key(ctx.get(), KEY_VIEW_BASE);
     s->cursor.x = 400, s->cursor.y = 150;
-    view.key(ctx.get(), key_code_for_char('+'));
+    view_key(ctx.get(), key_code_for_char('+'));
     EXPECT_EQ(ctx->settings.mapFile, b);
     EXPECT_NEAR(s->cursor.x, 800, 1);
     EXPECT_NEAR(s->cursor.y, 300, 1);
@@ -449,9 +450,9 @@ TEST_F(MapSwitching, PositionLeavingTheMapOpensTheMapThatHoldsIt)
 TEST_F(MapSwitching, CursorLeavingTheMapOpensTheMapThatHoldsIt)
 {
     open(a);
-    view.key(ctx.get(), KEY_VIEW_BASE);
+    view_key(ctx.get(), KEY_VIEW_BASE);
     s->cursor.x = 300, s->cursor.y = 395;
-    view.key(ctx.get(), KEY_DOWN);
+    view_key(ctx.get(), KEY_DOWN);
     EXPECT_EQ(ctx->settings.mapFile, c);
     EXPECT_EQ(s->cursor.x, 300);
     EXPECT_NEAR(s->cursor.y, 5, 1);
@@ -461,27 +462,27 @@ TEST_F(MapSwitching, CursorLeavingTheMapOpensTheMapThatHoldsIt)
 TEST_F(MapSwitching, NoChangeOfMapWhileCalibratingUntilMoveIsPressed)
 {
     open(a);
-    view.key(ctx.get(), KEY_VIEW_BASE + 1);   // Calib
-    view.key(ctx.get(), KEY_F10);
-    view.key(ctx.get(), key_code_for_char('+'));
+    view_key(ctx.get(), KEY_VIEW_BASE + 1);   // Calib
+    view_key(ctx.get(), KEY_F10);
+    view_key(ctx.get(), key_code_for_char('+'));
     EXPECT_EQ(ctx->settings.mapFile, a);
-    view.key(ctx.get(), KEY_VIEW_BASE);   // Move ends calibrating
+    view_key(ctx.get(), KEY_VIEW_BASE);   // Move ends calibrating
     EXPECT_EQ(s->calibrating, 0);
-    view.key(ctx.get(), KEY_ESC);
-    view.key(ctx.get(), key_code_for_char('+'));
+    view_key(ctx.get(), KEY_ESC);
+    view_key(ctx.get(), key_code_for_char('+'));
     EXPECT_EQ(ctx->settings.mapFile, b);
 }
 
 TEST_F(MapView, NavigationPanelKeyNarrowsTheMapAndBack)
 {
     open(write_map("area.pcx", 1280, 400, &AREA));
-    view.key(ctx.get(), key_code_for_char('n'));
+    view_key(ctx.get(), key_code_for_char('n'));
     EXPECT_EQ(ctx->settings.flags & 0x40, 0x40);
     EXPECT_EQ(s->areaWidth, 426);
     EXPECT_EQ(s->window.width, 426);
     EXPECT_TRUE(window_shows(s->window, 0, 0, 1280, 400));
     for (int x = 426; x < 640; x += 7) EXPECT_EQ(gfx_pixel(x, 60), 0) << x;
-    view.key(ctx.get(), key_code_for_char('n'));
+    view_key(ctx.get(), key_code_for_char('n'));
     EXPECT_EQ(ctx->settings.flags & 0x40, 0);
     EXPECT_EQ(s->window.width, 640);
     EXPECT_TRUE(window_shows(s->window, 0, 0, 1280, 400));

@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "map/position_cursor.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "support/program_run.h"
+#include "views/position_cursor.h"
 
 namespace {
 

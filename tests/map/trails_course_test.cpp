@@ -12,19 +12,19 @@
 #include <utility>
 #include <vector>
 
-#include "map/course_panel.h"
-#include "map/map_calibration.h"
-#include "map/map_view.h"
 #include "map/map_view_fixture.h"
 #include "map/pcx_map.h"
-#include "map/trails_overlay.h"
+#include "pcx_fixture.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "support/program_run.h"
+#include "views/course_panel.h"
+#include "views/map_calibration.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
-#include "pcx_fixture.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST_F(MapMarks, ExclusiveOrMarkerErasesItselfAndTheViewStartsAFreshTrailOnReope
     fix_at_pixel(100, 50);
     fix_at_pixel(100, 50);   // unchanged pixel: no point
     EXPECT_EQ(s->trailNext, 1);
-    view.key(ctx.get(), key_code_for_char('n'));   // the panel toggle starts afresh
+    view_key(ctx.get(), key_code_for_char('n'));   // the panel toggle starts afresh
     EXPECT_EQ(s->trailNext, 0);
     EXPECT_EQ(s->trail[0].x, -1);
 }
@@ -296,11 +296,11 @@ TEST_F(MapOverlay, WaypointSavedAtTheCursorJoinsTheOverlayAtOnce)
     ctx->settings.userWaypointsFile = dir.file("user.wpt");
     ctx->waypointsChanged = 1;
     open();
-    view.key(ctx.get(), KEY_VIEW_BASE);   // Move
+    view_key(ctx.get(), KEY_VIEW_BASE);   // Move
     s->cursor.x = 400, s->cursor.y = 120;
     for (char c : std::string("Mill Race")) key_queue_push(key_code_for_char(c));
     key_queue_push(KEY_F10);
-    view.key(ctx.get(), KEY_F1);   // SaveWay
+    view_key(ctx.get(), KEY_F1);   // SaveWay
     ASSERT_FALSE(overlay_names().empty());
     EXPECT_EQ(overlay_names().back(), "Mill");   // the user file is read first
     EXPECT_EQ(ctx->waypointsChanged, 0);
@@ -431,11 +431,11 @@ TEST_F(MapMarks, CursorModeShowsTheWayFromTheCursorAndBlanksTheLineWhenLeft)
     fix_at_pixel(300, 145);
     gfx_log_clear();
     gfx_log_enable(true);
-    view.key(ctx.get(), KEY_VIEW_BASE);   // Move
+    view_key(ctx.get(), KEY_VIEW_BASE);   // Move
     // From the cursor, where the live position is, with no speed.
     EXPECT_TRUE(logged("text 148 11 8x8 c1 Old Mill | BRG 000\xF8 |    1.7 SM | ETE 00:00"));
     gfx_log_clear();
-    view.key(ctx.get(), KEY_ESC);
+    view_key(ctx.get(), KEY_ESC);
     EXPECT_TRUE(logged("text 0 11 8x8 c1 " + std::string(80, ' ')));
 }
 
@@ -483,7 +483,7 @@ TEST_F(MapMarks, PanelInCursorModeBlanksTheLiveReadouts)
     EXPECT_TRUE(logged("text 530 107 10x11 c1   3 MPH"));
     EXPECT_TRUE(logged("text 510 123 10x11 c1    12 FT"));
     gfx_log_clear();
-    view.key(ctx.get(), KEY_VIEW_BASE);
+    view_key(ctx.get(), KEY_VIEW_BASE);
     EXPECT_TRUE(logged("text 590 43 10x11 c1 000\xF8"));
     EXPECT_TRUE(logged("text 500 139 10x11 c1    1.7 SM"));
     EXPECT_TRUE(logged("text 450 43 10x11 c1     "));

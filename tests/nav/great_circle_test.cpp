@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "nav/coordinates.h"
 #include "nav/great_circle.h"
-#include "shell/app_context.h"
 
 namespace {
 
@@ -46,9 +46,7 @@ TEST(GreatCircleNavigation, SolutionTable)
     };
     for (const NavCase& c : cases) {
         SCOPED_TRACE(c.legend);
-        AppContext ctx;
-        ctx.settings.distanceUnit = static_cast<int16_t>(c.distanceUnit);
-        GpsFix fix;
+        NavStart fix;
         fix.latitude = c.fixLat;
         fix.longitude = c.fixLon;
         fix.speed = c.speed;
@@ -56,7 +54,7 @@ TEST(GreatCircleNavigation, SolutionTable)
         Waypoint target{"target", c.wpLat, c.wpLon, 0};
         NavSolution nav;
         nav.eteHours = nav.eteMinutes = 77;
-        compute_navigation(&ctx, &fix, &target, &nav);
+        compute_navigation(fix, &target, distance_unit(c.distanceUnit).factor, &nav);
 
         EXPECT_NEAR(nav.distance, c.distance, c.distance * 1e-4 + 0.01);
         if (!std::isnan(c.trueBearing)) {
@@ -74,16 +72,17 @@ TEST(GreatCircleNavigation, SolutionTable)
 
 TEST(GreatCircleNavigation, CoincidentPointsGiveExactZeros)
 {
-    AppContext ctx;
-    GpsFix fix;
+    // The settings' default distance unit.
+    const double factor = distance_unit(0).factor;
+    NavStart fix;
     fix.latitude = 2010.5f;
     fix.longitude = -9072.25f;
     Waypoint same{"here", 2010.5f, -9072.25f, 0};
     NavSolution nav;
-    compute_navigation(&ctx, &fix, &same, &nav);
+    compute_navigation(fix, &same, factor, &nav);
     EXPECT_EQ(nav.distance, 0.0f);
     EXPECT_EQ(nav.trueBearing, 0.0f);
-    EXPECT_EQ(waypoint_distance(&ctx, &same, &same), 0.0f);
+    EXPECT_EQ(waypoint_distance(&same, &same, factor), 0.0f);
 
     // The clamp keeps rounding from handing acos a cosine above 1.
     for (float lat : {0.1f, 0.5f, 1.2f, -1.4f, 1.5707964f})
@@ -113,13 +112,11 @@ TEST(GreatCircleNavigation, TimeEnRoute)
     };
     for (const EteCase& c : cases) {
         SCOPED_TRACE(c.legend);
-        AppContext ctx;
-        ctx.settings.distanceUnit = 1;
-        GpsFix fix;
+        NavStart fix;
         fix.speed = c.speed;
         Waypoint target{"north", c.northMinutes, 0, 0};
         NavSolution nav;
-        compute_navigation(&ctx, &fix, &target, &nav);
+        compute_navigation(fix, &target, distance_unit(1).factor, &nav);
         EXPECT_EQ(nav.eteHours, c.hours);
         EXPECT_EQ(nav.eteMinutes, c.minutes);
     }
@@ -140,9 +137,8 @@ TEST(GreatCircleNavigation, WaypointDistanceInTheChosenUnit)
         {"either way round", {"b", 1260, 3000, 0}, {"a", 1200, 3000, 0}, 1, 60},
     };
     for (const Case& c : cases) {
-        AppContext ctx;
-        ctx.settings.distanceUnit = static_cast<int16_t>(c.unit);
-        EXPECT_NEAR(waypoint_distance(&ctx, &c.a, &c.b), c.distance, c.distance * 1e-4) << c.legend;
+        EXPECT_NEAR(waypoint_distance(&c.a, &c.b, distance_unit(c.unit).factor), c.distance, c.distance * 1e-4)
+            << c.legend;
     }
 }
 

@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "nav/coordinates.h"
-#include "nav/waypoint_dialog_parts.h"
-#include "nav/waypoint_dialogs.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "shell/main_menu.h"
+#include "shell/readouts.h"
+#include "shell/route_following.h"
 #include "shell/screen_helpers.h"
 #include "support/program_run.h"
+#include "views/waypoint_dialog_parts.h"
+#include "views/waypoint_dialogs.h"
 
 namespace {
 
@@ -431,7 +433,8 @@ TEST_F(WaypointDialogs, ArrivalMovesAlongTheRoute)
         ctx->proximityArmed = static_cast<int16_t>(c.armed);
         ctx->gotoChanged = 0;
         drawsSeen = 0;
-        check_proximity(ctx.get());
+        // The arrival test runs with every fix the readouts take.
+        readouts_update(ctx.get());
         EXPECT_EQ(ctx->settings.gotoWaypoint.name, c.next);
         EXPECT_EQ(ctx->proximityArmed, c.armedAfter);
         EXPECT_EQ(ctx->gotoChanged, c.changed);

@@ -17,10 +17,10 @@
 #include <unistd.h>
 
 #include "nav/waypoint_file.h"
-#include "nav/waypoint_save.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
+#include "views/waypoint_save.h"
 
 namespace {
 

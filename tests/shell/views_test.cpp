@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "map/map_view.h"
 #include "map/pcx_fixture.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -14,6 +13,7 @@
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
 #include "support/program_run.h"
+#include "views/map_view.h"
 
 namespace {
 

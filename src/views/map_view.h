@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "map/map_types.h"
-#include "map/map_calibration.h"
-#include "map/map_cursor_mode.h"
+#include "map/map_window.h"
 #include "map/pcx_map.h"
+#include "views/map_calibration.h"
+#include "views/map_cursor_mode.h"
 
 struct AppContext;
 struct TrailPoint;
@@ -77,24 +78,13 @@ void map_view_leave(AppContext* ctx);
 void map_view_update(AppContext* ctx);
 int16_t map_view_may_select(AppContext* ctx);
 // Settings that the map is drawn with were accepted: while the Map view
-// shows, it is drawn again with them at once. Another map (mapChanged)
-// starts a fresh position and trail; the same map keeps them while
-// tracking runs.
-void map_view_settings_changed(AppContext* ctx, bool mapChanged);
+// shows, it must be drawn again with them at once, as if chosen again (a
+// map that cannot be opened gives way to another view); returns the view's
+// position for view_select then, else -1. Another map (mapChanged) starts a
+// fresh position and trail; the same map keeps them while tracking runs.
+int map_view_settings_changed(AppContext* ctx, bool mapChanged);
 int16_t map_view_key(AppContext* ctx, int key);
 int16_t map_view_click(AppContext* ctx, const struct PointerEvent& event);
-
-// The map window and its scroll limits for the view's area, the small
-// font's line height and the ScrollDist percentage; the info line above the
-// map, shown while a goto waypoint is set, takes its top.
-MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet);
-
-// Clamps the point to the map, then recentres and repaints when the point
-// has left the scroll box on a side where the map can still scroll (always
-// when force is set). 1 when it repainted.
-// kept and memo as for map_paint.
-int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force,
-                     const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr);
 
 int map_open_at(AppContext* ctx, float latitude, float longitude);
 // Where map selection and the panel toggle reopen a map: the fix while it
@@ -108,8 +98,24 @@ int map_invert(AppContext* ctx, const MapPlacement& placement);
 
 void toggle_nav_panel(AppContext* ctx);
 
-// map_keep_in_view for a placement of the current map in the view's window.
-int map_view_keep(AppContext* ctx, MapPlacement* placement, int force);
+// When map_view_paint repaints the map under a placement.
+enum class MapRepaint {
+    WhenLeft,   // recentred and repainted when the point left the scroll box
+    Always,     // recentred and repainted
+    InPlace,    // repainted where it stands, not recentred
+    Never,      // only the layers that follow the point are drawn again
+};
+// The layers map_view_paint draws. The trail is drawn against the live
+// placement only, so a repaint under the free cursor leaves it out; a map
+// just opened sets the position cursor up before the marker is placed on it.
+constexpr int MAP_LAYER_TRAIL = 0x01;      // after a repaint: the trail's markers
+constexpr int MAP_LAYER_OVERLAY = 0x02;    // after a repaint: the waypoint overlay
+constexpr int MAP_LAYER_CURSOR_NEW = 0x04; // the position cursor's shape defined and shown
+constexpr int MAP_LAYER_POSITION = 0x08;   // the course and goto lines, and the marker on the point
+// The one painter of the map and the layers over it, for every caller. A
+// repaint wipes the course and goto lines, so their ends are forgotten.
+// 1 when the map was repainted.
+int map_view_paint(AppContext* ctx, MapPlacement* placement, MapRepaint repaint, int layers);
 bool map_goto_set(const AppContext* ctx);
 inline bool placement_calibrated(const MapPlacement& p) { return p.info.calibration.columnsPerMinute != 0.0f; }
 inline bool placement_off_map(const MapPlacement& p)

@@ -5,16 +5,11 @@
 // the map, or on "+" and "-", another calibrated map of the same folder is
 // opened (map_selection.cpp). Cursor mode (map_cursor_mode.cpp) frees the
 // marker to read positions, save a waypoint there, or calibrate the map.
-#include "map/map_view.h"
+#include "views/map_view.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "map/course_panel.h"
-#include "map/map_index_kept.h"
 #include "map/pcx_map.h"
-#include "map/position_cursor.h"
-#include "map/trails_overlay.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/pointer.h"
@@ -22,7 +17,10 @@
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
-#include "shell/views.h"
+#include "views/course_panel.h"
+#include "views/map_index_kept.h"
+#include "views/position_cursor.h"
+#include "views/trails_overlay.h"
 #include "views/views_register.h"
 
 namespace {
@@ -79,11 +77,28 @@ void status_text_set(AppContext* ctx, const std::string& path)
 
 }  // namespace
 
-int map_view_keep(AppContext* ctx, MapPlacement* p, int force)
+int map_view_paint(AppContext* ctx, MapPlacement* p, MapRepaint repaint, int layers)
 {
     MapViewState* s = map_view_state(ctx);
-    return map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), force, map_kept_rows(ctx),
-                            map_index_memo(ctx));
+    int painted = 0;
+    if (repaint == MapRepaint::InPlace) {
+        map_paint(map_path(ctx), p->originX, p->originY, s->window, map_invert(ctx, *p), map_kept_rows(ctx),
+                  map_index_memo(ctx));
+        painted = 1;
+    } else if (repaint != MapRepaint::Never) {
+        painted = map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), repaint == MapRepaint::Always,
+                                   map_kept_rows(ctx), map_index_memo(ctx));
+    }
+    if (painted) {
+        // The repaint wiped the lines over the map.
+        s->courseEndX = s->courseEndY = 0;
+        s->waypointEndX = s->waypointEndY = 0;
+        if (layers & MAP_LAYER_TRAIL) trail_redraw(ctx);
+        if (layers & MAP_LAYER_OVERLAY) overlay_draw(ctx, *p, s->window);
+    }
+    if (layers & MAP_LAYER_CURSOR_NEW) cursor_setup(ctx);
+    if (layers & MAP_LAYER_POSITION) draw_position(ctx, *p, s->window);
+    return painted;
 }
 
 bool map_goto_set(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
@@ -95,54 +110,6 @@ void map_view_state_free(MapViewState* s)
     trail_free(s);
     overlay_free(s);
     map_kept_indexes_free(s);
-}
-
-MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet)
-{
-    MapWindow w;
-    int L = lineHeight;
-    w.x = 0;
-    w.y = 11;
-    w.width = areaWidth;
-    w.height = static_cast<int16_t>(SCREEN_HEIGHT - 3 * L - L / 2 - 5);
-    if (gotoSet) {
-        w.y = static_cast<int16_t>(w.y + L + 3);
-        w.height = static_cast<int16_t>(w.height - (L + 3));
-    }
-    // Unsigned 16-bit, as the setting has always been applied.
-    auto mx = static_cast<uint16_t>(static_cast<uint16_t>(w.width * scrollDist) / 100);
-    auto my = static_cast<uint16_t>(static_cast<uint16_t>(w.height * scrollDist) / 100);
-    w.scrollLeft = static_cast<int16_t>(w.x + mx);
-    w.scrollRight = static_cast<int16_t>(w.x + w.width - mx);
-    w.scrollTop = static_cast<int16_t>(w.y + my);
-    w.scrollBottom = static_cast<int16_t>(w.y + w.height - my);
-    // With no margin the box is the window itself: its last column and row,
-    // not the ones beyond, so the marker cannot leave it.
-    w.scrollRight = std::min<int16_t>(w.scrollRight, static_cast<int16_t>(w.x + w.width - 1));
-    w.scrollBottom = std::min<int16_t>(w.scrollBottom, static_cast<int16_t>(w.y + w.height - 1));
-    return w;
-}
-
-int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force,
-                     const MapKeptRows* kept, MapIndexMemo* memo)
-{
-    const MapInfo& m = p->info;
-    if (p->x > m.width - 1) p->x = m.width - 1;
-    if (p->x < 0) p->x = 0;
-    if (p->y > m.height - 1) p->y = m.height - 1;
-    if (p->y < 0) p->y = 0;
-    int32_t sx = p->x - p->originX + w.x;
-    int32_t sy = p->y - p->originY + w.y;
-    // A side where the map's first or last column or row is already shown
-    // never scrolls.
-    bool inView = (sx >= w.scrollLeft || p->originX == 0) && (sx <= w.scrollRight || m.width - p->originX <= w.width) &&
-                  (sy >= w.scrollTop || p->originY == 0) && (sy <= w.scrollBottom || m.height - p->originY <= w.height);
-    if (!force && inView) return 0;
-    // Whole bytes: painting copies rows byte for byte.
-    p->originX = std::max<int32_t>(0, (p->x - w.width / 2) & ~7);
-    p->originY = std::max<int32_t>(0, p->y - w.height / 2);
-    map_paint(path, p->originX, p->originY, w, invert, kept, memo);
-    return 1;
 }
 
 int map_invert(AppContext* ctx, const MapPlacement& placement)
@@ -185,11 +152,8 @@ int map_open_at(AppContext* ctx, float latitude, float longitude)
     }
     s->lastX = s->live.x;
     s->lastY = s->live.y;
-    map_view_keep(ctx, &s->live, 1);
-    trail_redraw(ctx);
-    overlay_redraw(ctx, s->live, s->window);
-    cursor_setup(ctx);
-    draw_position(ctx, s->live, s->window);
+    map_view_paint(ctx, &s->live, MapRepaint::Always,
+                   MAP_LAYER_TRAIL | MAP_LAYER_OVERLAY | MAP_LAYER_CURSOR_NEW | MAP_LAYER_POSITION);
     ctx->mapMarkerDrawn = 1;
     return 1;
 }
@@ -245,28 +209,25 @@ void map_view_update(AppContext* ctx)
     // Off the map: another map of the folder may hold the position; if none
     // does, the marker stays clamped to this map's edge.
     bool switched = placement_off_map(s->live) && map_switch(ctx, 0);
-    if (!switched && map_view_keep(ctx, &s->live, s->forceRecentre)) {
-        trail_redraw(ctx);
-        overlay_redraw(ctx, s->live, s->window);
-    }
+    // The map switched to has been painted with its layers already.
+    MapRepaint repaint = switched ? MapRepaint::Never : s->forceRecentre ? MapRepaint::Always : MapRepaint::WhenLeft;
     s->forceRecentre = 0;
-    draw_position(ctx, s->live, s->window);
+    map_view_paint(ctx, &s->live, repaint, MAP_LAYER_TRAIL | MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
     if (s->trail && (s->live.x != s->lastX || s->live.y != s->lastY)) trail_add(ctx);
     if (ctx->fix.newData && map_goto_set(ctx)) info_line(ctx, ctx->fix);
     s->lastX = s->live.x;
     s->lastY = s->live.y;
 }
 
-void map_view_settings_changed(AppContext* ctx, bool mapChanged)
+int map_view_settings_changed(AppContext* ctx, bool mapChanged)
 {
     View* view = map_view_record(ctx);
-    if (!view || ctx->currentView != view) return;
+    if (!view || ctx->currentView != view) return -1;
     // Trail points and the position are pixels of the map they were taken on.
     if (mapChanged) ctx->mapMarkerDrawn = 0;
     int position = 0;
     for (View* v = ctx->views; v != view; v = v->next) ++position;
-    // As if chosen again: a map that cannot be opened gives way to another view.
-    view_select(ctx, position);
+    return position;
 }
 
 int16_t map_view_may_select(AppContext* ctx)

@@ -1,5 +1,5 @@
 // Trail ring and waypoint overlay over the map.
-#include "map/trails_overlay.h"
+#include "views/trails_overlay.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_checks.h"
-#include "map/map_calibration.h"
-#include "map/map_view.h"
 #include "nav/coordinates.h"
+#include "platform/file_checks.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
+#include "views/map_calibration.h"
+#include "views/map_view.h"
 
 namespace {
 bool inside(const MapWindow& w, int32_t sx, int32_t sy)
@@ -236,10 +236,3 @@ void overlay_draw(AppContext* ctx, const MapPlacement& p, const MapWindow& w)
     gfx_rule_set(saved);
 }
 
-void overlay_redraw(AppContext* ctx, const MapPlacement& placement, const MapWindow& window)
-{
-    MapViewState* s = map_view_state(ctx);
-    s->courseEndX = s->courseEndY = 0;
-    s->waypointEndX = s->waypointEndY = 0;
-    overlay_draw(ctx, placement, window);
-}

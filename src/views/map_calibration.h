@@ -31,4 +31,5 @@ void calibration_index_build(const std::string& mapPath);
 // The status line in cursor mode: "Map not calibrated", or "Calibrating... "
 // / "Moving... " with the cursor's latitude and longitude.
 std::string cursor_readout_text(const MapPlacement& cursor, int calibrating);
-void cursor_readout_draw(AppContext* ctx, const MapPlacement& cursor, int calibrating);
+// Asks the shell to show it on the status line.
+void cursor_readout_show(AppContext* ctx, const MapPlacement& cursor, int calibrating);

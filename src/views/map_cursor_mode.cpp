@@ -2,22 +2,27 @@
 // jump about the map and save a waypoint where it stands; layered on it,
 // calibration mode places the two reference points, inverts, indexes and
 // saves the map.
-#include "map/map_cursor_mode.h"
+#include "views/map_cursor_mode.h"
 
-#include "map/course_panel.h"
-#include "map/map_calibration.h"
-#include "map/map_index_kept.h"
-#include "map/map_view.h"
 #include "map/pcx_map.h"
-#include "map/trails_overlay.h"
-#include "nav/waypoint_dialogs.h"
 #include "platform/keys.h"
 #include "shell/app_context.h"
-#include "shell/readouts.h"
 #include "shell/screen_helpers.h"
-#include "shell/views.h"
+#include "views/course_panel.h"
+#include "views/map_calibration.h"
+#include "views/map_index_kept.h"
+#include "views/map_view.h"
+#include "views/trails_overlay.h"
+#include "views/waypoint_dialogs.h"
 
 namespace {
+// The status line is the shell's: the view asks for it blanked.
+void status_line_blank(AppContext* ctx)
+{
+    ctx->viewRequests.statusLine = true;
+    ctx->viewRequests.statusText.clear();
+}
+
 const FkeyLabels CURSOR_LABELS = {"SaveWay", "", "", "", "", "", "", "", "", "Done"};
 const FkeyLabels CALIBRATION_LABELS = {"Point 1", "Point 2", "", "Invert", "", "", "", "Index", "Save", "Done"};
 
@@ -49,7 +54,7 @@ const CursorJump CURSOR_JUMPS[] = {
 void readout_refresh(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    cursor_readout_draw(ctx, s->cursor, s->calibrating);
+    cursor_readout_show(ctx, s->cursor, s->calibrating);
     if (!map_goto_set(ctx) || s->calibrating) return;
     MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
     GpsFix fix;
@@ -66,16 +71,15 @@ void readout_refresh(AppContext* ctx)
 void cursor_follow(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
-    if (map_view_keep(ctx, &s->cursor, 0))
-        overlay_redraw(ctx, s->cursor, s->window);
-    draw_position(ctx, s->cursor, s->window);
+    map_view_paint(ctx, &s->cursor, MapRepaint::WhenLeft, MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
     readout_refresh(ctx);
 }
 
 void cursor_mode_leave(AppContext* ctx)
 {
     set_cursor_mode(ctx, 0);
-    fkey_bar_update(ctx);
+    // The bar shows the views' labels again.
+    ctx->viewRequests.fkeyBar = true;
 }
 
 }  // namespace
@@ -104,12 +108,10 @@ void calibration_key(AppContext* ctx, int key)
     case KEY_F1: calibration_point(ctx, "Point 1", &s->point1); break;
     case KEY_F2: calibration_point(ctx, "Point 2", &s->point2); break;
     case KEY_F4:
-        // Repainted where it stands, so the user sees the map's new look at once.
+        // Repainted where it stands, so the user sees the map's new look at
+        // once; nothing is drawn over it until the next move.
         s->cursor.info.calibration.flags ^= MAP_FLAG_INVERT;
-        map_paint(ctx->settings.mapFile, s->cursor.originX, s->cursor.originY, s->window, map_invert(ctx, s->cursor),
-                  map_kept_rows(ctx), map_index_memo(ctx));
-        // The repaint wiped the waypoint line.
-        s->waypointEndX = s->waypointEndY = 0;
+        map_view_paint(ctx, &s->cursor, MapRepaint::InPlace, 0);
         break;
     case KEY_F8: calibration_index_build(ctx->settings.mapFile); break;
     case KEY_F9: calibration_save(ctx->settings.mapFile, s->cursor.info.calibration); break;
@@ -175,17 +177,16 @@ void set_cursor_mode(AppContext* ctx, int on)
         s->cursorMode = 1;
         ctx->fixSummaryOn = 0;
         s->cursor = s->live;
-        status_line_clear(ctx);
+        status_line_blank(ctx);
         readout_refresh(ctx);
         p = &s->cursor;
     } else {
         s->cursorMode = 0;
         ctx->fixSummaryOn = 1;
-        status_line_clear(ctx);
+        status_line_blank(ctx);
         if (map_goto_set(ctx)) info_line_blank(ctx);
     }
-    if (map_view_keep(ctx, p, 1)) overlay_redraw(ctx, *p, s->window);
-    draw_position(ctx, *p, s->window);
+    map_view_paint(ctx, p, MapRepaint::Always, MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
 }
 
 void cursor_move_by(AppContext* ctx, int dx, int dy)

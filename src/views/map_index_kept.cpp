@@ -1,13 +1,13 @@
-#include "map/map_index_kept.h"
+#include "views/map_index_kept.h"
 
 #include <utility>
 
-#include "map/map_view.h"
 #include "platform/file_reader.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
+#include "views/map_view.h"
 
 namespace {
 MapMemoryIndex* memory_index(MapViewState* s, const std::string& path)

@@ -1,6 +1,6 @@
 // Calibrating a map in the Map view: the points, their dialog, saving, the
 // readout. Messages are shown here; the arithmetic only gives reasons.
-#include "map/map_calibration.h"
+#include "views/map_calibration.h"
 
 #include <iterator>
 
@@ -9,7 +9,6 @@
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
-#include "shell/readouts.h"
 #include "shell/screen_helpers.h"
 
 namespace {
@@ -103,9 +102,8 @@ std::string cursor_readout_text(const MapPlacement& cursor, int calibrating)
     return text;
 }
 
-void cursor_readout_draw(AppContext* ctx, const MapPlacement& cursor, int calibrating)
+void cursor_readout_show(AppContext* ctx, const MapPlacement& cursor, int calibrating)
 {
-    gfx_rule_set(RULE_TEXT);
-    status_line_clear(ctx);
-    status_line_draw(ctx, cursor_readout_text(cursor, calibrating).c_str());
+    ctx->viewRequests.statusLine = true;
+    ctx->viewRequests.statusText = cursor_readout_text(cursor, calibrating);
 }

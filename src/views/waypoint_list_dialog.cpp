@@ -6,14 +6,14 @@
 
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
-#include "nav/waypoint_dialog_parts.h"
-#include "nav/waypoint_dialogs.h"
 #include "nav/waypoint_file.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
+#include "views/waypoint_dialog_parts.h"
+#include "views/waypoint_dialogs.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ std::vector<float> route_distances(const AppContext* ctx, const WaypointLineList
     std::vector<Waypoint> at(n);
     for (size_t i = 0; i < n; ++i) waypoint_line_parse(list.entries[i].line.c_str(), &at[i]);
     std::vector<float> dist(n, 0.0f);
-    for (size_t i = n - 1; i-- > 0;) dist[i] = waypoint_distance(ctx, &at[i], &at[i + 1]) + dist[i + 1];
+    const double factor = distance_unit(ctx->settings.distanceUnit).factor;
+    for (size_t i = n - 1; i-- > 0;) dist[i] = waypoint_distance(&at[i], &at[i + 1], factor) + dist[i + 1];
     return dist;
 }
 

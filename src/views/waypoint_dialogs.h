@@ -1,5 +1,4 @@
-// The user's operations on waypoints, and the step along a route that the
-// position readouts trigger.
+// The user's operations on waypoints.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +16,3 @@ bool great_circle_distance_dialog(AppContext* ctx);
 bool waypoint_list_dialog(AppContext* ctx);
 // Puts the current position at a chosen waypoint; true when it moved.
 bool goto_waypoint(AppContext* ctx);
-// Moves the goto waypoint on to the next route entry; true when it moved.
-bool advance_along_list(AppContext* ctx);
-// The arrival test run for every update with new data.
-void check_proximity(AppContext* ctx);

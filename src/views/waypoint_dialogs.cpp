@@ -1,7 +1,7 @@
 // The waypoint dialogs reached from the Waypoints menu: search and choose,
 // save the fix, the distance between two waypoints, and moving the position
 // to a waypoint.
-#include "nav/waypoint_dialogs.h"
+#include "views/waypoint_dialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,12 +13,12 @@
 
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
-#include "nav/waypoint_dialog_parts.h"
 #include "nav/waypoint_file.h"
-#include "nav/waypoint_save.h"
 #include "platform/ui.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
+#include "views/waypoint_dialog_parts.h"
+#include "views/waypoint_save.h"
 
 const FkeyLabels WAYPOINT_DIALOG_KEYS = {"", "", "", "", "", "", "", "", "Cancel", "OK"};
 
@@ -163,7 +163,7 @@ bool great_circle_distance_dialog(AppContext* ctx)
     Waypoint a, b;
     if (!select_waypoint_dialog(ctx, &a)) return true;
     if (!select_waypoint_dialog(ctx, &b)) return true;
-    float d = waypoint_distance(ctx, &a, &b);
+    float d = waypoint_distance(&a, &b, distance_unit(ctx->settings.distanceUnit).factor);
     std::string text = great_circle_distance_text(a.name, b.name, d, distance_unit(ctx->settings.distanceUnit).label);
     msg_box("Great Circle Distance", text.c_str(), "Ok");
     return true;

@@ -3,7 +3,7 @@
 // module only remembers which shape is current and whether the cursor holds
 // a shifted copy, so that the plain shape is defined again once, when the
 // position moves away from the edge.
-#include "map/position_cursor.h"
+#include "views/position_cursor.h"
 
 #include <cstdio>
 

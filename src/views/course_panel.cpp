@@ -1,5 +1,5 @@
 // Course line, waypoint line, info line and navigation panel.
-#include "map/course_panel.h"
+#include "views/course_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "map/map_calibration.h"
-#include "map/map_view.h"
-#include "map/position_cursor.h"
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
+#include "views/map_calibration.h"
+#include "views/map_view.h"
+#include "views/position_cursor.h"
 
 namespace {
 constexpr double PI = 3.141592653589793;
@@ -146,7 +146,8 @@ void info_line(AppContext* ctx, const GpsFix& fix)
 {
     const Waypoint& target = ctx->settings.gotoWaypoint;
     NavSolution nav;
-    compute_navigation(ctx, &fix, &target, &nav);
+    const NavStart start{fix.latitude, fix.longitude, fix.magneticVariation, fix.speed};
+    compute_navigation(start, &target, distance_unit(ctx->settings.distanceUnit).factor, &nav);
     char text[160];
     std::snprintf(text, sizeof text, "%.45s | BRG %03d\xF8 | %6.1f %s | ETE %02d:%02d", target.name.c_str(),
                   nav.magneticBearing, static_cast<double>(nav.distance),

@@ -50,9 +50,6 @@ void overlay_read_file(AppContext* ctx, const char* path);
 void overlay_add(AppContext* ctx, float latitude, float longitude, char* name);
 void overlay_free(MapViewState* s);
 void overlay_draw(AppContext* ctx, const MapPlacement& placement, const MapWindow& window);
-// After a repaint: the repaint has wiped the course and waypoint lines, so
-// their end points are forgotten before the overlay is drawn.
-void overlay_redraw(AppContext* ctx, const MapPlacement& placement, const MapWindow& window);
 
 // The 13-pixel diamond around (x, y), in the current colour and rule.
 void draw_marker(int x, int y);

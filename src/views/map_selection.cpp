@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/map_calibration.h"
-#include "map/map_view.h"
 #include "map/pcx_map.h"
 #include "platform/directory.h"
 #include "shell/app_context.h"
+#include "views/map_calibration.h"
+#include "views/map_view.h"
 
 namespace {
 const std::string& map_path(const AppContext* ctx) { return ctx->settings.mapFile; }

@@ -1,4 +1,4 @@
-#include "nav/waypoint_save.h"
+#include "views/waypoint_save.h"
 
 #include <string>
 
