@@ -94,15 +94,6 @@ void serial_device_close(int fd)
     close(fd);
 }
 
-size_t serial_device_read(int fd, void* buffer, size_t size)
-{
-    if (size == 0) return 0;
-    ssize_t got;
-    do got = read(fd, buffer, size);
-    while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<size_t>(got) : 0;
-}
-
 size_t serial_device_write(int fd, const void* bytes, size_t size)
 {
     if (size == 0) return 0;

@@ -23,9 +23,6 @@ bool serial_line_termios(const SerialLine& line, struct termios* tio);
 int serial_device_open(const char* path, const SerialLine& line, std::string* reason);
 // Drops DTR and RTS, discards output not yet on the wire, and closes.
 void serial_device_close(int fd);
-// Reads what the device has now, at most size bytes; 0 when it has nothing
-// (or fails: the driver reports no line errors).
-size_t serial_device_read(int fd, void* buffer, size_t size);
 // Writes what the device takes now, at most size bytes; 0 when it is full.
 size_t serial_device_write(int fd, const void* bytes, size_t size);
 // True once the device has hung up (a USB receiver unplugged): it then

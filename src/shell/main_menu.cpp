@@ -9,7 +9,6 @@
 #include "shell/app_context.h"
 #include "shell/keys_page.h"
 #include "shell/readouts.h"
-#include "receiver/log_file.h"
 #include "shell/screen_helpers.h"
 #include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
@@ -78,8 +77,8 @@ void menu_main(AppContext* ctx)
     switch (command) {
     case MENU_QUIT: shutdown(ctx, 1); break;
     case MENU_START_STOP: tracking_toggle(ctx); break;
-    case MENU_RECORDING: recording_toggle(ctx); break;
-    case MENU_PLAYBACK: playback_toggle(ctx); break;
+    case MENU_RECORDING: recording_switch(ctx); break;
+    case MENU_PLAYBACK: playback_switch(ctx); break;
     case MENU_ABOUT: about_box(ctx); break;
     case MENU_KEYS: keys_page(ctx); break;
     case MENU_UNITS: units_dialog(ctx); break;

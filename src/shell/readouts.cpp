@@ -7,7 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
 
 namespace {
@@ -29,7 +29,7 @@ void track_fix(AppContext* ctx)
     GpsFix& fix = ctx->fix;
     fix.magneticCourse = course_wrap(fix.magneticCourse);
     check_proximity(ctx);
-    if (!serial_is_live(ctx->receiver.port)) playback_pace(ctx, &fix);
+    if (!queues_live(ctx->receiver.queues)) playback_pace(&ctx->logs, ctx->settings.timeScale, &fix);
 }
 }  // namespace
 
