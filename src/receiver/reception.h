@@ -36,7 +36,7 @@ struct LogFiles {
     std::string rawName;                 // its name as given, for messages
     // Calendar seconds of each sentence table row's last recording (0 =
     // never), so that each kind is written at most once a log interval.
-    int32_t lastLogged[SENTENCE_TABLE_ROWS] = {};
+    int32_t lastLogged[SENTENCE_TABLE_ROWS_MAX] = {};
 };
 
 // What the decoders report beside the fix and the sky.

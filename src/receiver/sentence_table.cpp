@@ -18,7 +18,7 @@
 
 // A new sentence is a row here and its decoder: the intake, the recording,
 // the track export and the simulator's log all read what a row says.
-const SentenceEntry SentenceTable[SENTENCE_TABLE_ROWS] = {
+const SentenceEntry SentenceTable[] = {
     // tag        compared  decoder               log  position  date   altitude
     {"$GPRMC",    6,        decode_gprmc,         1,   1,        true,  false},
     {"$GPGGA",    6,        decode_gpgga,         1,   1,        false, true},
@@ -32,6 +32,7 @@ const SentenceEntry SentenceTable[SENTENCE_TABLE_ROWS] = {
     {"ASTRAL",    6,        answer_astral_banner, 0,   0,        false, false},
 };
 const size_t SentenceTableRows = std::size(SentenceTable);
+static_assert(std::size(SentenceTable) <= SENTENCE_TABLE_ROWS_MAX, "LogFiles keeps a last recording per row");
 
 namespace {
 

@@ -21,12 +21,13 @@ struct SentenceEntry {
     bool bringsAltitude;      // a position sentence that also carries the altitude
 };
 
-// The table's rows; each row's last recording is kept per row in LogFiles.
-constexpr size_t SENTENCE_TABLE_ROWS = 10;
+// Room for the table's rows where each row keeps something of its own (its
+// last recording, in LogFiles); the table's own file checks that it fits.
+constexpr size_t SENTENCE_TABLE_ROWS_MAX = 32;
 
 // Searched in order; the first matching row wins even when its decoder
 // refuses. Rows whose tag begins "$GP" match any known talker.
-extern const SentenceEntry SentenceTable[SENTENCE_TABLE_ROWS];
+extern const SentenceEntry SentenceTable[];
 extern const size_t SentenceTableRows;
 
 // The row for a sentence, or null when no tag matches.
