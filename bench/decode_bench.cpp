@@ -26,8 +26,9 @@
 #include "bench_input.h"
 #include "platform/screen.h"
 #include "receiver/intake.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
+#include "shell/tracking.h"
 #include "shell/screen_helpers.h"
 #include "shell/views.h"
 
@@ -115,19 +116,19 @@ long rovan_pass(const Input& input, bool shown)
     source.descriptor = no_descriptor;
     source.read = memory_read;
     source.close = no_close;
-    ctx.receiver.port = serial_open_source(source);
+    ctx.receiver.queues = queues_open_source(source);
     ctx.running = 1;
     ctx.fix = GpsFix{};
     ctx.line.handled = 0;
     for (;;) {
         const long before = ctx.line.handled;
-        intake_step(&ctx);
-        if (ctx.line.handled == before && serial_source_gone(ctx.receiver.port, nullptr) &&
-            serial_received_count(ctx.receiver.port) == 0)
+        tracking_intake(&ctx);
+        if (ctx.line.handled == before && queues_source_gone(ctx.receiver.queues, nullptr) &&
+            queues_received_count(ctx.receiver.queues) == 0)
             break;
     }
-    serial_close(ctx.receiver.port);
-    ctx.receiver.port = nullptr;
+    queues_close(ctx.receiver.queues);
+    ctx.receiver.queues = nullptr;
     ctx.currentView = location;
     return ctx.line.handled;
 }

@@ -57,14 +57,14 @@ double play_on(const char* title, const std::string& log, int scale)
     ctx.fix = GpsFix{};
     ctx.line.handled = 0;
     // Tracking > Enable Log Playback, then Start; the end of the file stops it.
-    playback_toggle(&ctx);
+    playback_switch(&ctx);
     if (!ctx.logs.playback) {
         fprintf(stderr, "playback_bench: can't play %s\n", log.c_str());
         return -1;
     }
     const auto start = Clock::now();
     tracking_toggle(&ctx);
-    while (ctx.running) intake_step(&ctx);
+    while (ctx.running) tracking_intake(&ctx);
     const double played = std::chrono::duration<double>(Clock::now() - start).count();
     const GpsFix& fix = ctx.fix;
     const bool whole = ctx.line.handled == LOG_SECONDS && fix.hour == 23 && fix.minute == 59 && fix.second == 59;

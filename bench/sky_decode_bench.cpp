@@ -15,6 +15,7 @@
 
 #include "receiver/sentence_table.h"
 #include "shell/app_context.h"
+#include "shell/tracking.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ void decode_capture(benchmark::State& state, const char* name)
         for (const std::string& text : lines) {
             strncpy(line, text.c_str(), sizeof line - 1);
             line[sizeof line - 1] = '\0';
-            if (!sentence_checksum_ok(ctx.get(), line)) continue;
+            Reception rx = tracking_reception(ctx.get());
+            if (!sentence_checksum_ok(&rx, line)) continue;
             ctx->fix.newData = 0;
-            if (SentenceEntry* row = sentence_lookup(line)) benchmark::DoNotOptimize(row->decoder(ctx.get(), line, &ctx->fix));
+            if (const SentenceEntry* row = sentence_lookup(line)) benchmark::DoNotOptimize(row->decoder(&rx, line, &ctx->fix));
             ctx->decoded.satellitesChanged = 0;
         }
     }

@@ -19,7 +19,7 @@
 #include "platform/screen.h"
 #include "receiver/intake.h"
 #include "receiver/nmea_checksum.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
 #include "shell/readouts.h"
 #include "shell/settings.h"
@@ -170,19 +170,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         source.read = chunked_read;
         source.write = swallow_write;
         source.close = [](void*) {};
-        ctx->receiver.port = serial_open_source(source);
+        ctx->receiver.queues = queues_open_source(source);
         ctx->running = 1;
     }
 
     const size_t limit = 4 * bytes.size() + 64;
-    for (size_t step = 0; step < limit && ctx->receiver.port; ++step) {
+    for (size_t step = 0; step < limit && ctx->receiver.queues; ++step) {
         // Playback paces its fixes by the log's times; a waiting key ends the wait.
         if (playback && !key_ready()) key_queue_push(KEY_SPACE);
-        intake_step(ctx);
+        tracking_intake(ctx);
         check_state(ctx);
-        if (!playback && serial_source_gone(ctx->receiver.port, nullptr) &&
-            !serial_line_waiting(ctx->receiver.port, INTAKE_TERMINATORS) && receiver.at >= bytes.size() &&
-            serial_received_count(ctx->receiver.port) == 0)
+        if (!playback && queues_source_gone(ctx->receiver.queues, nullptr) &&
+            !queues_line_waiting(ctx->receiver.queues, INTAKE_TERMINATORS) && receiver.at >= bytes.size() &&
+            queues_received_count(ctx->receiver.queues) == 0)
             break;
     }
     // The last fix's pacing, too, ends at a waiting key rather than after
@@ -200,10 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const std::string& line : text_lines(raw.text, raw.size))
             FUZZ_CHECK(bytes.find(line) != std::string::npos);
     }
-    if (ctx->receiver.port) tracking_toggle(ctx);
-    if (ctx->receiver.port) {
-        serial_close(ctx->receiver.port);
-        ctx->receiver.port = nullptr;
+    if (ctx->receiver.queues) tracking_toggle(ctx);
+    if (ctx->receiver.queues) {
+        queues_close(ctx->receiver.queues);
+        ctx->receiver.queues = nullptr;
     }
     if (ctx->logs.playback) {
         fclose(ctx->logs.playback);

@@ -20,7 +20,7 @@
 
 #include "fuzz_support.h"
 #include "receiver/intake.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ namespace {
 constexpr size_t DATAGRAM_MAX = 65507;
 
 struct Loopback {
-    SerialPort* port = nullptr;
+    SourceQueues* port = nullptr;
     int sender = -1;
 };
 
@@ -38,14 +38,14 @@ const Loopback& loopback()
         Loopback l;
         std::string reason;
         // Port 0: the kernel's choice, read back from the socket.
-        l.port = serial_open("udp://127.0.0.1:0", SerialLine{}, &reason);
+        l.port = queues_open("udp://127.0.0.1:0", SerialLine{}, &reason);
         if (!l.port) {
             fprintf(stderr, "udp_fuzz: %s\n", reason.c_str());
             abort();
         }
         sockaddr_in address{};
         socklen_t length = sizeof address;
-        if (getsockname(serial_fd(l.port), reinterpret_cast<sockaddr*>(&address), &length) != 0) abort();
+        if (getsockname(queues_fd(l.port), reinterpret_cast<sockaddr*>(&address), &length) != 0) abort();
         l.sender = socket(AF_INET, SOCK_DGRAM, 0);
         if (l.sender < 0 || connect(l.sender, reinterpret_cast<sockaddr*>(&address), length) != 0) abort();
         return l;
@@ -53,25 +53,25 @@ const Loopback& loopback()
     return link;
 }
 
-bool nothing_waiting(SerialPort* port)
+bool nothing_waiting(SourceQueues* port)
 {
-    pollfd waiting{serial_fd(port), POLLIN, 0};
-    return serial_received_count(port) == 0 && poll(&waiting, 1, 0) == 0;
+    pollfd waiting{queues_fd(port), POLLIN, 0};
+    return queues_received_count(port) == 0 && poll(&waiting, 1, 0) == 0;
 }
 
 // What the queue gives, as the intake takes it (its line's room, its
 // terminators), until the source has nothing more.
-std::string drained(SerialPort* port, size_t room)
+std::string drained(SourceQueues* port, size_t room)
 {
     std::string out;
     char line[256];
     for (;;) {
-        const int16_t n = serial_read_line(port, line, static_cast<int>(room), INTAKE_TERMINATORS);
+        const int16_t n = queues_read_line(port, line, static_cast<int>(room), INTAKE_TERMINATORS);
         const size_t moved = static_cast<size_t>(std::abs(n));
         FUZZ_CHECK(moved <= room);
         if (n < 0) FUZZ_CHECK(moved > 0 && (line[moved - 1] == '\n' || line[moved - 1] == '<'));
         out.append(line, moved);
-        if (n == 0 && serial_received_count(port) == 0) return out;
+        if (n == 0 && queues_received_count(port) == 0) return out;
     }
 }
 
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(drained(link.port, room) == expected);
         FUZZ_CHECK(nothing_waiting(link.port));
         std::string reason;
-        FUZZ_CHECK(!serial_source_gone(link.port, &reason));
+        FUZZ_CHECK(!queues_source_gone(link.port, &reason));
     }
     return 0;
 }

@@ -5,28 +5,27 @@
 
 #include "platform/file_checks.h"
 #include "platform/host.h"
-#include "receiver/serial_port.h"
-#include "shell/app_context.h"
-#include "views/monitor_view.h"
+#include "receiver/source_queues.h"
+#include "receiver/reception.h"
 
 namespace {
 constexpr int GIVE_UP_MS = 5000;
 constexpr int RETRY_MS = 10;
 }  // namespace
 
-void send_init_file(AppContext* ctx)
+void send_init_file(Reception* rx, const std::string& initFile)
 {
-    SerialPort* port = ctx->receiver.port;
-    if (ctx->settings.initFile.empty() || !serial_is_live(port)) return;
-    const ReceiverSource& source = serial_source(port);
+    SourceQueues* port = rx->queues;
+    if (initFile.empty() || !queues_live(port)) return;
+    const ReceiverSource& source = queues_source(port);
     if (!source_takes_bytes(source)) {
-        monitor_note(("Init file not sent: " + source.name + " is not a serial device").c_str());
+        receiver_note(rx->notes, ("Init file not sent: " + source.name + " is not a serial device").c_str());
         return;
     }
     std::string refusal;
-    FILE* file = file_open_regular(ctx->settings.initFile, "rb", &refusal);
+    FILE* file = file_open_regular(initFile, "rb", &refusal);
     if (!file) {
-        if (!refusal.empty()) monitor_note(("Init file not sent: " + ctx->settings.initFile + ": " + refusal).c_str());
+        if (!refusal.empty()) receiver_note(rx->notes, ("Init file not sent: " + initFile + ": " + refusal).c_str());
         return;
     }
     char chunk[1024];
@@ -36,7 +35,7 @@ void send_init_file(AppContext* ctx)
     while (!gaveUp && (got = fread(chunk, 1, sizeof chunk, file)) > 0) {
         size_t sent = 0;
         while (sent < got) {
-            int16_t took = serial_write(port, chunk + sent, static_cast<int>(got - sent));
+            int16_t took = queues_write(port, chunk + sent, static_cast<int>(got - sent));
             if (took > 0) {
                 sent += static_cast<size_t>(took);
                 lastProgress = host_monotonic_ms();

@@ -8,37 +8,36 @@
 
 #include "platform/ui.h"
 #include "receiver/log_file.h"
+#include "receiver/reception.h"
 #include "receiver/sentence_table.h"
-#include "receiver/serial_port.h"
-#include "shell/app_context.h"
-#include "shell/readouts.h"
-#include "shell/tracking.h"
+#include "receiver/source_queues.h"
 
 namespace {
 // Gathers receiver bytes; true when the line in the buffer is complete. A
 // played-back log holds one sentence a line as it was recorded, so only its
 // line feeds end lines (a recorded TAIP line keeps its '<').
-bool gather_line(AppContext* ctx)
+bool gather_line(Reception* rx)
 {
-    SerialPort* port = ctx->receiver.port;
-    const char* terminators = serial_is_live(port) ? INTAKE_TERMINATORS : "\n";
-    int room = static_cast<int>(ctx->line.end - ctx->line.write) - 1;
-    int16_t n = serial_read_line(port, ctx->line.write, room, terminators);
-    ctx->line.write += std::abs(n);
+    ReceiverLine* line = rx->line;
+    SourceQueues* port = rx->queues;
+    const char* terminators = queues_live(port) ? INTAKE_TERMINATORS : "\n";
+    int room = static_cast<int>(line->end - line->write) - 1;
+    int16_t n = queues_read_line(port, line->write, room, terminators);
+    line->write += std::abs(n);
     if (n >= 0) {
         // A line that fills the buffer without a terminator is garbage: drop
         // it and take up reading again after the next terminator.
-        if (ctx->line.write >= ctx->line.end - 1) {
-            ctx->line.write = ctx->line.buffer;
-            ctx->line.overflow = true;
+        if (line->write >= line->end - 1) {
+            line->write = line->buffer;
+            line->overflow = true;
         }
         // The last line of a log may lack its line feed.
-        return !serial_is_live(port) && serial_received_count(port) == 0 && serial_source_gone(port, nullptr) &&
-               ctx->line.write > ctx->line.buffer;
+        return !queues_live(port) && queues_received_count(port) == 0 && queues_source_gone(port, nullptr) &&
+               line->write > line->buffer;
     }
-    if (ctx->line.overflow) {
-        ctx->line.overflow = false;
-        ctx->line.write = ctx->line.buffer;
+    if (line->overflow) {
+        line->overflow = false;
+        line->write = line->buffer;
         return false;
     }
     return true;
@@ -47,61 +46,61 @@ bool gather_line(AppContext* ctx)
 // Line by line, so the log is whole up to the last line at any moment. A
 // write that fails (a full disk) ends the log with one message; the
 // program goes on without it.
-void write_raw_log(AppContext* ctx, const char* sentence)
+void write_raw_log(LogFiles* logs, const char* sentence)
 {
-    if (fprintf(ctx->logs.raw, "%s\n", sentence) >= 0 && fflush(ctx->logs.raw) == 0) return;
-    const std::string text = "Can't write output log|" + ctx->logs.rawName + ": " + strerror(errno);
-    fclose(ctx->logs.raw);
-    ctx->logs.raw = nullptr;
+    if (fprintf(logs->raw, "%s\n", sentence) >= 0 && fflush(logs->raw) == 0) return;
+    const std::string text = "Can't write output log|" + logs->rawName + ": " + strerror(errno);
+    fclose(logs->raw);
+    logs->raw = nullptr;
     msg_box("Error", text.c_str(), "Ok");
 }
 
 // A played-back log is over once all it gave has been taken.
-bool playback_ended(AppContext* ctx)
+bool playback_ended(const Reception* rx)
 {
-    SerialPort* port = ctx->receiver.port;
-    return !serial_is_live(port) && serial_source_gone(port, nullptr) && serial_received_count(port) == 0 &&
-           ctx->line.write == ctx->line.buffer;
+    SourceQueues* port = rx->queues;
+    return !queues_live(port) && queues_source_gone(port, nullptr) && queues_received_count(port) == 0 &&
+           rx->line->write == rx->line->buffer;
 }
 }  // namespace
 
-void intake_step(AppContext* ctx)
+IntakeResult intake_step(Reception* rx)
 {
-    SerialPort* port = ctx->receiver.port;
+    IntakeResult result;
+    SourceQueues* port = rx->queues;
+    ReceiverLine* line = rx->line;
     // A live source that has gone is the tracking's to reopen.
-    if (!port) return;
+    if (!port) return result;
     // Playback switched off from the menu while it fed tracking: there is
     // no input left, so tracking stops as at the end of the file.
-    if (!serial_is_live(port) && !ctx->logs.playback) {
-        tracking_toggle(ctx);
-        return;
+    if (!queues_live(port) && !rx->logs->playback) {
+        result.sourceEnded = true;
+        return result;
     }
-    if (!gather_line(ctx)) {
-        if (playback_ended(ctx)) {
-            playback_toggle(ctx);
-            tracking_toggle(ctx);
-        }
-        return;
+    if (!gather_line(rx)) {
+        if (playback_ended(rx)) result.playbackEnded = result.sourceEnded = true;
+        return result;
     }
 
-    *ctx->line.write = '\0';
-    while (ctx->line.write > ctx->line.buffer && (ctx->line.write[-1] == '\n' || ctx->line.write[-1] == '\r'))
-        *--ctx->line.write = '\0';
-    char* sentence = ctx->line.buffer;
+    *line->write = '\0';
+    while (line->write > line->buffer && (line->write[-1] == '\n' || line->write[-1] == '\r')) *--line->write = '\0';
+    char* sentence = line->buffer;
     while (*sentence == ' ') ++sentence;
 
-    if (ctx->logs.raw) write_raw_log(ctx, sentence);
+    if (rx->logs->raw) write_raw_log(rx->logs, sentence);
 
-    ctx->line.handled++;
-    if (sentence_checksum_ok(ctx, sentence, static_cast<size_t>(ctx->line.write - sentence))) {
-        GpsFix* fix = &ctx->fix;
+    line->handled++;
+    if (sentence_checksum_ok(rx, sentence, static_cast<size_t>(line->write - sentence))) {
+        GpsFix* fix = rx->fix;
         fix->newData = 0;
-        if (SentenceEntry* entry = sentence_lookup(sentence)) {
-            if (entry->decoder(ctx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
-                entry->logFlag && fix->newData && ctx->logs.record)
-                log_record_sentence(ctx, entry);
+        if (const SentenceEntry* entry = sentence_lookup(sentence)) {
+            if (entry->decoder(rx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
+                entry->logFlag && fix->newData && rx->logs->record)
+                result.recordingEnded = !log_record_sentence(rx, entry, &result.recordingError);
         }
-        display_update(ctx);
+        result.lineHandled = true;
+        result.newFix = fix->newData != 0;
     }
-    ctx->line.write = ctx->line.buffer;
+    line->write = line->buffer;
+    return result;
 }

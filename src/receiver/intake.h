@@ -1,11 +1,24 @@
 // The sentence intake: receiver bytes (or played-back log lines) become
-// sentences, each checked, decoded, filtered, recorded and displayed.
+// sentences, each checked, decoded, filtered and recorded. What it decoded
+// is returned for the shell to show and act on.
 #pragma once
 
-struct AppContext;
+#include <string>
+
+struct Reception;
+
+// What one step did, in the order the shell must act on it.
+struct IntakeResult {
+    bool sourceEnded = false;       // the played-back log is over, or was switched off: tracking stops
+    bool playbackEnded = false;     // ... at its end: the playback is to be switched off first
+    bool recordingEnded = false;    // writing the recording failed: it was closed
+    std::string recordingError;     // why, for the message
+    bool lineHandled = false;       // a line passed the checksum test: the fix, the sky and the line are to be shown
+    bool newFix = false;            // ... and it brought new data into the fix
+};
 
 // One non-blocking step: handles at most one complete line.
-void intake_step(AppContext* ctx);
+IntakeResult intake_step(Reception* rx);
 
 // The characters that complete a line: a line feed, or the '<' that ends TAIP messages.
 constexpr const char* INTAKE_TERMINATORS = "\n<";

@@ -11,15 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cfg_store.h"
 #include "platform/file_checks.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "platform/ui.h"
+#include "receiver/reception.h"
 #include "receiver/sentence_table.h"
-#include "shell/app_context.h"
-#include "shell/title_bar.h"
-#include "shell/views.h"
 
 namespace {
 // The open stream's file and the named file are the same file: recording
@@ -46,11 +43,11 @@ constexpr int64_t CATCH_UP_NS = 10 * NS_PER_MS;
 // nanosecond, so that every scale up to 32767 is honoured: a one-second gap
 // then lasts 31 microseconds. A scale of 0 waits for a key. Returns the
 // moment the next fix counts from.
-int64_t wait_until_due(AppContext* ctx, int64_t gapSeconds)
+int64_t wait_until_due(const LogFiles* logs, int16_t timeScale, int64_t gapSeconds)
 {
-    const int64_t scale = ctx->settings.timeScale;
+    const int64_t scale = timeScale;
     const int64_t due = scale > 0 ? gapSeconds * NS_PER_SECOND / scale : -1;
-    const int64_t last = ctx->logs.playbackLastClock;
+    const int64_t last = logs->playbackLastClock;
     for (;;) {
         const int64_t now = host_monotonic_ns();
         if (due >= 0 && now - last >= due) return std::max(last + due, now - CATCH_UP_NS);
@@ -108,36 +105,22 @@ std::string folder_of(const std::string& path)
 
 // The maps beside the map in use (and their indexes) are the ones the
 // program offers and reads.
-bool a_map_of_the_map_folder(const AppContext* ctx, const std::string& path)
+bool a_map_of_the_map_folder(const std::string& mapFile, const std::string& path)
 {
-    if (ctx->settings.mapFile.empty() || !(has_suffix(path, ".pcx") || has_suffix(path, ".ind"))) return false;
-    return file_same(folder_of(ctx->settings.mapFile), folder_of(path));
+    if (mapFile.empty() || !(has_suffix(path, ".pcx") || has_suffix(path, ".ind"))) return false;
+    return file_same(folder_of(mapFile), folder_of(path));
 }
 }  // namespace
 
-FILE* raw_log_open(const AppContext* ctx, const std::string& path, const std::string& keysFile, std::string* error)
+FILE* raw_log_open(const std::string& path, const std::vector<ProgramFile>& programReads, const std::string& mapFile,
+                   std::string* error)
 {
-    const Settings& s = ctx->settings;
-    const struct {
-        const char* what;
-        std::string file;
-    } read[] = {
-        {"the settings file", cfg_first_section(&ctx->configStore)},
-        {"the master waypoint file", s.masterWaypointsFile},
-        {"the user waypoint file", s.userWaypointsFile},
-        {"the waypoint list file", s.waypointListFile},
-        {"the map", s.mapFile},
-        {"the log file", s.logFile},
-        {"the init file", s.initFile},
-        {"the cursor file", s.cursorFile},
-        {"the key script", keysFile},
-    };
-    for (const auto& r : read) {
+    for (const ProgramFile& r : programReads) {
         if (!file_same(path, r.file)) continue;
         *error = std::string("it is ") + r.what + ", which the program reads";
         return nullptr;
     }
-    if (a_map_of_the_map_folder(ctx, path)) {
+    if (a_map_of_the_map_folder(mapFile, path)) {
         *error = "it is a map of the map folder, which the program reads";
         return nullptr;
     }
@@ -181,69 +164,73 @@ FILE* raw_log_open(const AppContext* ctx, const std::string& path, const std::st
     return file;
 }
 
-void recording_toggle(AppContext* ctx)
+LogChange recording_toggle(LogFiles* logs, const std::string& logFile)
 {
-    if (ctx->logs.record) {
-        fclose(ctx->logs.record);
-        ctx->logs.record = nullptr;
-    } else if (same_file(ctx->logs.playback, ctx->settings.logFile)) {
-        refused("Can't record to the log file while it is played back", ctx->settings.logFile);
-    } else if (same_file(ctx->logs.raw, ctx->settings.logFile)) {
-        refused("Can't record to the log file: it is the raw output log", ctx->settings.logFile);
+    if (logs->record) {
+        fclose(logs->record);
+        logs->record = nullptr;
+        return LogChange::Stopped;
+    }
+    if (same_file(logs->playback, logFile)) {
+        refused("Can't record to the log file while it is played back", logFile);
+    } else if (same_file(logs->raw, logFile)) {
+        refused("Can't record to the log file: it is the raw output log", logFile);
     } else {
-        ctx->logs.record = fopen(ctx->settings.logFile.c_str(), "w");
-        if (ctx->logs.record) {
+        logs->record = fopen(logFile.c_str(), "w");
+        if (logs->record) {
             // The first sentence of each kind is written at once.
-            for (size_t i = 0; i < SentenceTableRows; ++i) SentenceTable[i].lastLogged = 0;
-        } else {
-            std::string text = "Can't create log file|" + ctx->settings.logFile + ": " + strerror(errno);
-            msg_box("Error", text.c_str(), "Ok");
+            for (int32_t& last : logs->lastLogged) last = 0;
+            return LogChange::Started;
         }
+        std::string text = "Can't create log file|" + logFile + ": " + strerror(errno);
+        msg_box("Error", text.c_str(), "Ok");
     }
-    fkey_bar_update(ctx);
-    title_bar_update(ctx, 1);
+    return LogChange::Unchanged;
 }
 
-void playback_toggle(AppContext* ctx)
+LogChange playback_toggle(LogFiles* logs, const std::string& logFile)
 {
-    if (ctx->logs.playback) {
-        fclose(ctx->logs.playback);
-        ctx->logs.playback = nullptr;
-    } else {
-        if (same_file(ctx->logs.record, ctx->settings.logFile)) {
-            refused("Can't play back the log file while it is recorded", ctx->settings.logFile);
-            return;
-        }
-        std::string refusal;
-        ctx->logs.playback = file_open_regular(ctx->settings.logFile, "r", &refusal);
-        if (!ctx->logs.playback) {
-            const std::string text = "Can't open log file|" + ctx->settings.logFile + ": " +
-                                     (refusal.empty() ? strerror(errno) : refusal.c_str());
-            msg_box("Error", text.c_str(), "Ok");
-            return;
-        }
+    if (logs->playback) {
+        fclose(logs->playback);
+        logs->playback = nullptr;
+        return LogChange::Stopped;
     }
-    if (ctx->logs.playback) ctx->logs.playbackLastTime = 0;
-    title_bar_update(ctx, 1);
+    if (same_file(logs->record, logFile)) {
+        refused("Can't play back the log file while it is recorded", logFile);
+        return LogChange::Unchanged;
+    }
+    std::string refusal;
+    logs->playback = file_open_regular(logFile, "r", &refusal);
+    if (!logs->playback) {
+        const std::string text =
+            "Can't open log file|" + logFile + ": " + (refusal.empty() ? strerror(errno) : refusal.c_str());
+        msg_box("Error", text.c_str(), "Ok");
+        return LogChange::Unchanged;
+    }
+    logs->playbackLastTime = 0;
+    return LogChange::Started;
 }
 
-void log_record_sentence(AppContext* ctx, SentenceEntry* entry)
+bool log_record_sentence(Reception* rx, const SentenceEntry* entry, std::string* reason)
 {
+    LogFiles* logs = rx->logs;
+    int32_t& lastLogged = logs->lastLogged[sentence_row_index(entry)];
     time_t now = time(nullptr);
-    if (entry->lastLogged != 0 && now - entry->lastLogged < ctx->settings.logInterval) return;
-    entry->lastLogged = static_cast<int32_t>(now);
-    if (fprintf(ctx->logs.record, "%s\n", ctx->line.buffer) >= 0 && fflush(ctx->logs.record) == 0) return;
+    if (lastLogged != 0 && now - lastLogged < rx->options.logInterval) return true;
+    lastLogged = static_cast<int32_t>(now);
+    if (fprintf(logs->record, "%s\n", rx->line->buffer) >= 0 && fflush(logs->record) == 0) return true;
     // A full disk: recording stops, and says so, rather than run on empty.
-    const std::string text = "Can't write log file|" + ctx->settings.logFile + ": " + strerror(errno);
-    recording_toggle(ctx);
-    msg_box("Error", text.c_str(), "Ok");
+    *reason = strerror(errno);
+    fclose(logs->record);
+    logs->record = nullptr;
+    return false;
 }
 
-void playback_pace(AppContext* ctx, GpsFix* fix)
+void playback_pace(LogFiles* logs, int16_t timeScale, GpsFix* fix)
 {
     int32_t played = fix->hour * 3600 + fix->minute * 60 + fix->second;
-    int64_t gap = static_cast<int64_t>(played) - ctx->logs.playbackLastTime;
-    ctx->logs.playbackLastClock =
-        ctx->logs.playbackLastTime != 0 && gap > 0 ? wait_until_due(ctx, gap) : host_monotonic_ns();
-    ctx->logs.playbackLastTime = played;
+    int64_t gap = static_cast<int64_t>(played) - logs->playbackLastTime;
+    logs->playbackLastClock =
+        logs->playbackLastTime != 0 && gap > 0 ? wait_until_due(logs, timeScale, gap) : host_monotonic_ns();
+    logs->playbackLastTime = played;
 }

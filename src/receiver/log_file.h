@@ -2,12 +2,25 @@
 // in place of the receiver at the recorded pace.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-struct AppContext;
 struct GpsFix;
+struct LogFiles;
+struct Reception;
 struct SentenceEntry;
+
+// A file the program reads, by what the user calls it ("the map").
+struct ProgramFile {
+    const char* what;
+    std::string file;
+};
+
+// What a switch did to a log file. The shell shows the state (the menu's
+// labels, the title, the key bar); a refusal has been reported already.
+enum class LogChange { Unchanged, Started, Stopped };
 
 // Opens the raw output log named on the command line, for a fresh log: a
 // file that is not there, is empty or already holds a raw log, or a
@@ -15,13 +28,21 @@ struct SentenceEntry;
 // refused before a byte is written: a file with other contents (a waypoint
 // file or a map named by mistake), any file the program reads (the
 // settings, the maps, the waypoint files, the log, the init file, the
-// cursor, the key script), a folder or a disk. Null with the reason then.
-FILE* raw_log_open(const AppContext* ctx, const std::string& path, const std::string& keysFile, std::string* error);
+// cursor, the key script: programReads), a folder or a disk. Null with the
+// reason then.
+FILE* raw_log_open(const std::string& path, const std::vector<ProgramFile>& programReads, const std::string& mapFile,
+                   std::string* error);
 
-void recording_toggle(AppContext* ctx);
-void playback_toggle(AppContext* ctx);
+// Closes the recording, or starts one into logFile (refused with a message
+// when it is the file played back or the raw output log).
+LogChange recording_toggle(LogFiles* logs, const std::string& logFile);
+// Closes the playback, or opens logFile for it (refused with a message when
+// it is being recorded or cannot be read).
+LogChange playback_toggle(LogFiles* logs, const std::string& logFile);
 // Writes an accepted position sentence (the intake's line) when its row's
-// interval has passed.
-void log_record_sentence(AppContext* ctx, SentenceEntry* entry);
-// Waits, during playback, until the fix just decoded is due; a key ends the wait.
-void playback_pace(AppContext* ctx, GpsFix* fix);
+// interval has passed. False when the write failed: the recording is then
+// closed and *reason says why.
+bool log_record_sentence(Reception* rx, const SentenceEntry* entry, std::string* reason);
+// Waits, during playback, until the fix just decoded is due at timeScale; a
+// key ends the wait.
+void playback_pace(LogFiles* logs, int16_t timeScale, GpsFix* fix);

@@ -5,39 +5,19 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory>
 
 #include "platform/file_checks.h"
-#include "receiver/nmea_decoders.h"
-#include "receiver/taip_decoders.h"
-#include "shell/app_context.h"
+#include "receiver/reception.h"
+#include "receiver/sentence_table.h"
 
 namespace {
 
-// The recorded sentences that carry a position, and what else each brings.
-struct PositionSentence {
-    const char* type;   // NMEA type after any known talker, or the TAIP message
-    bool taip;
-    SentenceDecoder decode;
-    bool bringsDate, bringsAltitude;
-};
-
-//                                    type    taip   decoder          date   altitude
-const PositionSentence POSITION_SENTENCES[] = {
-    {"RMC", false, decode_gprmc, true, false},
-    {"GGA", false, decode_gpgga, false, true},
-    {"GLL", false, decode_gpgll, false, false},
-    {">RPV", true, decode_taip_rpv, false, false},
-    {">RLN", true, decode_taip_rln, false, false},
-};
-
-const PositionSentence* position_sentence(const char* line)
+// The sentence table's row for a line that carries a position (what else
+// it brings is in the row too), or null.
+const SentenceEntry* position_sentence(const char* line)
 {
-    for (const PositionSentence& row : POSITION_SENTENCES) {
-        bool match = row.taip ? std::strncmp(line, row.type, 4) == 0 : nmea_sentence_is(line, row.type);
-        if (match) return &row;
-    }
-    return nullptr;
+    const SentenceEntry* row = sentence_lookup(line);
+    return row && row->position ? row : nullptr;
 }
 
 int seconds_of_day(const TrackPoint& p) { return p.hour * 3600 + p.minute * 60 + p.second; }
@@ -109,10 +89,14 @@ bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string*
     LogTrackSkipped passedOver;
     FILE* file = input_file_open(path, error);
     if (!file) return false;
-    // The decoders read the settings and the receiver state of a context; a
-    // fresh one is what playback starts from.
-    auto ctx = std::make_unique<AppContext>();
-    GpsFix& fix = ctx->fix;
+    // The position decoders write the fix and read what the decoders
+    // reported before; fresh ones are what playback starts from. Speeds are
+    // not part of a track, so the speed unit does not matter.
+    GpsFix fix;
+    DecoderReports decoded;
+    Reception rx;
+    rx.fix = &fix;
+    rx.decoded = &decoded;
     std::vector<TrackPoint> points;
     std::vector<bool> dated;
     // Lines as playback reads them: at most 255 characters at a time.
@@ -124,12 +108,12 @@ bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string*
         if (lineEnded) ++lineNumber;
         lineEnded = std::strchr(line, '\n') != nullptr;
         line[std::strcspn(line, "\r\n")] = '\0';
-        const PositionSentence* row = position_sentence(line);
+        const SentenceEntry* row = position_sentence(line);
         if (!row) continue;
         fix.newData = 0;
         // A GGA without its altitude field leaves the last one in the fix.
         fix.altitude = NAN;
-        if (!row->decode(ctx.get(), line, &fix) || !fix.newData) continue;
+        if (!row->decoder(&rx, line, &fix) || !fix.newData) continue;
         if (!on_the_globe(fix, row->bringsAltitude)) {
             if (passedOver.count++ == 0) passedOver.firstLine = lineNumber;
             continue;

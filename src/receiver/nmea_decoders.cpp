@@ -17,7 +17,7 @@
 
 #include "nav/coordinates.h"
 #include "receiver/field_scan.h"
-#include "shell/app_context.h"
+#include "receiver/reception.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ int16_t whole_degrees(double value)
     return static_cast<int16_t>(value);
 }
 
-float speed_in_unit(const AppContext* ctx, float knots)
+float speed_in_unit(const Reception* rx, float knots)
 {
-    return knots * speed_unit(ctx->settings.speedUnit).factor;
+    return knots * rx->options.speedFactor;
 }
 
 bool store_position(float latitude, char ns, float longitude, char ew, GpsFix* fix)
@@ -220,7 +220,7 @@ bool read_rmc_with_empty_fields(const char* sentence, RmcFields* f)
 //   time, status, latitude, N/S, longitude, E/W, speed (knots),
 //   true course, date ddmmyy, magnetic variation, E/W of the variation
 //   [, mode indicator (NMEA 2.3) [, navigational status (4.10)]]
-int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
+int16_t decode_gprmc(Reception* rx, char* sentence, GpsFix* fix)
 {
     RmcFields f;
     // Some receivers send ".." for a variation they do not know; reading it
@@ -243,7 +243,7 @@ int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
     if (!nmea_date_field(fix, static_cast<uint32_t>(f.date))) return 0;
     if (!nmea_time_field(fix, whole_time(f.time))) return 0;
     if (!store_position(f.latitude, f.ns, f.longitude, f.ew, fix)) return 0;
-    if (ctx->decoded.astralSeen && !time_field_is_six_chars(sentence)) return 0;
+    if (rx->decoded->astralSeen && !time_field_is_six_chars(sentence)) return 0;
     if ((f.hasCourse && f.course >= 360.0f) ||
         (f.hasVariation && f.variationLetter != 'W' && f.variationLetter != 'E'))
         return 0;
@@ -258,7 +258,7 @@ int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
         fix->magneticCourse = whole_degrees(magnetic);
         fix->trueCourse = whole_degrees(f.course);
     }
-    fix->speed = speed_in_unit(ctx, f.knots);
+    fix->speed = speed_in_unit(rx, f.knots);
     fix->newData = 1;
     return 1;
 }
@@ -266,7 +266,7 @@ int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix)
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,
 //   time, latitude, N/S, longitude, E/W, fix quality, satellites used,
 //   HDOP, altitude, its unit, geoid separation, its unit
-int16_t decode_gpgga(AppContext* ctx, char* sentence, GpsFix* fix)
+int16_t decode_gpgga(Reception* rx, char* sentence, GpsFix* fix)
 {
     float time = 0, latitude = 0, longitude = 0, hdop = 0, altitude = 0, separation = 0;
     char ns = 0, ew = 0, quality = 0, altitudeUnit = 0, separationUnit = 0;
@@ -279,7 +279,7 @@ int16_t decode_gpgga(AppContext* ctx, char* sentence, GpsFix* fix)
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     if (n >= 7) fix->satellitesUsed = static_cast<int16_t>(satellites);
     if (n >= 9) fix->altitude = altitude;
-    if (ctx->decoded.astralSeen && !time_field_is_six_chars(sentence)) return 0;
+    if (rx->decoded->astralSeen && !time_field_is_six_chars(sentence)) return 0;
     fix->newData = 1;
     return 1;
 }
@@ -287,7 +287,7 @@ int16_t decode_gpgga(AppContext* ctx, char* sentence, GpsFix* fix)
 // $GPVTG,054.7,T,034.4,M,005.5,N,010.2,K
 //   true course, magnetic course, speed (knots), speed (km/h, not used)
 //   [, mode indicator (NMEA 2.3)]
-int16_t decode_gpvtg(AppContext* ctx, char* sentence, GpsFix* fix)
+int16_t decode_gpvtg(Reception* rx, char* sentence, GpsFix* fix)
 {
     if (letter_field(sentence, 9) == 'N') return 0;
     float trueCourse = 0, magneticCourse = 0, knots = 0, kmh = 0;
@@ -298,7 +298,7 @@ int16_t decode_gpvtg(AppContext* ctx, char* sentence, GpsFix* fix)
         fix->magneticVariation = variation;
         fix->magneticCourse = whole_degrees(magneticCourse);
         fix->trueCourse = whole_degrees(trueCourse);
-        fix->speed = speed_in_unit(ctx, knots);
+        fix->speed = speed_in_unit(rx, knots);
         fix->newData = 1;
         return 1;
     }
@@ -327,14 +327,14 @@ int16_t decode_gpvtg(AppContext* ctx, char* sentence, GpsFix* fix)
         fix->magneticCourse = whole_degrees(magnetic);
         fix->trueCourse = whole_degrees(trueCourse);
     }
-    fix->speed = speed_in_unit(ctx, knots);
+    fix->speed = speed_in_unit(rx, knots);
     fix->newData = 1;
     return 1;
 }
 
 // $GPGLL,4916.45,N,12311.12,W,225444,A
 //   latitude, N/S, longitude, E/W, time, status [, mode indicator (NMEA 2.3)]
-int16_t decode_gpgll(AppContext*, char* sentence, GpsFix* fix)
+int16_t decode_gpgll(Reception*, char* sentence, GpsFix* fix)
 {
     float latitude = 0, longitude = 0, time = 0;
     char ns = 0, ew = 0, status = 0;

@@ -7,20 +7,20 @@
 
 #include <cstdint>
 
-struct AppContext;
+struct Reception;
 struct GpsFix;
 
 // The decoder form of the sentence table: non-zero = accepted. A decoder may
 // write into the sentence text.
-using SentenceDecoder = int16_t (*)(AppContext* ctx, char* sentence, GpsFix* fix);
+using SentenceDecoder = int16_t (*)(Reception* rx, char* sentence, GpsFix* fix);
 
-int16_t decode_gprmc(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_gpgga(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_gpvtg(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_gpgll(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_gpgsv(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_gpgsa(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix* fix);
+int16_t decode_gprmc(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_gpgga(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_gpvtg(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_gpgll(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_gpgsv(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_gpgsa(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_prwizch(Reception* rx, char* sentence, GpsFix* fix);
 
 // True when text starts with a talker whose RMC, GGA, VTG, GLL, GSV and GSA
 // are read as GPS ones (GP, GN, GL, GA, GB, BD, GQ, QZ, GI).

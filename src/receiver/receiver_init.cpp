@@ -14,37 +14,36 @@
 #include "nav/coordinates.h"
 #include "platform/host.h"
 #include "receiver/nmea_checksum.h"
-#include "receiver/serial_port.h"
-#include "shell/app_context.h"
-#include "views/monitor_view.h"
+#include "receiver/source_queues.h"
+#include "receiver/reception.h"
 
 namespace {
 
 const char AstralQuery[] = "$IIGPQ,ASTRAL*73\r\n";
 
-void send_text(AppContext* ctx, const char* text)
+void send_text(Reception* rx, const char* text)
 {
-    monitor_note_sent(text);
-    SerialPort* port = ctx->receiver.port;
-    if (!serial_is_live(port)) return;
-    const ReceiverSource& source = serial_source(port);
-    if (source_takes_bytes(source)) serial_write(port, text, static_cast<int>(strlen(text)));
-    else monitor_note(("Not sent: " + source.name + " is not a serial device").c_str());
+    receiver_note_sent(rx->notes, text);
+    SourceQueues* queues = rx->queues;
+    if (!queues_live(queues)) return;
+    const ReceiverSource& source = queues_source(queues);
+    if (source_takes_bytes(source)) queues_write(queues, text, static_cast<int>(strlen(text)));
+    else receiver_note(rx->notes, ("Not sent: " + source.name + " is not a serial device").c_str());
 }
 
 }  // namespace
 
-int16_t answer_astral_banner(AppContext* ctx, char*, GpsFix*)
+int16_t answer_astral_banner(Reception* rx, char*, GpsFix*)
 {
-    send_text(ctx, AstralQuery);
-    ctx->decoded.astralSeen = 1;
-    ctx->decoded.skySetComplete = 0;
+    send_text(rx, AstralQuery);
+    rx->decoded->astralSeen = 1;
+    rx->decoded->skySetComplete = 0;
     return 1;
 }
 
-void send_prwiinit(AppContext* ctx)
+void send_prwiinit(Reception* rx)
 {
-    const Settings& s = ctx->settings;
+    const ReceptionOptions& s = rx->options;
     // The host clock knows its own zone: its UTC needs no help from the
     // configured one, which may not be the host's.
     const time_t now = host_time();
@@ -54,7 +53,7 @@ void send_prwiinit(AppContext* ctx)
 
     char sentence[200];
     int length;
-    if (s.flags & FLAG_USE_LAST_LOCATION) {
+    if (s.useLastLocation) {
         length = snprintf(sentence, sizeof sentence,
                           "$PRWIINIT,V,,,%.3f,%c,%.3f,%c,100.0,0.0,M,0.0,T,%02d%02d%02d,%02d%02d%02d",
                           minutes_to_nmea(std::fabs(s.lastLatitude)), s.lastLatitude >= 0 ? 'N' : 'S',
@@ -68,5 +67,19 @@ void send_prwiinit(AppContext* ctx)
     if (length <= 0 || static_cast<size_t>(length) >= sizeof sentence) return;
     const std::string_view body(sentence + 1, static_cast<size_t>(length) - 1);
     const std::string text = nmea_sentence_text(body) + "\r\n";
-    send_text(ctx, text.c_str());
+    send_text(rx, text.c_str());
+}
+
+void receiver_note_sent(ReceiverNotes* notes, const char* text)
+{
+    if (!notes) return;
+    strncpy(notes->sent, text, sizeof notes->sent - 1);
+    notes->sent[sizeof notes->sent - 1] = '\0';
+}
+
+void receiver_note(ReceiverNotes* notes, const char* text)
+{
+    if (!notes) return;
+    strncpy(notes->note, text, sizeof notes->note - 1);
+    notes->note[sizeof notes->note - 1] = '\0';
 }

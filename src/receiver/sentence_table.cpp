@@ -11,25 +11,28 @@
 
 #include "receiver/field_scan.h"
 #include "receiver/nmea_checksum.h"
+#include "receiver/reception.h"
 #include "receiver/receiver_init.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "receiver/taip_decoders.h"
-#include "shell/app_context.h"
 
-SentenceEntry SentenceTable[] = {
-    // tag        compared  decoder               log  position  last logged
-    {"$GPRMC",    6,        decode_gprmc,         1,   1,        0},
-    {"$GPGGA",    6,        decode_gpgga,         1,   1,        0},
-    {"$GPVTG",    6,        decode_gpvtg,         1,   0,        0},
-    {"$GPGLL",    6,        decode_gpgll,         1,   1,        0},
-    {">RLN",      4,        decode_taip_rln,      1,   1,        0},
-    {">RPV",      4,        decode_taip_rpv,      1,   1,        0},
-    {"$GPGSV",    6,        decode_gpgsv,         0,   0,        0},
-    {"$GPGSA",    6,        decode_gpgsa,         0,   0,        0},
-    {"$PRWIZCH",  8,        decode_prwizch,       0,   0,        0},
-    {"ASTRAL",    6,        answer_astral_banner, 0,   0,        0},
+// A new sentence is a row here and its decoder: the intake, the recording,
+// the track export and the simulator's log all read what a row says.
+const SentenceEntry SentenceTable[] = {
+    // tag        compared  decoder               log  position  date   altitude
+    {"$GPRMC",    6,        decode_gprmc,         1,   1,        true,  false},
+    {"$GPGGA",    6,        decode_gpgga,         1,   1,        false, true},
+    {"$GPVTG",    6,        decode_gpvtg,         1,   0,        false, false},
+    {"$GPGLL",    6,        decode_gpgll,         1,   1,        false, false},
+    {">RLN",      4,        decode_taip_rln,      1,   1,        false, false},
+    {">RPV",      4,        decode_taip_rpv,      1,   1,        false, false},
+    {"$GPGSV",    6,        decode_gpgsv,         0,   0,        false, false},
+    {"$GPGSA",    6,        decode_gpgsa,         0,   0,        false, false},
+    {"$PRWIZCH",  8,        decode_prwizch,       0,   0,        false, false},
+    {"ASTRAL",    6,        answer_astral_banner, 0,   0,        false, false},
 };
 const size_t SentenceTableRows = std::size(SentenceTable);
+static_assert(std::size(SentenceTable) <= SENTENCE_TABLE_ROWS_MAX, "LogFiles keeps a last recording per row");
 
 namespace {
 
@@ -66,20 +69,22 @@ int hex_digit(char c)
 
 }  // namespace
 
-SentenceEntry* sentence_lookup(const char* sentence)
+const SentenceEntry* sentence_lookup(const char* sentence)
 {
-    for (SentenceEntry& row : SentenceTable)
+    for (const SentenceEntry& row : SentenceTable)
         if (row_matches(row, sentence)) return &row;
     return nullptr;
 }
 
-bool sentence_checksum_ok(AppContext* ctx, char* sentence)
+size_t sentence_row_index(const SentenceEntry* entry) { return static_cast<size_t>(entry - SentenceTable); }
+
+bool sentence_checksum_ok(const Reception* rx, char* sentence)
 {
     const size_t length = strlen(sentence);
     const bool carriesChecksum = sentence[0] == '$' && length >= 3 && sentence[length - 3] == '*';
     if (!carriesChecksum) {
-        const bool required = ctx->settings.flags & FLAG_REQUIRE_CHECKSUMS;
-        return !(serial_is_live(ctx->receiver.port) && required && sentence[0] == '$');
+        const bool required = rx->options.requireChecksums;
+        return !(queues_live(rx->queues) && required && sentence[0] == '$');
     }
     char* star = sentence + length - 3;
     *star = '\0';
@@ -88,13 +93,13 @@ bool sentence_checksum_ok(AppContext* ctx, char* sentence)
     return nmea_checksum(sentence + 1) == stated;
 }
 
-bool sentence_checksum_ok(AppContext* ctx, char* sentence, size_t length)
+bool sentence_checksum_ok(const Reception* rx, char* sentence, size_t length)
 {
     // The common line, "$...*hh" with no NUL byte in it, without measuring
     // it again; any other goes the way of the text up to its first NUL.
-    if (length < 4 || sentence[0] != '$' || sentence[length - 3] != '*') return sentence_checksum_ok(ctx, sentence);
+    if (length < 4 || sentence[0] != '$' || sentence[length - 3] != '*') return sentence_checksum_ok(rx, sentence);
     const int high = hex_digit(sentence[length - 2]), low = hex_digit(sentence[length - 1]);
-    if (high < 0 || low < 0 || memchr(sentence, 0, length)) return sentence_checksum_ok(ctx, sentence);
+    if (high < 0 || low < 0 || memchr(sentence, 0, length)) return sentence_checksum_ok(rx, sentence);
     sentence[length - 3] = '\0';
     return nmea_checksum(std::string_view(sentence + 1, length - 4)) == static_cast<unsigned>(high * 16 + low);
 }

@@ -11,7 +11,7 @@
 #include "receiver/field_scan.h"
 #include "receiver/nmea_decoders.h"
 #include "receiver/receiver_init.h"
-#include "shell/app_context.h"
+#include "receiver/reception.h"
 
 namespace {
 
@@ -181,33 +181,33 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
 
 // A set spans several messages; its stream's set becomes part of the sky
 // in view when its last message arrives.
-int16_t decode_gpgsv(AppContext* ctx, char* sentence, GpsFix*)
+int16_t decode_gpgsv(Reception* rx, char* sentence, GpsFix*)
 {
     GsvFrame frame;
     if (!gsv_parse(sentence, &frame)) return 0;
-    const SkyMerge merged = sky_merge_gsv(&ctx->sky, frame, host_ticks());
+    const SkyMerge merged = sky_merge_gsv(rx->sky, frame, host_ticks());
     if (merged == SkyMerge::Refused) return 0;
     if (merged == SkyMerge::Completed) {
-        ctx->decoded.satellitesChanged = 1;
-        ctx->decoded.skySetComplete = 1;
+        rx->decoded->satellitesChanged = 1;
+        rx->decoded->skySetComplete = 1;
     }
     return 1;
 }
 
 // The used lists and the DOP are replaced only by an accepted report.
-int16_t decode_gpgsa(AppContext* ctx, char* sentence, GpsFix*)
+int16_t decode_gpgsa(Reception* rx, char* sentence, GpsFix*)
 {
     GsaFrame frame;
     if (!gsa_parse(sentence, &frame)) return 0;
-    return sky_merge_gsa(&ctx->sky, frame, host_ticks()) ? 1 : 0;
+    return sky_merge_gsa(rx->sky, frame, host_ticks()) ? 1 : 0;
 }
 
 // $PRWIZCH,01,8,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6
 //   twelve channels of PRN and signal quality 0..15
-int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
+int16_t decode_prwizch(Reception* rx, char* sentence, GpsFix*)
 {
     // The receiver asks for its initialisation until it has a sky set.
-    if (ctx->decoded.skySetComplete == 0 && ctx->decoded.astralSeen) send_prwiinit(ctx);
+    if (rx->decoded->skySetComplete == 0 && rx->decoded->astralSeen) send_prwiinit(rx);
     if (strncmp(sentence, "$PRWIZCH", 8) != 0) return 0;
 
     ChannelQuality channels;
@@ -221,7 +221,7 @@ int16_t decode_prwizch(AppContext* ctx, char* sentence, GpsFix*)
         p += 1 + used;
     }
     if (pairs < 12) return 0;
-    ctx->decoded.channelQuality = channels;
-    ctx->decoded.satellitesChanged = 1;
+    rx->decoded->channelQuality = channels;
+    rx->decoded->satellitesChanged = 1;
     return 1;
 }

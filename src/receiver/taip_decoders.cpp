@@ -11,7 +11,7 @@
 
 #include "nav/coordinates.h"
 #include "receiver/field_scan.h"
-#include "shell/app_context.h"
+#include "receiver/reception.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool age_acceptable(unsigned age) { return age == 1 || age == 2; }
 
 }  // namespace
 
-void taip_store(AppContext* ctx, GpsFix* fix, int32_t secondsOfDay, TaipAngle latitude, TaipAngle longitude,
+void taip_store(Reception* rx, GpsFix* fix, int32_t secondsOfDay, TaipAngle latitude, TaipAngle longitude,
                 uint16_t speed, uint16_t speedTenths, uint16_t heading, uint16_t headingTenths)
 {
     const int32_t t = secondsOfDay < 0 ? 0 : secondsOfDay;
@@ -54,7 +54,7 @@ void taip_store(AppContext* ctx, GpsFix* fix, int32_t secondsOfDay, TaipAngle la
     fix->longitude = static_cast<float>(-(angle_degrees(longitude) * 60.0));
 
     const double mph = speed + speedTenths / 10.0;
-    fix->speed = static_cast<float>(mph / MPH_PER_KNOT * speed_unit(ctx->settings.speedUnit).factor);
+    fix->speed = static_cast<float>(mph / MPH_PER_KNOT * rx->options.speedFactor);
     fix->trueCourse = fix->magneticCourse = whole_degrees(heading + headingTenths / 10.0);
     fix->magneticVariation = 0.0f;
     fix->newData = 1;
@@ -63,7 +63,7 @@ void taip_store(AppContext* ctx, GpsFix* fix, int32_t secondsOfDay, TaipAngle la
 // >RPV15714+3739438-1220384601512012<
 //   seconds of day, latitude (sign, 2 digits, 5-digit fraction), longitude
 //   (sign, 3 digits, 5-digit fraction), speed mph, heading, source, age
-int16_t decode_taip_rpv(AppContext* ctx, char* sentence, GpsFix* fix)
+int16_t decode_taip_rpv(Reception* rx, char* sentence, GpsFix* fix)
 {
     long seconds = 0;
     int latDegrees = 0, lonDegrees = 0, latAt = 0, lonAt = 0;
@@ -77,7 +77,7 @@ int16_t decode_taip_rpv(AppContext* ctx, char* sentence, GpsFix* fix)
                              field_negative(sentence, latAt)};
     const TaipAngle longitude{static_cast<int16_t>(lonDegrees), static_cast<uint32_t>(lonFraction * 100),
                               field_negative(sentence, lonAt)};
-    taip_store(ctx, fix, static_cast<int32_t>(seconds), latitude, longitude, static_cast<uint16_t>(speed), 0,
+    taip_store(rx, fix, static_cast<int32_t>(seconds), latitude, longitude, static_cast<uint16_t>(speed), 0,
                static_cast<uint16_t>(heading), 0);
     return 1;
 }
@@ -88,7 +88,7 @@ int16_t decode_taip_rpv(AppContext* ctx, char* sentence, GpsFix* fix)
 //   its hundredths, horizontal speed mph and tenths, vertical speed and
 //   tenths, heading and tenths, number of satellites; then 4 characters per
 //   satellite, 10 reserved, the source and the age of data
-int16_t decode_taip_rln(AppContext* ctx, char* sentence, GpsFix* fix)
+int16_t decode_taip_rln(Reception* rx, char* sentence, GpsFix* fix)
 {
     long seconds = 0, altitude = 0;
     unsigned milliseconds = 0, altitudeHundredths = 0, speed = 0, speedTenths = 0, climbTenths = 0;
@@ -109,7 +109,7 @@ int16_t decode_taip_rln(AppContext* ctx, char* sentence, GpsFix* fix)
                              field_negative(sentence, latAt)};
     const TaipAngle longitude{static_cast<int16_t>(lonDegrees), static_cast<uint32_t>(lonFraction),
                               field_negative(sentence, lonAt)};
-    taip_store(ctx, fix, static_cast<int32_t>(seconds), latitude, longitude, static_cast<uint16_t>(speed),
+    taip_store(rx, fix, static_cast<int32_t>(seconds), latitude, longitude, static_cast<uint16_t>(speed),
                static_cast<uint16_t>(speedTenths), static_cast<uint16_t>(heading),
                static_cast<uint16_t>(headingTenths));
     // The altitude's own sign decides, as for the angles: -0000000 and 50

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-struct AppContext;
+struct Reception;
 struct GpsFix;
 
-int16_t decode_taip_rpv(AppContext* ctx, char* sentence, GpsFix* fix);
-int16_t decode_taip_rln(AppContext* ctx, char* sentence, GpsFix* fix);
+int16_t decode_taip_rpv(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_taip_rln(Reception* rx, char* sentence, GpsFix* fix);
 
 // A TAIP angle: signed whole degrees and a fraction in 10^-7 degree. The
 // sign is kept apart because "-00" and "+00" degrees read alike as numbers.
@@ -20,5 +20,5 @@ struct TaipAngle {
 
 // Stores time (seconds of day), position, speed (mph) and heading into the
 // fix and sets newData. The date is never touched.
-void taip_store(AppContext* ctx, GpsFix* fix, int32_t secondsOfDay, TaipAngle latitude, TaipAngle longitude,
+void taip_store(Reception* rx, GpsFix* fix, int32_t secondsOfDay, TaipAngle latitude, TaipAngle longitude,
                 uint16_t speed, uint16_t speedTenths, uint16_t heading, uint16_t headingTenths);

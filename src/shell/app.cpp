@@ -22,7 +22,7 @@
 #include "shell/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
@@ -96,10 +96,10 @@ void loop_pass(AppContext* ctx)
     if (ctx->running) tracking_tend(ctx);
     bool haveKey = key_ready();
     if (!haveKey) {
-        SerialPort* port = ctx->receiver.port;
-        const bool playingBack = port && !serial_is_live(port);
+        SourceQueues* port = ctx->receiver.queues;
+        const bool playingBack = port && !queues_live(port);
         if (!ctx->running) host_wait(-1, host_ms_to_next_second());
-        else if (!playingBack && !(port && serial_line_waiting(port, INTAKE_TERMINATORS)))
+        else if (!playingBack && !(port && queues_line_waiting(port, INTAKE_TERMINATORS)))
             host_wait(tracking_wait_descriptor(ctx), host_ms_to_next_second());
         haveKey = key_ready();
     }
@@ -108,7 +108,7 @@ void loop_pass(AppContext* ctx)
         const int key = input.isPointer ? pointer_input(ctx, input.pointer) : input.key;
         if (key) dispatch_key(ctx, key);
     }
-    if (ctx->running) intake_step(ctx);
+    if (ctx->running) tracking_intake(ctx);
 }
 
 void start_up(AppContext* ctx, int argc, char** argv)
@@ -142,7 +142,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     // mistake is kept as it was.
     if (!options.rawLog.empty()) {
         ctx->logs.rawName = options.rawLog;
-        ctx->logs.raw = raw_log_open(ctx, options.rawLog, options.keysFile, &error);
+        ctx->logs.raw = tracking_raw_log_open(ctx, options.rawLog, options.keysFile, &error);
         if (!ctx->logs.raw) {
             fprintf(stderr, "rovan: %s: %s\n", options.rawLog.c_str(), error.c_str());
             fatal_exit("Can't open output log", 1);
@@ -192,7 +192,7 @@ void shutdown(AppContext* ctx, int exitAfter)
     }
     ctx->shell.shuttingDown = true;
     if (ctx->running) tracking_toggle(ctx);
-    if (ctx->logs.record) recording_toggle(ctx);
+    if (ctx->logs.record) recording_switch(ctx);
     if (ctx->logs.raw) fflush(ctx->logs.raw);
     std::string saveError;
     // A fault during start-up must not write a half-read configuration back.

@@ -9,17 +9,18 @@
 
 #include "platform/cfg_store.h"
 #include "receiver/gps_fix.h"
+#include "receiver/reception.h"
 #include "receiver/sky_model.h"
 #include "shell/settings.h"
 #include "shell/view.h"
 
-struct SerialPort;
+struct SourceQueues;
 
 // The receiver's source while tracking, written by src/shell (Start, Stop,
-// and keeping the source open while tracking runs); src/receiver reads and
-// sends through the port.
+// and keeping the source open while tracking runs); the shell hands the
+// queues to src/receiver in a Reception.
 struct ReceiverLink {
-    SerialPort* port = nullptr;          // the queues over the open source (playback included);
+    SourceQueues* queues = nullptr;      // the queues over the open source (playback included);
                                          // null while stopped or while a lost source waits to reopen
     std::string device;                  // the device value tracking opened (or tries to reopen)
     std::string deviceOverride;          // --device: this run's device of port overridePort
@@ -29,34 +30,6 @@ struct ReceiverLink {
     uint32_t openedTicks = 0;            // when the source was opened, for the no-data hint
     bool hintShown = false;              // the no-data hint was given for this open
     bool statusShown = false;            // the status line holds a receiver message
-};
-
-// The receiver line being assembled, written by src/receiver (the intake).
-struct ReceiverLine {
-    char buffer[256] = {};
-    char* write = nullptr;
-    char* end = nullptr;
-    bool overflow = false;               // the line overflowed: skip to its terminator
-    long handled = 0;                    // complete lines handed to the checksum test
-};
-
-// The recording, playback and raw output log files, opened by src/shell and
-// written and read by src/receiver (the intake and the log files).
-struct LogFiles {
-    FILE* record = nullptr;
-    FILE* playback = nullptr;
-    int32_t playbackLastTime = 0;
-    int64_t playbackLastClock = 0;       // monotonic nanoseconds when that fix was played
-    FILE* raw = nullptr;                 // raw output log named on the command line
-    std::string rawName;                 // its name as given, for messages
-};
-
-// What the decoders of src/receiver report beside the fix and the sky.
-struct DecoderReports {
-    int16_t skySetComplete = 0;
-    int16_t astralSeen = 0;
-    int16_t satellitesChanged = 0;
-    ChannelQuality channelQuality;
 };
 
 // What the shell's own loop keeps between passes and for the orderly end.
@@ -69,8 +42,8 @@ struct ShellRun {
 
 struct AppContext {
     ReceiverLink receiver;
-    ReceiverLine line;
-    LogFiles logs;
+    ReceiverLine line;                   // written by src/receiver (the intake)
+    LogFiles logs;                       // opened by src/shell, written and read by src/receiver
     GpsFix fix;                          // written by src/receiver (the decoders and the jump filter)
     int16_t lineHeight = 0;              // small font height
     int16_t charWidth = 0;               // small font character width
@@ -90,7 +63,8 @@ struct AppContext {
     int16_t mapMarkerDrawn = 0;
     ViewRequests viewRequests;           // set by the current view's callbacks, acted on by src/shell
     SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
-    DecoderReports decoded;
+    DecoderReports decoded;              // written by src/receiver (the decoders)
+    ReceiverNotes receiverNotes;         // written by src/receiver, shown and emptied by the Monitor
 
     // Host additions: the configuration store held from load to save, and
     // the command-line choices that reach the shell.

@@ -8,7 +8,6 @@
 #include "shell/app_context.h"
 #include "shell/keys_page.h"
 #include "shell/readouts.h"
-#include "receiver/log_file.h"
 #include "shell/screen_helpers.h"
 #include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
@@ -46,8 +45,8 @@ void go_to(AppContext* ctx)
 
 const MenuRow TRACKING_ROWS[] = {
     {"&Start", tracking_toggle, tracking_label},
-    {"Enable Log &Recording", recording_toggle, recording_label},
-    {"Enable Log &Playback", playback_toggle, playback_label},
+    {"Enable Log &Recording", recording_switch, recording_label},
+    {"Enable Log &Playback", playback_switch, playback_label},
 };
 const MenuRow WAYPOINTS_ROWS[] = {
     {"&Pick...", pick_waypoint},   {"&Save...", save_waypoint}, {"&Distance...", distance},

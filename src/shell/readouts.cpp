@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
 #include "shell/route_following.h"
 #include "shell/views.h"
@@ -31,7 +31,7 @@ void track_fix(AppContext* ctx)
     fix.magneticCourse = course_wrap(fix.magneticCourse);
     // Arrival moves the goto waypoint on: the view shows the new one at once.
     if (check_proximity(ctx)) view_redraw(ctx);
-    if (!serial_is_live(ctx->receiver.port)) playback_pace(ctx, &fix);
+    if (!queues_live(ctx->receiver.queues)) playback_pace(&ctx->logs, ctx->settings.timeScale, &fix);
 }
 }  // namespace
 

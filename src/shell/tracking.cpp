@@ -7,12 +7,16 @@
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
+#include "nav/coordinates.h"
+#include "platform/cfg_store.h"
 #include "receiver/init_file.h"
 #include "receiver/intake.h"
-#include "receiver/serial_port.h"
+#include "receiver/log_file.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
 #include "shell/readouts.h"
 #include "shell/screen_helpers.h"
+#include "shell/title_bar.h"
 #include "shell/views.h"
 
 namespace {
@@ -50,21 +54,22 @@ void status_give_back(AppContext* ctx)
     status_line_draw(ctx, fix_summary_text(ctx).c_str());
 }
 
-void opened(AppContext* ctx, SerialPort* port)
+void opened(AppContext* ctx, SourceQueues* port)
 {
     ReceiverLink& link = ctx->receiver;
-    link.port = port;
+    link.queues = port;
     link.lost = false;
     link.openedTicks = host_ticks();
     link.hintShown = false;
-    send_init_file(ctx);
+    Reception rx = tracking_reception(ctx);
+    send_init_file(&rx, ctx->settings.initFile);
 }
 
 void lost(AppContext* ctx, const std::string& reason, bool report)
 {
     ReceiverLink& link = ctx->receiver;
-    if (link.port) serial_close(link.port);
-    link.port = nullptr;
+    if (link.queues) queues_close(link.queues);
+    link.queues = nullptr;
     link.lost = true;
     // The part of a sentence that came before the loss can never be
     // completed: the source opened again starts a line of its own.
@@ -81,7 +86,7 @@ void try_reopen(AppContext* ctx)
 {
     ReceiverLink& link = ctx->receiver;
     std::string reason;
-    if (SerialPort* port = serial_open(link.device.c_str(), tracking_line(ctx), &reason)) {
+    if (SourceQueues* port = queues_open(link.device.c_str(), tracking_line(ctx), &reason)) {
         // The message stays until bytes come: a network source may yet refuse.
         opened(ctx, port);
         return;
@@ -97,11 +102,11 @@ bool start(AppContext* ctx)
         ReceiverSource playback;
         source_open_playback(&ctx->logs.playback, &playback);
         link.device.clear();
-        link.port = serial_open_source(playback);
+        link.queues = queues_open_source(playback);
         link.lost = false;
     } else {
         link.device = tracking_device(ctx, ctx->settings.serialInterface == 0 ? 0 : 1);
-        if (SerialPort* port = serial_open(link.device.c_str(), tracking_line(ctx), &reason)) {
+        if (SourceQueues* port = queues_open(link.device.c_str(), tracking_line(ctx), &reason)) {
             opened(ctx, port);
         } else if (source_kind_is_network(source_kind_of(link.device))) {
             // A server that is not up yet may come: tracking waits for it.
@@ -121,9 +126,9 @@ bool start(AppContext* ctx)
 void stop(AppContext* ctx)
 {
     ReceiverLink& link = ctx->receiver;
-    if (link.port) {
-        serial_close(link.port);
-        link.port = nullptr;
+    if (link.queues) {
+        queues_close(link.queues);
+        link.queues = nullptr;
     }
     link.lost = false;
     const GpsFix& fix = ctx->fix;
@@ -135,7 +140,80 @@ void stop(AppContext* ctx)
     ctx->decoded.skySetComplete = 0;
     ctx->decoded.astralSeen = 0;
 }
+
+void recording_shown(AppContext* ctx)
+{
+    fkey_bar_update(ctx);
+    title_bar_update(ctx, 1);
+}
 }  // namespace
+
+Reception tracking_reception(AppContext* ctx)
+{
+    Reception rx;
+    rx.queues = ctx->receiver.queues;
+    rx.line = &ctx->line;
+    rx.logs = &ctx->logs;
+    rx.fix = &ctx->fix;
+    rx.sky = &ctx->sky;
+    rx.decoded = &ctx->decoded;
+    rx.notes = &ctx->receiverNotes;
+    const Settings& s = ctx->settings;
+    rx.options.speedFactor = speed_unit(s.speedUnit).factor;
+    rx.options.requireChecksums = s.flags & FLAG_REQUIRE_CHECKSUMS;
+    rx.options.useLastLocation = s.flags & FLAG_USE_LAST_LOCATION;
+    rx.options.lastLatitude = s.lastLatitude;
+    rx.options.lastLongitude = s.lastLongitude;
+    rx.options.logInterval = s.logInterval;
+    return rx;
+}
+
+void tracking_intake(AppContext* ctx)
+{
+    Reception rx = tracking_reception(ctx);
+    const IntakeResult result = intake_step(&rx);
+    if (result.playbackEnded) playback_switch(ctx);
+    if (result.sourceEnded) {
+        tracking_toggle(ctx);
+        return;
+    }
+    if (result.recordingEnded) {
+        const std::string text = "Can't write log file|" + ctx->settings.logFile + ": " + result.recordingError;
+        recording_shown(ctx);
+        msg_box("Error", text.c_str(), "Ok");
+    }
+    if (result.lineHandled) display_update(ctx);
+}
+
+void recording_switch(AppContext* ctx)
+{
+    recording_toggle(&ctx->logs, ctx->settings.logFile);
+    recording_shown(ctx);
+}
+
+void playback_switch(AppContext* ctx)
+{
+    if (playback_toggle(&ctx->logs, ctx->settings.logFile) == LogChange::Unchanged) return;
+    title_bar_update(ctx, 1);
+}
+
+FILE* tracking_raw_log_open(const AppContext* ctx, const std::string& path, const std::string& keysFile,
+                            std::string* error)
+{
+    const Settings& s = ctx->settings;
+    const std::vector<ProgramFile> programReads = {
+        {"the settings file", cfg_first_section(&ctx->configStore)},
+        {"the master waypoint file", s.masterWaypointsFile},
+        {"the user waypoint file", s.userWaypointsFile},
+        {"the waypoint list file", s.waypointListFile},
+        {"the map", s.mapFile},
+        {"the log file", s.logFile},
+        {"the init file", s.initFile},
+        {"the cursor file", s.cursorFile},
+        {"the key script", keysFile},
+    };
+    return raw_log_open(path, programReads, s.mapFile, error);
+}
 
 void tracking_toggle(AppContext* ctx)
 {
@@ -152,25 +230,25 @@ void tracking_tend(AppContext* ctx)
 {
     ReceiverLink& link = ctx->receiver;
     if (!ctx->running) return;
-    if (!link.port) {
+    if (!link.queues) {
         if (link.lost && static_cast<int32_t>(host_ticks() - link.reopenTicks) >= 0) try_reopen(ctx);
         return;
     }
-    if (!serial_is_live(link.port)) return;
+    if (!queues_live(link.queues)) return;
     std::string reason;
-    if (serial_source_gone(link.port, &reason)) {
+    if (queues_source_gone(link.queues, &reason)) {
         // Whole lines that came before the loss are still queued; the intake
         // takes them first. A part line can never be completed.
-        if (!serial_line_waiting(link.port, INTAKE_TERMINATORS)) lost(ctx, reason, true);
+        if (!queues_line_waiting(link.queues, INTAKE_TERMINATORS)) lost(ctx, reason, true);
         return;
     }
-    if (serial_source_heard(link.port)) {
+    if (queues_source_heard(link.queues)) {
         status_give_back(ctx);
         return;
     }
     if (!link.hintShown && host_ticks() - link.openedTicks >= NO_DATA_TICKS) {
         link.hintShown = true;
-        const SourceKind kind = serial_source(link.port).kind;
+        const SourceKind kind = queues_source(link.queues).kind;
         const bool gpsdHere = kind == SourceKind::Serial && gpsd_answers_here();
         status_say(ctx, no_data_hint_text(link.device, kind == SourceKind::Serial, gpsdHere));
     }
@@ -178,7 +256,7 @@ void tracking_tend(AppContext* ctx)
 
 int tracking_wait_descriptor(const AppContext* ctx)
 {
-    return ctx->receiver.port ? serial_fd(ctx->receiver.port) : -1;
+    return ctx->receiver.queues ? queues_fd(ctx->receiver.queues) : -1;
 }
 
 std::string tracking_device(const AppContext* ctx, int port)

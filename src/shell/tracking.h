@@ -2,7 +2,10 @@
 // the receiver's source while tracking runs.
 #pragma once
 
+#include <cstdio>
 #include <string>
+
+#include "receiver/reception.h"
 
 struct AppContext;
 
@@ -18,6 +21,27 @@ void tracking_toggle(AppContext* ctx);
 // seconds; a source that sends nothing for 5 seconds after it was opened
 // gets a hint on the status line.
 void tracking_tend(AppContext* ctx);
+
+// The receiver's record over the application record's pieces, with the
+// settings the decoders read as they are now.
+Reception tracking_reception(AppContext* ctx);
+
+// One intake step while tracking, and the one place that acts on what it
+// decoded: a playback at its end is switched off and tracking stops, a
+// recording that could not be written is shown stopped and reported, and
+// a handled line is shown (display_update).
+void tracking_intake(AppContext* ctx);
+
+// Log Recording and Log Playback from the menu (and the end of a playback):
+// the log file's switch, then its state on the menu, the title and the key bar.
+void recording_switch(AppContext* ctx);
+void playback_switch(AppContext* ctx);
+
+// The raw output log named on the command line, refused when it is a file
+// the program reads (the settings, a waypoint file, the map or a map beside
+// it, the log, the init file, the cursor, the key script keysFile).
+FILE* tracking_raw_log_open(const AppContext* ctx, const std::string& path, const std::string& keysFile,
+                            std::string* error);
 
 // What the main loop waits on for the receiver; -1 when nothing.
 int tracking_wait_descriptor(const AppContext* ctx);

@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/pseudo_terminal.h"
+#include "receiver/sentence_table.h"
 #include "sim/magnetic_variation.h"
 
 namespace {
@@ -27,9 +28,13 @@ std::vector<ConstellationOrbits> receiver_constellations(const SimOptions& optio
     return all;
 }
 
-// A recording holds the position sentences as the intake keeps them: the
-// checksum and its '*' cut off.
-bool position_sentence(const std::string& s) { return s.compare(3, 3, "RMC") == 0 || s.compare(3, 3, "GGA") == 0 || s.compare(3, 3, "VTG") == 0; }
+// A recording holds the sentences the intake records (their sentence table
+// row says so), as it keeps them: the checksum and its '*' cut off.
+bool recorded_sentence(const std::string& s)
+{
+    const SentenceEntry* row = sentence_lookup(s.c_str());
+    return row && row->logFlag;
+}
 
 struct Sink {
     SimOutput kind;
@@ -42,7 +47,7 @@ bool write_moment(Sink* sink, const std::vector<std::string>& sentences)
     std::string bytes;
     for (const std::string& s : sentences) {
         if (sink->kind == SimOutput::Log) {
-            if (position_sentence(s)) bytes += s.substr(0, s.rfind('*')) + "\n";
+            if (recorded_sentence(s)) bytes += s.substr(0, s.rfind('*')) + "\n";
         } else {
             bytes += s + "\r\n";
         }

@@ -2,12 +2,11 @@
 // every received line that passed the checksum test, as the intake holds it,
 // every sentence the program itself sent to the receiver, and the program's
 // notes on what it could not send.
-#include "views/monitor_view.h"
-
 #include <cstring>
 
 #include "platform/memory.h"
 #include "platform/screen.h"
+#include "receiver/reception.h"
 #include "shell/app_context.h"
 #include "views/views_register.h"
 
@@ -18,10 +17,6 @@ struct MonitorState {
     int16_t scrollTop, scrollBottom, nextRow;
 };
 MonitorState* state_of(AppContext* ctx) { return static_cast<MonitorState*>(ctx->currentView->privateData); }
-
-char pendingSent[100] = {};
-// A note made while Start opens the source outlives the redraw that follows.
-char pendingNote[100] = {};
 
 void monitor_print_line(AppContext* ctx, const char* text)
 {
@@ -42,35 +37,27 @@ int16_t monitor_draw(AppContext* ctx)
     s->scrollTop = static_cast<int16_t>(2 * h - h / 2);
     s->scrollBottom = static_cast<int16_t>(SCREEN_HEIGHT - 3 * h - h / 2);
     s->nextRow = s->scrollTop;
-    pendingSent[0] = '\0';
+    // A sentence sent before the list began is not shown; a note made while
+    // Start opens the source outlives the redraw that follows.
+    ctx->receiverNotes.sent[0] = '\0';
     return 1;
 }
 
 void monitor_refresh(AppContext* ctx)
 {
     monitor_print_line(ctx, ctx->line.buffer);
-    if (pendingSent[0]) {
-        monitor_print_line(ctx, pendingSent);
-        pendingSent[0] = '\0';
+    // What the program said to the receiver, and about it, since the last line.
+    ReceiverNotes& notes = ctx->receiverNotes;
+    if (notes.sent[0]) {
+        monitor_print_line(ctx, notes.sent);
+        notes.sent[0] = '\0';
     }
-    if (pendingNote[0]) {
-        monitor_print_line(ctx, pendingNote);
-        pendingNote[0] = '\0';
+    if (notes.note[0]) {
+        monitor_print_line(ctx, notes.note);
+        notes.note[0] = '\0';
     }
 }
 }  // namespace
-
-void monitor_note_sent(const char* text)
-{
-    strncpy(pendingSent, text, sizeof pendingSent - 1);
-    pendingSent[sizeof pendingSent - 1] = '\0';
-}
-
-void monitor_note(const char* text)
-{
-    strncpy(pendingNote, text, sizeof pendingNote - 1);
-    pendingNote[sizeof pendingNote - 1] = '\0';
-}
 
 int16_t monitor_view_register(AppContext*, View* view)
 {

@@ -18,7 +18,7 @@
 
 #include "platform/receiver_source.h"
 #include "receiver/intake.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "support/local_port.h"
 
 namespace {
@@ -166,23 +166,23 @@ TEST(NetSource, EmptyDatagramIsPassedOverAndTheNextOneRead)
 {
     const int port = free_local_port(SOCK_DGRAM);
     std::string reason;
-    SerialPort* port_ = serial_open(("udp://127.0.0.1:" + std::to_string(port)).c_str(), SerialLine{}, &reason);
+    SourceQueues* port_ = queues_open(("udp://127.0.0.1:" + std::to_string(port)).c_str(), SerialLine{}, &reason);
     ASSERT_NE(port_, nullptr) << reason;
     ASSERT_TRUE(send_datagram("127.0.0.1", port, ""));
     ASSERT_TRUE(send_datagram("127.0.0.1", port, "$GPGGA,1"));
     std::string line;
     for (int i = 0; i < 1000 && line.find('\n') == std::string::npos; ++i) {
         char bytes[256];
-        const int16_t n = serial_read_line(port_, bytes, sizeof bytes, INTAKE_TERMINATORS);
+        const int16_t n = queues_read_line(port_, bytes, sizeof bytes, INTAKE_TERMINATORS);
         line.append(bytes, static_cast<size_t>(std::abs(n)));
         if (n == 0) {
-            pollfd waiting{serial_fd(port_), POLLIN, 0};
+            pollfd waiting{queues_fd(port_), POLLIN, 0};
             poll(&waiting, 1, 100);
         }
     }
     EXPECT_EQ(line, "$GPGGA,1\r\n");
-    EXPECT_FALSE(serial_source_gone(port_, &reason)) << reason;
-    serial_close(port_);
+    EXPECT_FALSE(queues_source_gone(port_, &reason)) << reason;
+    queues_close(port_);
 }
 
 // The reasons say what went wrong: libgps's own text for a gpsd that does

@@ -11,7 +11,7 @@
 #include "platform/screen.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "rx_support.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
@@ -45,7 +45,7 @@ struct RxIntake : ::testing::Test {
     }
     void TearDown() override
     {
-        if (ctx->receiver.port) serial_close(ctx->receiver.port);
+        if (ctx->receiver.queues) queues_close(ctx->receiver.queues);
         if (ctx->logs.playback) fclose(ctx->logs.playback);
         if (ctx->logs.raw) fclose(ctx->logs.raw);
         fkey_labels_set(FkeyLabels{});
@@ -53,27 +53,27 @@ struct RxIntake : ::testing::Test {
     void open_live()
     {
         std::string reason;
-        ctx->receiver.port = serial_open(receiver.device.c_str(), SerialLine{}, &reason);
-        ASSERT_NE(ctx->receiver.port, nullptr) << reason;
+        ctx->receiver.queues = queues_open(receiver.device.c_str(), SerialLine{}, &reason);
+        ASSERT_NE(ctx->receiver.queues, nullptr) << reason;
         ctx->running = 1;
     }
     // Bytes cross a pseudo-terminal asynchronously: send, then wait until
     // the driver's queue holds them.
     void arrive(const std::string& bytes)
     {
-        const int want = serial_received_count(ctx->receiver.port) + static_cast<int>(bytes.size());
+        const int want = queues_received_count(ctx->receiver.queues) + static_cast<int>(bytes.size());
         send_all(receiver, bytes);
-        for (int tries = 0; tries < 200 && serial_received_count(ctx->receiver.port) < want; tries++) {
-            pollfd p{serial_fd(ctx->receiver.port), POLLIN, 0};
+        for (int tries = 0; tries < 200 && queues_received_count(ctx->receiver.queues) < want; tries++) {
+            pollfd p{queues_fd(ctx->receiver.queues), POLLIN, 0};
             poll(&p, 1, 10);
             char none;
-            serial_read_line(ctx->receiver.port, &none, 0, INTAKE_TERMINATORS);
+            queues_read_line(ctx->receiver.queues, &none, 0, INTAKE_TERMINATORS);
         }
-        ASSERT_EQ(serial_received_count(ctx->receiver.port), want);
+        ASSERT_EQ(queues_received_count(ctx->receiver.queues), want);
     }
     void steps(int n)
     {
-        for (int i = 0; i < n; i++) intake_step(ctx.get());
+        for (int i = 0; i < n; i++) tracking_intake(ctx.get());
     }
     std::vector<std::string> raw_lines()
     {
@@ -129,13 +129,13 @@ TEST_F(RxIntake, RequiredChecksumDropsOnlyLiveLines)
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(ctx->fix.hour, 0);
 
-    serial_close(ctx->receiver.port);
-    ctx->receiver.port = nullptr;
+    queues_close(ctx->receiver.queues);
+    ctx->receiver.queues = nullptr;
     write_file(dir.file("drive.log"), "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\n");
     ctx->logs.playback = fopen(dir.file("drive.log").c_str(), "r");
     ReceiverSource playback;
     source_open_playback(&ctx->logs.playback, &playback);
-    ctx->receiver.port = serial_open_source(playback);
+    ctx->receiver.queues = queues_open_source(playback);
     steps(1);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(ctx->fix.hour, 12);
@@ -145,10 +145,10 @@ TEST_F(RxIntake, PlaybackEndsWithTrackingStopped)
 {
     write_file(dir.file("drive.log"), "$GPGLL,4916.45,N,12311.12,W,225444,A\n");
     ctx->settings.logFile = dir.file("drive.log");
-    playback_toggle(ctx.get());
+    playback_switch(ctx.get());
     tracking_toggle(ctx.get());
     ASSERT_EQ(ctx->running, 1);
-    ASSERT_FALSE(serial_is_live(ctx->receiver.port));
+    ASSERT_FALSE(queues_live(ctx->receiver.queues));
     steps(1);
     EXPECT_EQ(ctx->fix.hour, 22);
     steps(1);
@@ -160,10 +160,10 @@ TEST_F(RxIntake, PlaybackSwitchedOffWhilePlayingStopsTracking)
 {
     write_file(dir.file("drive.log"), "$GPGLL,4916.45,N,12311.12,W,225444,A\n$GPGLL,4916.45,N,12311.12,W,225445,A\n");
     ctx->settings.logFile = dir.file("drive.log");
-    playback_toggle(ctx.get());
+    playback_switch(ctx.get());
     tracking_toggle(ctx.get());
     steps(1);
-    playback_toggle(ctx.get());   // from the menu, with the file half played
+    playback_switch(ctx.get());   // from the menu, with the file half played
     ASSERT_EQ(ctx->logs.playback, nullptr);
     steps(1);
     EXPECT_EQ(ctx->running, 0);

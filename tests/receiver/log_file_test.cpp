@@ -6,7 +6,9 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "receiver/log_file.h"
+#include "receiver/reception.h"
 #include "receiver/sentence_table.h"
+#include "receiver/rx_support.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
 #include "support/program_run.h"
@@ -32,8 +34,7 @@ struct LogFileFixture : ::testing::Test {
         if (ctx.logs.playback) fclose(ctx.logs.playback);
         host_clock_inject(nullptr, nullptr);
         host_monotonic_inject(nullptr);
-        // Leave no recording times and no labels pointing into this test's view behind.
-        for (size_t i = 0; i < SentenceTableRows; ++i) SentenceTable[i].lastLogged = 0;
+        // Leave no labels pointing into this test's view behind.
         fkey_labels_set(FkeyLabels{});
     }
     bool error_shown() const
@@ -62,21 +63,21 @@ int64_t stepping_clock()
 TEST_F(LogFileFixture, RecordingAndPlaybackNeverShareTheFile)
 {
     write_file(ctx.settings.logFile, "$GPGGA,1\n");
-    playback_toggle(&ctx);
+    playback_toggle(&ctx.logs, ctx.settings.logFile);
     ASSERT_NE(ctx.logs.playback, nullptr);
     gfx_log_enable(true);
     gfx_log_clear();
-    recording_toggle(&ctx);
+    recording_toggle(&ctx.logs, ctx.settings.logFile);
     EXPECT_EQ(ctx.logs.record, nullptr);
     EXPECT_TRUE(error_shown());
     EXPECT_EQ(read_file(ctx.settings.logFile), "$GPGGA,1\n");   // nothing emptied
-    playback_toggle(&ctx);
+    playback_toggle(&ctx.logs, ctx.settings.logFile);
     EXPECT_EQ(ctx.logs.playback, nullptr);
 
-    recording_toggle(&ctx);
+    recording_toggle(&ctx.logs, ctx.settings.logFile);
     ASSERT_NE(ctx.logs.record, nullptr);
     gfx_log_clear();
-    playback_toggle(&ctx);
+    playback_toggle(&ctx.logs, ctx.settings.logFile);
     EXPECT_EQ(ctx.logs.playback, nullptr);
     EXPECT_TRUE(error_shown());
     gfx_log_enable(false);
@@ -87,7 +88,7 @@ TEST_F(LogFileFixture, ARecordingThatCannotBeCreatedIsReported)
     ctx.settings.logFile = dir.file("missing/drive.log");
     gfx_log_enable(true);
     gfx_log_clear();
-    recording_toggle(&ctx);
+    recording_toggle(&ctx.logs, ctx.settings.logFile);
     EXPECT_EQ(ctx.logs.record, nullptr);
     EXPECT_TRUE(error_shown());
     gfx_log_enable(false);
@@ -95,20 +96,21 @@ TEST_F(LogFileFixture, ARecordingThatCannotBeCreatedIsReported)
 
 TEST_F(LogFileFixture, EachKindKeepsItsOwnInterval)
 {
-    recording_toggle(&ctx);
+    recording_toggle(&ctx.logs, ctx.settings.logFile);
     ASSERT_NE(ctx.logs.record, nullptr);
     ctx.settings.logInterval = 10;
-    SentenceEntry* rmc = sentence_lookup("$GPRMC,x");
-    SentenceEntry* gga = sentence_lookup("$GPGGA,x");
+    const SentenceEntry* rmc = sentence_lookup("$GPRMC,x");
+    const SentenceEntry* gga = sentence_lookup("$GPGGA,x");
+    std::string reason;
     const char* lines[] = {"$GPRMC,1", "$GPGGA,1", "$GPRMC,2", "$GPGGA,2"};
     for (const char* line : lines) {
         strcpy(ctx.line.buffer, line);
-        log_record_sentence(&ctx, line[3] == 'R' ? rmc : gga);
+        log_record_sentence(rx_of(&ctx), line[3] == 'R' ? rmc : gga, &reason);
     }
     ctx.settings.logInterval = 0;
     strcpy(ctx.line.buffer, "$GPRMC,3");
-    log_record_sentence(&ctx, rmc);
-    recording_toggle(&ctx);
+    log_record_sentence(rx_of(&ctx), rmc, &reason);
+    recording_toggle(&ctx.logs, ctx.settings.logFile);
     EXPECT_EQ(read_lines(ctx.settings.logFile), (std::vector<std::string>{"$GPRMC,1", "$GPGGA,1", "$GPRMC,3"}));
 }
 
@@ -137,11 +139,11 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
         clockStep = c.stepNs;
         clockReadings = 0;
         fix.hour = 10, fix.minute = 0, fix.second = 0;
-        playback_pace(&ctx, &fix);   // the first fix is shown at once
+        playback_pace(&ctx.logs, ctx.settings.timeScale, &fix);   // the first fix is shown at once
         EXPECT_EQ(ctx.logs.playbackLastTime, 36000);
         const int64_t shown = ctx.logs.playbackLastClock;
         fix.minute = static_cast<uint8_t>(c.gapSeconds / 60), fix.second = static_cast<uint8_t>(c.gapSeconds % 60);
-        playback_pace(&ctx, &fix);
+        playback_pace(&ctx.logs, ctx.settings.timeScale, &fix);
         // The wait ends at the first reading at which the gap divided by the
         // scale has passed.
         const int64_t due = c.gapSeconds * SECOND / c.scale;
@@ -158,7 +160,7 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
     const int64_t before = clockNow;
     key_queue_push(KEY_SPACE);
     fix.second = 2;
-    playback_pace(&ctx, &fix);
+    playback_pace(&ctx.logs, ctx.settings.timeScale, &fix);
     EXPECT_EQ(ctx.logs.playbackLastClock, clockNow);
     EXPECT_LE(clockNow - before, 2 * clockStep);
     key_queue_clear();
@@ -166,14 +168,14 @@ TEST_F(LogFileFixture, PacingWaitsTheRecordedGapDividedByTheScale)
     // A fix earlier than the last (midnight, a new session) is shown at once.
     clockReadings = 0;
     fix.hour = 0, fix.minute = 0, fix.second = 1;
-    playback_pace(&ctx, &fix);
+    playback_pace(&ctx.logs, ctx.settings.timeScale, &fix);
     EXPECT_EQ(clockReadings, 1);   // the reading stored for the next fix
 
     // A scale of 0 waits for a key; a waiting key ends the wait without being taken.
     ctx.settings.timeScale = 0;
     key_queue_push(KEY_SPACE);
     fix.second = 30;
-    playback_pace(&ctx, &fix);
+    playback_pace(&ctx.logs, ctx.settings.timeScale, &fix);
     EXPECT_TRUE(key_ready());
     EXPECT_EQ(ctx.logs.playbackLastTime, 30);
 }

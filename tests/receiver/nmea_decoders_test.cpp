@@ -213,7 +213,7 @@ TEST(RxRmc, DoubleDotVariationIsRepaired)
 {
     auto ctx = rx_context();
     char line[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,..,E";
-    EXPECT_EQ(decode_gprmc(ctx.get(), line, &ctx->fix), 1);
+    EXPECT_EQ(decode_gprmc(rx_of(ctx.get()), line, &ctx->fix), 1);
     EXPECT_STREQ(line, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,.0,E");
     EXPECT_EQ(ctx->fix.magneticVariation, 0.0f);
     EXPECT_EQ(ctx->fix.magneticCourse, 84);

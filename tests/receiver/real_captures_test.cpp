@@ -115,19 +115,19 @@ CaptureResult decode_capture(const std::string& name)
         if (text.rfind("$", 0) == 0) {
             auto strict = rx_context();
             SilentLivePort live;
-            strict->receiver.port = live.port;
+            strict->receiver.queues = live.port;
             strict->settings.flags = FLAG_REQUIRE_CHECKSUMS;
             char copy[256];
             memcpy(copy, line, sizeof copy);
-            if (sentence_checksum_ok(strict.get(), copy) != (expected.accepted.count(text) > 0))
+            if (sentence_checksum_ok(rx_of(strict.get()), copy) != (expected.accepted.count(text) > 0))
                 result.checksumDisagreements++;
         }
 
         // Played back, as the intake decodes it.
-        if (!sentence_checksum_ok(ctx.get(), line)) continue;
+        if (!sentence_checksum_ok(rx_of(ctx.get()), line)) continue;
         ctx->fix.newData = 0;
-        SentenceEntry* row = sentence_lookup(line);
-        const int16_t accepted = row ? row->decoder(ctx.get(), line, &ctx->fix) : 0;
+        const SentenceEntry* row = sentence_lookup(line);
+        const int16_t accepted = row ? row->decoder(rx_of(ctx.get()), line, &ctx->fix) : 0;
         if (ctx->decoded.satellitesChanged) {
             result.skySets++;
             ctx->decoded.satellitesChanged = 0;

@@ -4,7 +4,7 @@
 
 #include "platform/host.h"
 #include "receiver/receiver_init.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "rx_support.h"
 #include "support/fake_receiver.h"
 
@@ -33,23 +33,23 @@ struct RxReceiverInit : ::testing::Test {
         ctx->settings.timezoneMinutes = -480;
         ctx->settings.flags = 0;
         std::string reason;
-        ctx->receiver.port = serial_open(pty.device.c_str(), serial_line_from_control(10), &reason);
-        ASSERT_NE(ctx->receiver.port, nullptr) << reason;
+        ctx->receiver.queues = queues_open(pty.device.c_str(), serial_line_from_control(10), &reason);
+        ASSERT_NE(ctx->receiver.queues, nullptr) << reason;
     }
     void TearDown() override
     {
-        serial_close(ctx->receiver.port);
+        queues_close(ctx->receiver.queues);
         host_clock_inject(nullptr, nullptr);
     }
 };
 
 TEST_F(RxReceiverInit, PrwiinitCarriesUtcTimeAndDate)
 {
-    send_prwiinit(ctx.get());
+    send_prwiinit(rx_of(ctx.get()));
     EXPECT_EQ(pty.receive(100, 300), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*65\r\n");
     // The host's UTC does not depend on the configured zone or summer time.
     ctx->settings.flags = FLAG_DAYLIGHT_SAVING;
-    send_prwiinit(ctx.get());
+    send_prwiinit(rx_of(ctx.get()));
     EXPECT_EQ(pty.receive(100, 300).substr(0, 50), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,123456,211226*");
 }
 
@@ -67,7 +67,7 @@ TEST_F(RxReceiverInit, PrwiinitWithLastLocation)
     for (const Case& c : cases) {
         ctx->settings.lastLatitude = c.latitude;
         ctx->settings.lastLongitude = c.longitude;
-        send_prwiinit(ctx.get());
+        send_prwiinit(rx_of(ctx.get()));
         const std::string sent = pty.receive(120, 300);
         SCOPED_TRACE(sent);
         EXPECT_EQ(sent.rfind(std::string("$PRWIINIT,V,,,") + c.position + ",100.0,0.0,M,0.0,T,123456,211226*", 0), 0u);

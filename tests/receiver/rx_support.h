@@ -1,4 +1,4 @@
-// Shared pieces of the receiver tests: a zeroed application record, a decoder call on a writable copy of a sentence, and a
+// Shared pieces of the receiver tests: a zeroed application record, its receiver record, a decoder call on a writable copy of a sentence, and a
 // live port with nothing to give. The pseudo-terminal standing in for the receiver is support/fake_receiver.h.
 #pragma once
 
@@ -7,8 +7,10 @@
 #include <string>
 
 #include "receiver/nmea_decoders.h"
-#include "receiver/serial_port.h"
+#include "receiver/reception.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
+#include "shell/tracking.h"
 
 inline std::unique_ptr<AppContext> rx_context()
 {
@@ -17,18 +19,27 @@ inline std::unique_ptr<AppContext> rx_context()
     return ctx;
 }
 
+// The receiver's record over a context as the shell hands it over, with the
+// settings as they are now; good until the next call.
+inline Reception* rx_of(AppContext* ctx)
+{
+    static Reception rx;
+    rx = tracking_reception(ctx);
+    return &rx;
+}
+
 // Decoders may write into the text, so each call gets its own line buffer.
 inline int16_t rx_decode(SentenceDecoder decoder, AppContext* ctx, const char* sentence)
 {
     char line[256] = {};
     strncpy(line, sentence, sizeof line - 1);
-    return decoder(ctx, line, &ctx->fix);
+    return decoder(rx_of(ctx), line, &ctx->fix);
 }
 
 // A port over a live source that has nothing to give, for code that only
 // asks whether the receiver is live.
 struct SilentLivePort {
-    SerialPort* port = nullptr;
+    SourceQueues* port = nullptr;
     SilentLivePort()
     {
         ReceiverSource source;
@@ -36,9 +47,9 @@ struct SilentLivePort {
         source.descriptor = [](void*) { return -1; };
         source.read = [](void*, void*, size_t, std::string*) -> long { return 0; };
         source.close = [](void*) {};
-        port = serial_open_source(source);
+        port = queues_open_source(source);
     }
-    ~SilentLivePort() { serial_close(port); }
+    ~SilentLivePort() { queues_close(port); }
     SilentLivePort(const SilentLivePort&) = delete;
     SilentLivePort& operator=(const SilentLivePort&) = delete;
 };

@@ -6,6 +6,7 @@
 #include "receiver/receiver_init.h"
 #include "receiver/sentence_table.h"
 #include "receiver/taip_decoders.h"
+#include "receiver/reception.h"
 #include "rx_support.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(RxSentenceTable, RowsInSearchOrder)
         EXPECT_EQ(SentenceTable[i].decoder, expected[i].decoder);
         EXPECT_EQ(SentenceTable[i].logFlag, expected[i].log);
         EXPECT_EQ(SentenceTable[i].position, expected[i].position);
-        EXPECT_EQ(SentenceTable[i].lastLogged, 0);
+        EXPECT_EQ(LogFiles{}.lastLogged[i], 0);   // a recording starts with no row logged
     }
 }
 
@@ -112,17 +113,17 @@ TEST(RxChecksum, Rules)
         auto ctx = rx_context();
         // The checksum test only asks whether the receiver is live.
         SilentLivePort live;
-        ctx->receiver.port = c.live ? live.port : nullptr;
+        ctx->receiver.queues = c.live ? live.port : nullptr;
         ctx->settings.flags = c.required ? FLAG_REQUIRE_CHECKSUMS : 0;
         char line[256] = {};
         strcpy(line, c.line);
         SCOPED_TRACE(std::string(c.legend) + ": " + c.line);
-        EXPECT_EQ(sentence_checksum_ok(ctx.get(), line), c.ok);
+        EXPECT_EQ(sentence_checksum_ok(rx_of(ctx.get()), line), c.ok);
         EXPECT_STREQ(line, c.after);
         // The intake's form, given the line's length, says the same.
         char measured[256] = {};
         strcpy(measured, c.line);
-        EXPECT_EQ(sentence_checksum_ok(ctx.get(), measured, strlen(measured)), c.ok);
+        EXPECT_EQ(sentence_checksum_ok(rx_of(ctx.get()), measured, strlen(measured)), c.ok);
         EXPECT_STREQ(measured, c.after);
     }
 }
@@ -133,10 +134,10 @@ TEST(RxChecksum, ALineWithANulIsCheckedUpToIt)
 {
     auto ctx = rx_context();
     char withChecksum[] = "$GPGLL,4916.45,N,12311.12,W,225444,A*31\0*00";
-    EXPECT_TRUE(sentence_checksum_ok(ctx.get(), withChecksum, sizeof withChecksum - 1));
+    EXPECT_TRUE(sentence_checksum_ok(rx_of(ctx.get()), withChecksum, sizeof withChecksum - 1));
     EXPECT_STREQ(withChecksum, "$GPGLL,4916.45,N,12311.12,W,225444,A");
     char cutBeforeItsChecksum[] = "$GPGLL,4916.45,N\0,12311.12,W,225444,A*31";
-    EXPECT_TRUE(sentence_checksum_ok(ctx.get(), cutBeforeItsChecksum, sizeof cutBeforeItsChecksum - 1));
+    EXPECT_TRUE(sentence_checksum_ok(rx_of(ctx.get()), cutBeforeItsChecksum, sizeof cutBeforeItsChecksum - 1));
     EXPECT_STREQ(cutBeforeItsChecksum, "$GPGLL,4916.45,N");
 }
 

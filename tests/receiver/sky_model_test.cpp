@@ -28,7 +28,7 @@ struct SkyTest : ::testing::Test {
     // Through the sentence table, as the intake dispatches.
     int16_t feed(const char* sentence)
     {
-        SentenceEntry* row = sentence_lookup(sentence);
+        const SentenceEntry* row = sentence_lookup(sentence);
         return row ? rx_decode(row->decoder, ctx.get(), sentence) : 0;
     }
     void feed_all(const std::vector<const char*>& sentences)

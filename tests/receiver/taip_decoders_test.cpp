@@ -125,7 +125,7 @@ TEST(RxTaipStore, SpeedInTheChosenUnit)
 {
     auto ctx = rx_context();
     ctx->settings.speedUnit = 0;   // MPH: back where it came from
-    taip_store(ctx.get(), &ctx->fix, 3661, {1, 0, false}, {-1, 0, true}, 60, 5, 359, 9);
+    taip_store(rx_of(ctx.get()), &ctx->fix, 3661, {1, 0, false}, {-1, 0, true}, 60, 5, 359, 9);
     EXPECT_NEAR(ctx->fix.speed, 60.5f, 1e-3);
     EXPECT_EQ(ctx->fix.trueCourse, 359);
     EXPECT_EQ(ctx->fix.hour, 1);

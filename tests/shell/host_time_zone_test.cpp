@@ -17,7 +17,7 @@
 #include "receiver/receiver_init.h"
 #include "receiver/rx_support.h"
 #include "support/fake_receiver.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
 #include "shell/config.h"
 #include "support/program_run.h"
@@ -125,11 +125,11 @@ TEST_F(HostTimeZone, PrwiinitCarriesTheHostsUtc)
         ctx->settings.timezoneMinutes = -300;
         ctx->settings.flags = FLAG_DAYLIGHT_SAVING;
         std::string reason;
-        ctx->receiver.port = serial_open(pty.device.c_str(), serial_line_from_control(10), &reason);
-        ASSERT_NE(ctx->receiver.port, nullptr) << reason;
-        send_prwiinit(ctx.get());
+        ctx->receiver.queues = queues_open(pty.device.c_str(), serial_line_from_control(10), &reason);
+        ASSERT_NE(ctx->receiver.queues, nullptr) << reason;
+        send_prwiinit(rx_of(ctx.get()));
         EXPECT_EQ(pty.receive(100, 300), "$PRWIINIT,V,,,,,,,100.0,0.0,M,0.0,T,183000,211226*68\r\n");
-        serial_close(ctx->receiver.port);
+        queues_close(ctx->receiver.queues);
     }
 }
 

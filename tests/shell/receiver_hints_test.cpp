@@ -21,13 +21,13 @@
 #include "platform/receiver_source.h"
 #include "platform/screen.h"
 #include "receiver/receiver_init.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "shell/app_context.h"
 #include "shell/screen_helpers.h"
 #include "shell/tracking.h"
+#include "receiver/rx_support.h"
 #include "support/fake_receiver.h"
 #include "support/local_port.h"
-#include "views/monitor_view.h"
 #include "views/views_register.h"
 
 namespace {
@@ -74,7 +74,7 @@ struct ReceiverHints : ::testing::Test {
         for (int i = 0; i < seconds * 2; ++i) {
             fakeTicks += 9;   // half a second of 18.2 ticks
             char none;
-            if (ctx.receiver.port) serial_read_line(ctx.receiver.port, &none, 0, "\n");
+            if (ctx.receiver.queues) queues_read_line(ctx.receiver.queues, &none, 0, "\n");
             tracking_tend(&ctx);
         }
     }
@@ -143,7 +143,7 @@ TEST_F(ReceiverHints, UnpluggedDeviceIsReportedOnceAndTrackingStaysOn)
     auto receiver = std::make_unique<FakeReceiver>();
     ctx.settings.com1Device = receiver->device;
     tracking_toggle(&ctx);
-    ASSERT_NE(ctx.receiver.port, nullptr);
+    ASSERT_NE(ctx.receiver.queues, nullptr);
     receiver.reset();
     pass_seconds(10);
     EXPECT_EQ(drawn("the device hung up; reopening it when it comes back"), 1);
@@ -197,17 +197,17 @@ TEST_F(ReceiverHints, BytesForTheReceiverAreDroppedOffASerialDevice)
     ReceiverSource udp;
     std::string reason;
     ASSERT_TRUE(source_open("udp://:" + std::to_string(free_local_port()), SerialLine{}, &udp, &reason)) << reason;
-    ctx.receiver.port = serial_open_source(udp);
+    ctx.receiver.queues = queues_open_source(udp);
     View monitor{};
     monitor_view_register(&ctx, &monitor);
     ctx.currentView = &monitor;
     monitor.draw(&ctx);
-    send_prwiinit(&ctx);
+    send_prwiinit(rx_of(&ctx));
     strcpy(ctx.line.buffer, "$GPGGA,1");
     gfx_log_clear();
     monitor.refresh(&ctx);
     EXPECT_EQ(drawn("Not sent: udp://:"), 1);
-    serial_close(ctx.receiver.port);
-    ctx.receiver.port = nullptr;
+    queues_close(ctx.receiver.queues);
+    ctx.receiver.queues = nullptr;
     mem_free(monitor.privateData);
 }

@@ -37,7 +37,7 @@ TEST_F(TrackingTest, AMissingDeviceIsReportedAndTrackingStaysStopped)
     tracking_toggle(&ctx);
     gfx_log_enable(false);
     EXPECT_EQ(ctx.running, 0);
-    EXPECT_EQ(ctx.receiver.port, nullptr);
+    EXPECT_EQ(ctx.receiver.queues, nullptr);
     EXPECT_EQ(bar_label(8), "Start");
     std::string all;
     for (const std::string& line : gfx_log()) all += line + "\n";
@@ -54,7 +54,7 @@ TEST_F(TrackingTest, StartAndStopKeepTheLastPositionOnlyWithATime)
     ctx.fix.acceptedLatitude = 100;
     tracking_toggle(&ctx);
     ASSERT_EQ(ctx.running, 1);
-    ASSERT_NE(ctx.receiver.port, nullptr);
+    ASSERT_NE(ctx.receiver.queues, nullptr);
     EXPECT_EQ(ctx.fix.acceptedLatitude, 0.0f);   // the jump filter starts afresh
     EXPECT_EQ(bar_label(8), "Stop");
 
@@ -62,7 +62,7 @@ TEST_F(TrackingTest, StartAndStopKeepTheLastPositionOnlyWithATime)
     ctx.fix.longitude = -9072.25f;
     ctx.decoded.astralSeen = ctx.decoded.skySetComplete = 1;
     tracking_toggle(&ctx);   // a fix time of 00:00:00: nothing received, the last location stays
-    EXPECT_EQ(ctx.receiver.port, nullptr);
+    EXPECT_EQ(ctx.receiver.queues, nullptr);
     EXPECT_EQ(ctx.settings.lastLatitude, 0.0f);
     EXPECT_EQ(ctx.decoded.astralSeen, 0);
     EXPECT_EQ(ctx.decoded.skySetComplete, 0);

@@ -8,8 +8,8 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "shell/app_context.h"
-#include "views/monitor_view.h"
 #include "platform/memory.h"
+#include "receiver/reception.h"
 #include "views/views_register.h"
 
 namespace {
@@ -65,8 +65,8 @@ TEST_F(ViewFixture, MonitorScrollsAfterTwentyLinesAndShowsSentTextAfterTheNextLi
     // Two sentences sent before the next received line: only the second shows.
     view.draw(&ctx);
     gfx_log_clear();
-    monitor_note_sent("$IIGPQ,ASTRAL*73\r\n");
-    monitor_note_sent("$PRWIINIT,V*00\r\n");
+    receiver_note_sent(&ctx.receiverNotes, "$IIGPQ,ASTRAL*73\r\n");
+    receiver_note_sent(&ctx.receiverNotes, "$PRWIINIT,V*00\r\n");
     strcpy(ctx.line.buffer, "ASTRAL");
     view.refresh(&ctx);
     EXPECT_EQ(drawn(), (std::vector<std::string>{"12 ASTRAL", "20 $PRWIINIT,V*00\r\n"}));

@@ -7,7 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/keys.h"
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 #include "rx_support.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
@@ -41,7 +41,7 @@ TEST(RxSerialControl, DecodesTheSettingByte)
 TEST(RxSerialOpen, DeviceThatCannotBeOpenedGivesAReason)
 {
     std::string reason;
-    EXPECT_EQ(serial_open("/nonexistent/ttyUSB9", serial_line_from_control(10), &reason), nullptr);
+    EXPECT_EQ(queues_open("/nonexistent/ttyUSB9", serial_line_from_control(10), &reason), nullptr);
     EXPECT_EQ(reason, "No such file or directory");
 
     // A file that is no terminal cannot take line settings.
@@ -50,7 +50,7 @@ TEST(RxSerialOpen, DeviceThatCannotBeOpenedGivesAReason)
     ASSERT_GE(fd, 0);
     close(fd);
     reason.clear();
-    EXPECT_EQ(serial_open(path, serial_line_from_control(10), &reason), nullptr);
+    EXPECT_EQ(queues_open(path, serial_line_from_control(10), &reason), nullptr);
     EXPECT_EQ(reason, "Inappropriate ioctl for device");
     unlink(path);
 }
@@ -107,45 +107,45 @@ TEST(RxSerialOpen, SettingsReachTheDevice)
     cooked.c_lflag |= ECHO | ICANON;
     ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &cooked), 0);
     std::string reason;
-    SerialPort* port = serial_open(pty.device.c_str(), serial_line_from_control(0x8F), &reason);
+    SourceQueues* port = queues_open(pty.device.c_str(), serial_line_from_control(0x8F), &reason);
     ASSERT_NE(port, nullptr) << reason;
     termios tio{};
-    ASSERT_EQ(tcgetattr(serial_fd(port), &tio), 0);
+    ASSERT_EQ(tcgetattr(queues_fd(port), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), B115200);
     EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
     EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), 0u);
-    serial_close(port);
+    queues_close(port);
 }
 
 struct RxSerialPort : ::testing::Test {
     FakeReceiver pty;
-    SerialPort* port = nullptr;
+    SourceQueues* port = nullptr;
 
     void SetUp() override
     {
         ASSERT_FALSE(pty.device.empty());
         std::string reason;
-        port = serial_open(pty.device.c_str(), serial_line_from_control(10), &reason);
+        port = queues_open(pty.device.c_str(), serial_line_from_control(10), &reason);
         ASSERT_NE(port, nullptr) << reason;
     }
-    void TearDown() override { serial_close(port); }
+    void TearDown() override { queues_close(port); }
 
     // Bytes cross a pseudo-terminal asynchronously: wait until the driver's
     // queue holds what was sent.
     void wait_received(int count)
     {
-        for (int tries = 0; tries < 200 && serial_received_count(port) < count; tries++) {
-            pollfd p{serial_fd(port), POLLIN, 0};
+        for (int tries = 0; tries < 200 && queues_received_count(port) < count; tries++) {
+            pollfd p{queues_fd(port), POLLIN, 0};
             poll(&p, 1, 10);
             char none;
-            serial_read_line(port, &none, 0, "\n<");
+            queues_read_line(port, &none, 0, "\n<");
         }
-        ASSERT_EQ(serial_received_count(port), count);
+        ASSERT_EQ(queues_received_count(port), count);
     }
     std::string read_line(int room, int16_t* result)
     {
         char buffer[300] = {};
-        *result = serial_read_line(port, buffer, room, "\n<");
+        *result = queues_read_line(port, buffer, room, "\n<");
         return std::string(buffer, static_cast<size_t>(*result < 0 ? -*result : *result));
     }
 };
@@ -155,14 +155,14 @@ TEST_F(RxSerialPort, LineEndsAtLineFeedAndTheRestStaysQueued)
     const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
     send_all(pty, gga + "$GPRMC");
     wait_received(static_cast<int>(gga.size()) + 6);
-    EXPECT_FALSE(serial_line_waiting(port, "<"));
-    EXPECT_TRUE(serial_line_waiting(port, "\n<"));
+    EXPECT_FALSE(queues_line_waiting(port, "<"));
+    EXPECT_TRUE(queues_line_waiting(port, "\n<"));
 
     int16_t result = 0;
     EXPECT_EQ(read_line(256, &result), gga);
     EXPECT_EQ(result, -static_cast<int16_t>(gga.size()));
-    EXPECT_EQ(serial_received_count(port), 6);
-    EXPECT_FALSE(serial_line_waiting(port, "\n<"));
+    EXPECT_EQ(queues_received_count(port), 6);
+    EXPECT_FALSE(queues_line_waiting(port, "\n<"));
 
     // An unfinished line comes out positive, to be continued.
     EXPECT_EQ(read_line(256, &result), "$GPRMC");
@@ -210,29 +210,29 @@ TEST_F(RxSerialPort, ReceivedNulIsNoTerminator)
 
 TEST_F(RxSerialPort, WhatDoesNotFitTheQueueWaitsInTheKernel)
 {
-    std::string first(SERIAL_RECEIVE_SIZE, 'a');
-    for (int i = 0; i < SERIAL_RECEIVE_SIZE; i++) first[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
+    std::string first(QUEUE_RECEIVE_SIZE, 'a');
+    for (int i = 0; i < QUEUE_RECEIVE_SIZE; i++) first[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
     send_all(pty, first);
-    wait_received(SERIAL_RECEIVE_SIZE);
+    wait_received(QUEUE_RECEIVE_SIZE);
     const std::string rest = std::string(100, 'Z') + "\n";
     send_all(pty, rest);
-    pollfd p{serial_fd(port), POLLIN, 0};
+    pollfd p{queues_fd(port), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 2000), 1);
 
     std::string drained;
     int16_t result = 0;
     for (int i = 0; i < 20 && result >= 0; i++) {
         drained += read_line(255, &result);
-        EXPECT_LE(serial_received_count(port), SERIAL_RECEIVE_SIZE);
+        EXPECT_LE(queues_received_count(port), QUEUE_RECEIVE_SIZE);
     }
     EXPECT_EQ(drained.size(), first.size() + rest.size());
     EXPECT_TRUE(drained == first + rest);
-    EXPECT_EQ(serial_received_count(port), 0);
+    EXPECT_EQ(queues_received_count(port), 0);
 }
 
 TEST_F(RxSerialPort, WriteArrivesOnTheOtherSide)
 {
-    EXPECT_EQ(serial_write(port, "$IIGPQ,ASTRAL*73\r\n", 18), 18);
+    EXPECT_EQ(queues_write(port, "$IIGPQ,ASTRAL*73\r\n", 18), 18);
     EXPECT_EQ(pty.receive(18, 300), "$IIGPQ,ASTRAL*73\r\n");
 }
 
@@ -240,43 +240,43 @@ TEST_F(RxSerialPort, WriteQueuesAtMostTheTransmitQueue)
 {
     std::string bytes(600, 'x');
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<char>('0' + i % 10);
-    EXPECT_EQ(serial_write(port, bytes.data(), 600), SERIAL_TRANSMIT_SIZE);
-    EXPECT_EQ(pty.receive(600, 300), bytes.substr(0, SERIAL_TRANSMIT_SIZE));
-    EXPECT_EQ(serial_write(port, bytes.data(), 0), 0);
+    EXPECT_EQ(queues_write(port, bytes.data(), 600), QUEUE_TRANSMIT_SIZE);
+    EXPECT_EQ(pty.receive(600, 300), bytes.substr(0, QUEUE_TRANSMIT_SIZE));
+    EXPECT_EQ(queues_write(port, bytes.data(), 0), 0);
 }
 
 TEST_F(RxSerialPort, UnpluggedDeviceLeavesNothingToWakeFor)
 {
-    pollfd p{serial_fd(port), POLLIN, 0};
+    pollfd p{queues_fd(port), POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0);
     close(pty.master);   // the receiver goes away
     pty.master = -1;
-    EXPECT_EQ(serial_fd(port), -1);
+    EXPECT_EQ(queues_fd(port), -1);
     int16_t result = 0;
     EXPECT_EQ(read_line(256, &result), "");
     key_queue_clear();   // only the receiver may end the wait
-    EXPECT_EQ(host_wait(serial_fd(port), 20), WaitResult::Timeout);
+    EXPECT_EQ(host_wait(queues_fd(port), 20), WaitResult::Timeout);
 }
 
 TEST(RxSerialClose, BytesStillQueuedAreDropped)
 {
     FakeReceiver pty;
     ASSERT_FALSE(pty.device.empty());
-    SerialPort* port = serial_open(pty.device.c_str(), serial_line_from_control(10), nullptr);
+    SourceQueues* port = queues_open(pty.device.c_str(), serial_line_from_control(10), nullptr);
     ASSERT_NE(port, nullptr);
     // The receiver side reads nothing (a stuck line): write until the
     // device takes no more, so a full queue of bytes waits in the driver.
-    const std::string block(SERIAL_TRANSMIT_SIZE, 'q');
+    const std::string block(QUEUE_TRANSMIT_SIZE, 'q');
     size_t accepted = 0;
-    int16_t last = SERIAL_TRANSMIT_SIZE;
-    for (int i = 0; i < 10000 && last == SERIAL_TRANSMIT_SIZE; i++) {
-        last = serial_write(port, block.data(), SERIAL_TRANSMIT_SIZE);
+    int16_t last = QUEUE_TRANSMIT_SIZE;
+    for (int i = 0; i < 10000 && last == QUEUE_TRANSMIT_SIZE; i++) {
+        last = queues_write(port, block.data(), QUEUE_TRANSMIT_SIZE);
         accepted += static_cast<size_t>(last);
     }
-    ASSERT_LT(last, SERIAL_TRANSMIT_SIZE);
-    serial_close(port);
+    ASSERT_LT(last, QUEUE_TRANSMIT_SIZE);
+    queues_close(port);
     // The queue's bytes never reach the other side.
-    EXPECT_LE(pty.receive(accepted, 300).size(), accepted - SERIAL_TRANSMIT_SIZE);
+    EXPECT_LE(pty.receive(accepted, 300).size(), accepted - QUEUE_TRANSMIT_SIZE);
 }
 
 }  // namespace

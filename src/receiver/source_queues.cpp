@@ -2,7 +2,7 @@
 // source. Where a palmtop's UART interrupt would move bytes, every call here
 // first moves what the source has into the receive queue and what the
 // source takes out of the transmit queue, without waiting.
-#include "receiver/serial_port.h"
+#include "receiver/source_queues.h"
 
 #include <algorithm>
 #include <array>
@@ -41,13 +41,13 @@ struct ByteRing {
 
 }  // namespace
 
-struct SerialPort {
+struct SourceQueues {
     ReceiverSource source;
     bool gone = false;
     bool heard = false;
     std::string goneReason;
-    ByteRing<SERIAL_TRANSMIT_SIZE> transmit;
-    ByteRing<SERIAL_RECEIVE_SIZE> receive;
+    ByteRing<QUEUE_TRANSMIT_SIZE> transmit;
+    ByteRing<QUEUE_RECEIVE_SIZE> receive;
 };
 
 namespace {
@@ -56,9 +56,9 @@ namespace {
 // the kernel's buffer, so a burst bigger than the queue (one epoch of a
 // multi-constellation receiver) or a loop that stalls for a moment loses
 // nothing as long as the intake keeps up on average.
-void take_from_device(SerialPort* port)
+void take_from_device(SourceQueues* port)
 {
-    ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
     while (q.room() > 0 && !port->gone) {
         const int run = q.free_run();
         const long got = port->source.read(port->source.state, q.bytes.data() + q.write, static_cast<size_t>(run),
@@ -73,9 +73,9 @@ void take_from_device(SerialPort* port)
     }
 }
 
-void give_to_device(SerialPort* port)
+void give_to_device(SourceQueues* port)
 {
-    ByteRing<SERIAL_TRANSMIT_SIZE>& q = port->transmit;
+    ByteRing<QUEUE_TRANSMIT_SIZE>& q = port->transmit;
     if (!source_takes_bytes(port->source) || port->gone) return;
     while (q.count > 0) {
         const int run = q.used_run();
@@ -102,42 +102,42 @@ SerialLine serial_line_from_control(uint8_t control)
     return line;
 }
 
-SerialPort* serial_open(const char* device, const SerialLine& line, std::string* reason)
+SourceQueues* queues_open(const char* device, const SerialLine& line, std::string* reason)
 {
     ReceiverSource source;
     if (!source_open(device, line, &source, reason)) return nullptr;
-    return serial_open_source(source);
+    return queues_open_source(source);
 }
 
-SerialPort* serial_open_source(const ReceiverSource& source)
+SourceQueues* queues_open_source(const ReceiverSource& source)
 {
-    SerialPort* port = new SerialPort;
+    SourceQueues* port = new SourceQueues;
     port->source = source;
     return port;
 }
 
-void serial_close(SerialPort* port)
+void queues_close(SourceQueues* port)
 {
     if (!port) return;
     source_close(&port->source);
     delete port;
 }
 
-const ReceiverSource& serial_source(const SerialPort* port) { return port->source; }
+const ReceiverSource& queues_source(const SourceQueues* port) { return port->source; }
 
-bool serial_is_live(const SerialPort* port) { return port && source_is_live(port->source); }
+bool queues_live(const SourceQueues* port) { return port && source_is_live(port->source); }
 
-bool serial_source_gone(const SerialPort* port, std::string* reason)
+bool queues_source_gone(const SourceQueues* port, std::string* reason)
 {
     if (port->gone && reason) *reason = port->goneReason;
     return port->gone;
 }
 
-bool serial_source_heard(const SerialPort* port) { return port->heard; }
+bool queues_source_heard(const SourceQueues* port) { return port->heard; }
 
-int16_t serial_write(SerialPort* port, const char* bytes, int count)
+int16_t queues_write(SourceQueues* port, const char* bytes, int count)
 {
-    ByteRing<SERIAL_TRANSMIT_SIZE>& q = port->transmit;
+    ByteRing<QUEUE_TRANSMIT_SIZE>& q = port->transmit;
     if (!source_takes_bytes(port->source)) return 0;
     give_to_device(port);
     int queued = 0;
@@ -151,11 +151,11 @@ int16_t serial_write(SerialPort* port, const char* bytes, int count)
     return static_cast<int16_t>(queued);
 }
 
-int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* terminators)
+int16_t queues_read_line(SourceQueues* port, char* dest, int room, const char* terminators)
 {
     give_to_device(port);
     take_from_device(port);
-    ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
     // The intake's sets have one or two bytes; a NUL never ends a line.
     const size_t setSize = strlen(terminators);
     int16_t moved = 0;
@@ -188,18 +188,18 @@ int16_t serial_read_line(SerialPort* port, char* dest, int room, const char* ter
     return moved;
 }
 
-int serial_fd(const SerialPort* port)
+int queues_fd(const SourceQueues* port)
 {
     return port->gone ? -1 : port->source.descriptor(port->source.state);
 }
 
-int serial_received_count(const SerialPort* port) { return port->receive.count; }
+int queues_received_count(const SourceQueues* port) { return port->receive.count; }
 
-bool serial_line_waiting(const SerialPort* port, const char* terminators)
+bool queues_line_waiting(const SourceQueues* port, const char* terminators)
 {
-    const ByteRing<SERIAL_RECEIVE_SIZE>& q = port->receive;
+    const ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
     for (int i = 0; i < q.count; i++) {
-        const char byte = static_cast<char>(q.bytes[(q.read + i) % SERIAL_RECEIVE_SIZE]);
+        const char byte = static_cast<char>(q.bytes[(q.read + i) % QUEUE_RECEIVE_SIZE]);
         if (byte != '\0' && strchr(terminators, byte)) return true;
     }
     return false;
