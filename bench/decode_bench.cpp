@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "bench_input.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/source_queues.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "shell/tracking.h"
-#include "shell/screen_helpers.h"
 #include "shell/views.h"
 
 namespace {

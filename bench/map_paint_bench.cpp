@@ -31,8 +31,8 @@
 #include "map/map_index.h"
 #include "map/pcx_file.h"
 #include "map/pcx_map.h"
-#include "platform/file_reader.h"
-#include "platform/screen.h"
+#include "platform/files/file_reader.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

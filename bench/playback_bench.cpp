@@ -15,12 +15,12 @@
 #include <unistd.h>
 
 #include "../tests/map/pcx_fixture.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "shell/tracking.h"
-#include "shell/screen_helpers.h"
 #include "shell/views.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "receiver/sentence_table.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "shell/tracking.h"
 
 namespace {

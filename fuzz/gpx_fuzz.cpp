@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "nav/gpx.h"
+#include "gpx/gpx.h"
 
 namespace {
 

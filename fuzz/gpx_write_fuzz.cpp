@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "gpx/gpx.h"
+#include "gpx/gpx_convert.h"
 #include "nav/coordinates.h"
-#include "nav/gpx.h"
-#include "nav/gpx_convert.h"
 #include "nav/waypoint_file.h"
 #include "receiver/log_track.h"
 

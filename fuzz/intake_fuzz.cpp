@@ -15,16 +15,16 @@
 
 #include "fuzz_support.h"
 #include "map/pcx_fixture.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/nmea_checksum.h"
 #include "receiver/source_queues.h"
-#include "shell/app_context.h"
 #include "shell/readouts.h"
-#include "shell/settings.h"
+#include "shell/record/app_context.h"
+#include "shell/record/settings.h"
 #include "shell/tracking.h"
-#include "shell/screen_helpers.h"
 #include "shell/views.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
 #include "shell/options.h"
 
 namespace {

@@ -19,8 +19,8 @@
 
 #include "fuzz_support.h"
 #include "map/pcx_map.h"
-#include "platform/file_reader.h"
-#include "platform/screen.h"
+#include "platform/files/file_reader.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/cfg_store.h"
-#include "shell/app_context.h"
+#include "platform/files/cfg_store.h"
 #include "shell/config.h"
+#include "shell/record/app_context.h"
 
 namespace {
 

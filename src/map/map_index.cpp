@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/file_checks.h"
 #include "map/pcx_file.h"
-#include "platform/file_reader.h"
-#include "platform/stdio_file.h"
+#include "platform/files/file_checks.h"
+#include "platform/files/file_reader.h"
+#include "platform/files/stdio_file.h"
 
 namespace {
 

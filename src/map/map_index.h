@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 // The index file's path: the map path up to the first '.' of its last
 // component, then ".ind" ("./maps/area.pcx" -> "./maps/area.ind").

@@ -26,7 +26,7 @@
 
 #include "map/map_projection.h"
 #include "map/pcx_file.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

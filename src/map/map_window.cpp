@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "map/pcx_map.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrollDist, bool gotoSet)
 {

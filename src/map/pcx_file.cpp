@@ -12,8 +12,8 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/file_checks.h"
-#include "platform/stdio_file.h"
+#include "platform/files/file_checks.h"
+#include "platform/files/stdio_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "map/map_index.h"
 #include "map/map_types.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 constexpr int PCX_HEADER_SIZE = 128;
 // Xmax and Ymax are 16-bit, counted from 0: no map is wider or taller.

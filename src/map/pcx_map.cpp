@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_reader.h"
-#include "platform/screen.h"
-#include "shell/screen_helpers.h"
+#include "platform/files/file_reader.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 
 namespace {
 

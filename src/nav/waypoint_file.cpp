@@ -11,9 +11,9 @@
 #include <memory>
 #include <unistd.h>
 
-#include "platform/file_checks.h"
 #include "nav/coordinates.h"
-#include "platform/stdio_file.h"
+#include "platform/files/file_checks.h"
+#include "platform/files/stdio_file.h"
 
 namespace {
 

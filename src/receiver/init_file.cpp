@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/file_checks.h"
-#include "platform/host.h"
-#include "receiver/source_queues.h"
+#include "platform/files/file_checks.h"
+#include "platform/host/host.h"
 #include "receiver/reception.h"
+#include "receiver/source_queues.h"
 
 namespace {
 constexpr int GIVE_UP_MS = 5000;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "receiver/log_file.h"
 #include "receiver/reception.h"
 #include "receiver/sentence_table.h"

@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_checks.h"
-#include "platform/host.h"
-#include "platform/keys.h"
-#include "platform/ui.h"
+#include "platform/files/file_checks.h"
+#include "platform/host/host.h"
+#include "platform/host/keys.h"
+#include "platform/ui/ui.h"
 #include "receiver/reception.h"
 #include "receiver/sentence_table.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/file_checks.h"
+#include "platform/files/file_checks.h"
 #include "receiver/reception.h"
 #include "receiver/sentence_table.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "nav/coordinates.h"
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "receiver/nmea_checksum.h"
-#include "receiver/source_queues.h"
 #include "receiver/reception.h"
+#include "receiver/source_queues.h"
 
 namespace {
 

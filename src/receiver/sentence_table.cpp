@@ -11,8 +11,8 @@
 
 #include "receiver/field_scan.h"
 #include "receiver/nmea_checksum.h"
-#include "receiver/reception.h"
 #include "receiver/receiver_init.h"
+#include "receiver/reception.h"
 #include "receiver/source_queues.h"
 #include "receiver/taip_decoders.h"
 

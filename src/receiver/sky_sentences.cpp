@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "receiver/field_scan.h"
 #include "receiver/nmea_decoders.h"
 #include "receiver/receiver_init.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/receiver_source.h"
+#include "platform/io/receiver_source.h"
 
 struct SourceQueues;
 

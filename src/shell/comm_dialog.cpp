@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
 #include "shell/tracking.h"

@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "nav/coordinates.h"
-#include "platform/cfg_store.h"
-#include "platform/host.h"
-#include "shell/app_context.h"
+#include "platform/files/cfg_store.h"
+#include "platform/host/host.h"
+#include "shell/record/app_context.h"
 
 namespace {
 

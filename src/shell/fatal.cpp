@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "shell/app.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // How the program ends when it must: start-up failures, signals and math errors.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 struct AppContext;
 

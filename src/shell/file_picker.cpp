@@ -6,10 +6,10 @@
 
 #include <iterator>
 
-#include "platform/directory.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/files/directory.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 
 namespace {
 

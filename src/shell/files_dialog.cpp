@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/keys.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/host/keys.h"
+#include "platform/ui/ui.h"
 #include "shell/file_picker.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
 #include "shell/views.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/ui.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 
 namespace {
 enum { KEYS_OK = 0, KEYS_LIST = 1 };

@@ -5,8 +5,8 @@
 
 #include "nav/coordinates.h"
 #include "nav/waypoint.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
 #include "views/waypoint_dialogs.h"

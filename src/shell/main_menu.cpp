@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
-#include "platform/host.h"
-#include "platform/screen.h"
+#include "platform/host/host.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "rovan_version.h"
 #include "shell/app.h"
-#include "shell/app_context.h"
 #include "shell/keys_page.h"
 #include "shell/readouts.h"
-#include "shell/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
 #include "views/waypoint_dialogs.h"
-#include "rovan_version.h"
 
 namespace {
 const char* tracking_label(const AppContext* ctx) { return ctx->running ? "&Stop" : "&Start"; }

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 struct AppContext;
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "nav/coordinates.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
 

@@ -1,9 +1,9 @@
 #include "shell/pointer_input.h"
 
-#include "platform/pointer.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/host/pointer.h"
+#include "platform/ui/ui.h"
 #include "shell/main_menu.h"
+#include "shell/record/app_context.h"
 #include "shell/views.h"
 
 namespace {

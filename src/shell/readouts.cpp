@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "nav/coordinates.h"
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/screen/cp437.h"
+#include "platform/screen/screen.h"
 #include "receiver/log_file.h"
 #include "receiver/source_queues.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "shell/route_following.h"
 #include "shell/views.h"
 

@@ -5,7 +5,7 @@
 
 #include "nav/route_following.h"
 #include "nav/waypoint_file.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 
 bool advance_along_list(AppContext* ctx)
 {

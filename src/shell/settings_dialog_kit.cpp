@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 DialogSpec settings_dialog_spec(Dialog* dialog, const char* title)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/screen_helpers.h"
+#include "platform/ui/screen_helpers.h"
 
 struct Dialog;
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
-#include "platform/host.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/screen/cp437.h"
+#include "platform/host/host.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "rovan_version.h"
+#include "shell/record/app_context.h"
 
 namespace {
 const char MONTH_NAMES[] = "JanFebMarAprMayJunJulAugSepOctNovDec";

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
 #include "nav/coordinates.h"
-#include "platform/cfg_store.h"
+#include "platform/files/cfg_store.h"
+#include "platform/host/host.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
 #include "receiver/init_file.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
 #include "receiver/source_queues.h"
-#include "shell/app_context.h"
 #include "shell/readouts.h"
-#include "shell/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/title_bar.h"
 #include "shell/views.h"
 

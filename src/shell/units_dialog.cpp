@@ -1,8 +1,8 @@
 // The Units dialog: distance, speed and altitude units, one radio group each.
 #include <iterator>
 
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "platform/keys.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/host/keys.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "shell/readouts.h"
-#include "shell/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/title_bar.h"
 #include "views/views_register.h"
 
@@ -163,4 +163,14 @@ void register_all_views(AppContext* ctx)
         map_view_register,  navigate_view_register, location_view_register,
     };
     for (ViewRegisterFn reg : order) register_view(ctx, reg);
+}
+
+void screen_metrics_take(AppContext* ctx)
+{
+    gfx_font(FONT_SMALL);
+    ctx->lineHeight = static_cast<int16_t>(gfx_font_height());
+    ctx->charWidth = static_cast<int16_t>(gfx_text_width(" "));
+    gfx_font(FONT_LARGE);
+    ctx->largeColumns = static_cast<int16_t>(SCREEN_WIDTH / gfx_text_width(" "));
+    gfx_font(FONT_SMALL);
 }

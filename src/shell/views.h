@@ -1,7 +1,7 @@
 // The view list, view selection and the function-key bar.
 #pragma once
 
-#include "shell/view.h"
+#include "shell/record/view.h"
 
 struct AppContext;
 
@@ -25,3 +25,8 @@ void fkey_bar_update(AppContext* ctx);
 void fkey_page_next(AppContext* ctx);
 void fkey_select_view(AppContext* ctx, int key);
 void view_cycle_next(AppContext* ctx);
+
+// The small font's line height and character width and the large font's
+// characters a line, as the views lay out by them; the screen must be up.
+// Leaves the small font set.
+void screen_metrics_take(AppContext* ctx);

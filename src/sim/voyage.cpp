@@ -10,7 +10,7 @@
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
 #include "nav/waypoint_file.h"
-#include "platform/stdio_file.h"
+#include "platform/files/stdio_file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/host/host.h"
+#include "platform/io/pseudo_terminal.h"
 #include "receiver/sentence_table.h"
 #include "sim/magnetic_variation.h"
 

@@ -9,9 +9,9 @@
 
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "views/map_calibration.h"
 #include "views/map_view.h"
 #include "views/position_cursor.h"

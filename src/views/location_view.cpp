@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {

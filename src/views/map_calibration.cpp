@@ -6,10 +6,10 @@
 
 #include "map/pcx_map.h"
 #include "nav/coordinates.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 
 namespace {
 

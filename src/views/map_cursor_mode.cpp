@@ -5,9 +5,9 @@
 #include "views/map_cursor_mode.h"
 
 #include "map/pcx_map.h"
-#include "platform/keys.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/host/keys.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "views/course_panel.h"
 #include "views/map_calibration.h"
 #include "views/map_index_kept.h"

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "platform/file_reader.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/files/file_reader.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "views/map_view.h"
 
 namespace {

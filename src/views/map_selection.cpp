@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "map/pcx_map.h"
-#include "platform/directory.h"
-#include "shell/app_context.h"
+#include "platform/files/directory.h"
+#include "shell/record/app_context.h"
 #include "views/map_calibration.h"
 #include "views/map_view.h"
 

@@ -4,10 +4,10 @@
 // notes on what it could not send.
 #include <cstring>
 
-#include "platform/memory.h"
-#include "platform/screen.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
 #include "receiver/reception.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {

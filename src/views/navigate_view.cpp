@@ -11,11 +11,11 @@
 
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {

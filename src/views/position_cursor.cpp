@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "platform/file_checks.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/files/file_checks.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 
 namespace {
 constexpr int ICON_WIDTH = 44;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "map/map_types.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 struct AppContext;
 

@@ -21,10 +21,10 @@
 #include <iterator>
 #include <numbers>
 
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "nav/coordinates.h"
-#include "platform/file_checks.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/files/file_checks.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "views/map_calibration.h"
 #include "views/map_view.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/ui.h"
-#include "shell/screen_helpers.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
 
 struct WaypointLineList;
 

@@ -14,9 +14,9 @@
 #include "nav/coordinates.h"
 #include "nav/great_circle.h"
 #include "nav/waypoint_file.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/ui/screen_helpers.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 #include "views/waypoint_dialog_parts.h"
 #include "views/waypoint_save.h"
 

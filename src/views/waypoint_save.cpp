@@ -4,8 +4,8 @@
 
 #include "nav/coordinates.h"
 #include "nav/waypoint_file.h"
-#include "platform/ui.h"
-#include "shell/app_context.h"
+#include "platform/ui/ui.h"
+#include "shell/record/app_context.h"
 
 bool waypoint_file_append(AppContext* ctx, const char* path, float latitude, float longitude, float altitude,
                           const char* name)

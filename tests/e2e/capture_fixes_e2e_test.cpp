@@ -29,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/program_run.h"

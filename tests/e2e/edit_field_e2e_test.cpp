@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
-#include "platform/ui_draw.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_draw.h"
 #include "support/program_run.h"
 
 namespace {

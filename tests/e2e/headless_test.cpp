@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "map/pcx_fixture.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/program_run.h"

@@ -11,7 +11,7 @@
 #include "map/map_index.h"
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "support/program_run.h"
 #include "support/screen_check.h"
 

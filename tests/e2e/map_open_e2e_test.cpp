@@ -7,8 +7,8 @@
 
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "support/program_run.h"
 #include "support/scripted_run.h"
 

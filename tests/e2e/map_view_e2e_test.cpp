@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "map/map_types.h"
+#include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
-#include "map/pcx_fixture.h"
 #include "views/position_cursor.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <random>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/program_run.h"

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;

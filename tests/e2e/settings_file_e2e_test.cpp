@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cfg_store.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/files/cfg_store.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "support/program_run.h"
 
 namespace {

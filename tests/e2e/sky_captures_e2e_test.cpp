@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
 #include "support/screen_check.h"

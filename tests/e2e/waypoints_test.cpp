@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "nav/waypoint_file.h"
-#include "platform/host.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/host/host.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
 #include "views/waypoint_dialog_parts.h"

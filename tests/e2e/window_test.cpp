@@ -13,14 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/backend_sdl_library.h"
-#include "platform/host.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
 #include "map/map_types.h"
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
+#include "platform/host/backend_sdl_library.h"
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
 #include "support/program_run.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "support/program_run.h"
 #include "views/map_calibration.h"
 

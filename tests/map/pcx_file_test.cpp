@@ -12,7 +12,7 @@
 #include "map/map_projection.h"
 #include "map/pcx_file.h"
 #include "map/pcx_fixture.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "support/program_run.h"
 
 namespace {

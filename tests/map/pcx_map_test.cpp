@@ -12,8 +12,8 @@
 
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
-#include "platform/screen.h"
-#include "shell/screen_helpers.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "support/program_run.h"
 
 namespace {

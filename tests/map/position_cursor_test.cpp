@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/screen/screen.h"
+#include "shell/record/app_context.h"
 #include "support/program_run.h"
 #include "views/position_cursor.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nav/gpx_convert.h"
+#include "gpx/gpx_convert.h"
 #include "nav/waypoint_file.h"
 
 namespace {

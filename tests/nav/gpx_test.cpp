@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "nav/gpx.h"
+#include "gpx/gpx.h"
 #include "support/program_run.h"
 
 TEST(Gpx, ElevationsReadBackAsWritten)

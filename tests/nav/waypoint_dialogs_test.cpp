@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "nav/coordinates.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "shell/main_menu.h"
 #include "shell/readouts.h"
+#include "shell/record/app_context.h"
 #include "shell/route_following.h"
-#include "shell/screen_helpers.h"
 #include "support/program_run.h"
 #include "views/waypoint_dialog_parts.h"
 #include "views/waypoint_dialogs.h"

@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "nav/waypoint_file.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "shell/record/app_context.h"
 #include "views/waypoint_save.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cfg_store.h"
+#include "platform/files/cfg_store.h"
 #include "support/program_run.h"
 
 namespace {

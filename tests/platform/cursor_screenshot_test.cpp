@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace {
 CursorShape transparent_shape()

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "platform/directory.h"
+#include "platform/files/directory.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;

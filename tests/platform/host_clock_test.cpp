@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace {
 

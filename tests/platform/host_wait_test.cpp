@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/host.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;

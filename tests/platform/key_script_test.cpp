@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
-#include "platform/host_internal.h"
-#include "platform/keys.h"
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
 
 namespace {
 

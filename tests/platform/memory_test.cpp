@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/host/memory.h"
 
 TEST(Memory, StrdupCopiesAndCallocZeroes)
 {

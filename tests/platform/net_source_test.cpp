@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/receiver_source.h"
+#include "platform/io/receiver_source.h"
 #include "receiver/intake.h"
 #include "receiver/source_queues.h"
 #include "support/local_port.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_internal.h"
-#include "platform/pointer.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/pointer.h"
 #include "platform/ui_test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 
 class UiScreenTest : public ::testing::Test {
 protected:

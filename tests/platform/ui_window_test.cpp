@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "platform/ui_test_support.h"
 
 namespace {

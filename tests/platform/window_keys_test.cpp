@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/host_internal.h"
-#include "platform/keys.h"
+#include "platform/host/host_internal.h"
+#include "platform/host/keys.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
 #include "receiver/source_queues.h"
 #include "rx_support.h"
+#include "shell/record/app_context.h"
+#include "shell/tracking.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
-#include "shell/tracking.h"
 #include "support/program_run.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/host/host.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "receiver/log_file.h"
 #include "receiver/reception.h"
-#include "receiver/sentence_table.h"
 #include "receiver/rx_support.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "receiver/sentence_table.h"
+#include "shell/record/app_context.h"
 #include "support/program_run.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "receiver/receiver_init.h"
 #include "receiver/source_queues.h"
 #include "rx_support.h"

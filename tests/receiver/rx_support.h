@@ -9,7 +9,7 @@
 #include "receiver/nmea_decoders.h"
 #include "receiver/reception.h"
 #include "receiver/source_queues.h"
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "shell/tracking.h"
 
 inline std::unique_ptr<AppContext> rx_context()

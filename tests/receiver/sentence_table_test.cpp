@@ -4,9 +4,9 @@
 
 #include "receiver/nmea_decoders.h"
 #include "receiver/receiver_init.h"
+#include "receiver/reception.h"
 #include "receiver/sentence_table.h"
 #include "receiver/taip_decoders.h"
-#include "receiver/reception.h"
 #include "rx_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/host.h"
-#include "platform/keys.h"
+#include "platform/host/host.h"
+#include "platform/host/keys.h"
 #include "receiver/source_queues.h"
 #include "rx_support.h"
 #include "support/fake_receiver.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "shell/app_context.h"
 #include "shell/config.h"
+#include "shell/record/app_context.h"
 #include "support/program_run.h"
 
 namespace {

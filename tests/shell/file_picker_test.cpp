@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory.h"
+#include "platform/files/directory.h"
 #include "platform/ui_test_support.h"
 #include "shell/file_picker.h"
 #include "support/program_run.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/host/host.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "shell/readouts.h"
-#include "shell/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/title_bar.h"
 #include "shell/views.h"
 

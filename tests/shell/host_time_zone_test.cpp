@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/cfg_store.h"
-#include "platform/host.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
+#include "platform/files/cfg_store.h"
+#include "platform/host/host.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
 #include "receiver/receiver_init.h"
 #include "receiver/rx_support.h"
-#include "support/fake_receiver.h"
 #include "receiver/source_queues.h"
-#include "shell/app_context.h"
 #include "shell/config.h"
+#include "shell/record/app_context.h"
+#include "support/fake_receiver.h"
 #include "support/program_run.h"
 #include "views/views_register.h"
 

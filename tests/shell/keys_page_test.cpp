@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/memory.h"
-#include "shell/app_context.h"
+#include "platform/host/memory.h"
 #include "shell/keys_page.h"
+#include "shell/record/app_context.h"
 #include "shell/title_bar.h"
 #include "shell/views.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/screen/screen.h"
 #include "shell/readouts.h"
+#include "shell/record/app_context.h"
 
 namespace {
 int refreshes = 0;

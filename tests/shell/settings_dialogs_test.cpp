@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/screen_helpers.h"
 #include "platform/ui_test_support.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/settings_dialogs.h"
 
 namespace {

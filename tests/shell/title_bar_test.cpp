@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/app_context.h"
+#include "shell/record/app_context.h"
 #include "shell/title_bar.h"
 
 namespace {

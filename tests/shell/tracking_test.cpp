@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/host/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/tracking.h"
 #include "support/fake_receiver.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "map/pcx_fixture.h"
-#include "platform/keys.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/host/keys.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
 #include "shell/main_menu.h"
-#include "shell/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "shell/views.h"
 #include "support/program_run.h"
 #include "views/map_view.h"

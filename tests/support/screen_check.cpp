@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/screen.h"
-#include "platform/ui.h"
+#include "platform/host/host.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 
 namespace {
 // The screen while the box waits for its key: the platform asks the quit

@@ -3,7 +3,7 @@
 // is gone when the next test in the same process draws the bar.
 #include <gtest/gtest.h>
 
-#include "shell/screen_helpers.h"
+#include "platform/ui/screen_helpers.h"
 
 namespace {
 struct EmptyBarBeforeEachTest : ::testing::EmptyTestEventListener {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/cfg_store.h"
+#include "platform/files/cfg_store.h"
 #include "support/program_run.h"
 #include "tools/raster_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/screen/screen.h"
+#include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "platform/memory.h"
+#include "platform/host/host.h"
+#include "platform/host/keys.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
 #include "receiver/reception.h"
+#include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "nav/coordinates.h"
 #include "nav/waypoint_file.h"
-#include "platform/keys.h"
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
+#include "platform/host/keys.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "shell/record/app_context.h"
 #include "views/navigate_view.h"
 #include "views/views_register.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
-#include "platform/screen.h"
-#include "shell/app_context.h"
-#include "shell/screen_helpers.h"
+#include "platform/host/memory.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/screen_helpers.h"
+#include "shell/record/app_context.h"
 #include "views/satellites_view.h"
 #include "views/views_register.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "nav/gpx_convert.h"
-#include "platform/file_replace.h"
+#include "gpx/gpx_convert.h"
+#include "platform/files/file_replace.h"
 #include "rovan_version.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "map/map_maker.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "rovan_version.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "sim/voyage_run.h"
 #include "rovan_version.h"
+#include "sim/voyage_run.h"
 
 namespace {
 

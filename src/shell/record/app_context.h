@@ -1,0 +1,75 @@
+// The one application record. Every callback, command and dialog receives a
+// pointer to it; nothing else of the program's state is passed around.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/files/cfg_store.h"
+#include "receiver/gps_fix.h"
+#include "receiver/reception.h"
+#include "receiver/sky_model.h"
+#include "shell/record/settings.h"
+#include "shell/record/view.h"
+
+struct SourceQueues;
+
+// The receiver's source while tracking, written by src/shell (Start, Stop,
+// and keeping the source open while tracking runs); the shell hands the
+// queues to src/receiver in a Reception.
+struct ReceiverLink {
+    SourceQueues* queues = nullptr;      // the queues over the open source (playback included);
+                                         // null while stopped or while a lost source waits to reopen
+    std::string device;                  // the device value tracking opened (or tries to reopen)
+    std::string deviceOverride;          // --device: this run's device of port overridePort
+    int overridePort = -1;               // 0 Com1, 1 Com2, -1 none
+    bool lost = false;                   // tracking on, the source gone or not yet open: reopened
+    uint32_t reopenTicks = 0;            // when the next reopen is due
+    uint32_t openedTicks = 0;            // when the source was opened, for the no-data hint
+    bool hintShown = false;              // the no-data hint was given for this open
+    bool statusShown = false;            // the status line holds a receiver message
+};
+
+// What the shell's own loop keeps between passes and for the orderly end.
+struct ShellRun {
+    time_t titleDrawn = -1;              // the second the title line shows; -1 = not drawn yet
+    std::string finalScreenshot;         // --screenshot: written at the orderly end
+    bool shuttingDown = false;           // the orderly end has begun: a signal must not start it again
+    bool startedUp = false;              // start-up is done: the settings are whole and may be saved
+};
+
+struct AppContext {
+    ReceiverLink receiver;
+    ReceiverLine line;                   // written by src/receiver (the intake)
+    LogFiles logs;                       // opened by src/shell, written and read by src/receiver
+    GpsFix fix;                          // written by src/receiver (the decoders and the jump filter)
+    int16_t lineHeight = 0;              // small font height
+    int16_t charWidth = 0;               // small font character width
+    int16_t largeColumns = 0;            // large-font characters per screen line
+    int16_t fkeyPage = 0;
+    int16_t fkeyNextPage = 0;
+    int16_t fkeyFirstViewKey = 0;
+    int16_t running = 0;                 // tracking started
+    int16_t fkeyMore = 0;
+    int16_t fixSummaryOn = 0;
+    int16_t waypointsChanged = 0;
+    int16_t gotoChanged = 0;
+    int16_t proximityArmed = 0;
+    Settings settings;
+    View* views = nullptr;
+    View* currentView = nullptr;
+    int16_t mapMarkerDrawn = 0;
+    ViewRequests viewRequests;           // set by the current view's callbacks, acted on by src/shell
+    SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
+    DecoderReports decoded;              // written by src/receiver (the decoders)
+    ReceiverNotes receiverNotes;         // written by src/receiver, shown and emptied by the Monitor
+
+    // Host additions: the configuration store held from load to save, and
+    // the command-line choices that reach the shell.
+    CfgStore configStore;
+    bool printSummary = false;           // --print-summary: fix summary lines also to stdout
+    bool configUnreadable = false;       // the settings file exists but could not be read: keep it
+    ShellRun shell;
+};
