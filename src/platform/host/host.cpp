@@ -1,5 +1,5 @@
-// The host under the program: which backend runs, how the loop sleeps, the
-// clocks, the system clock and the memory figure for the About box.
+// The host under the program: which backend runs, how the loop sleeps and
+// the memory figure for the About box (the clocks are clock.cpp's).
 #include "platform/host/host.h"
 
 #include <algorithm>
@@ -22,13 +22,6 @@ namespace {
 struct HostState {
     HostBackend backend = HostBackend::None;
     HostQuitHook quitHook = nullptr;
-    // The --clock start: seconds added to the host's wall time.
-    time_t clockOffset = 0;
-    // Clocks the tests put in place of the host's.
-    time_t (*injectedNow)() = nullptr;
-    uint32_t (*injectedTicks)() = nullptr;
-    bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
-    int64_t (*injectedMonotonic)() = nullptr;
 };
 HostState host;
 
@@ -153,116 +146,6 @@ WaitResult host_wait(int receiverFd, int timeoutMs)
             if (poll(fds, 2, static_cast<int>(slice)) > 0 && fds[1].revents) signal_drain_wake();
         }
     }
-}
-
-// ---- Clocks --------------------------------------------------------------
-
-time_t host_time()
-{
-    if (host.injectedNow) return host.injectedNow();
-    return time(nullptr) + host.clockOffset;
-}
-
-void host_local_time(time_t t, struct tm* out) { localtime_r(&t, out); }
-
-bool host_clock_start_at(const std::string& localTime)
-{
-    int year, month, day, hour, minute, second, used = 0;
-    if (std::sscanf(localTime.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
-                    &second, &used) != 6 ||
-        used != static_cast<int>(localTime.size()) || localTime.size() != 19)
-        return false;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59 ||
-        hour < 0 || minute < 0 || second < 0)
-        return false;
-    struct tm local {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const time_t start = mktime(&local);
-    // mktime moves 31 April on to 1 May; such a date is refused.
-    if (start == static_cast<time_t>(-1) || local.tm_mday != day || local.tm_mon != month - 1) return false;
-    host.clockOffset = start - time(nullptr);
-    return true;
-}
-
-int64_t host_monotonic_ms()
-{
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-int host_ms_to_next_second()
-{
-    if (host.injectedNow) return 1000;
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return 1000 - static_cast<int>(now.tv_nsec / 1000000);
-}
-
-namespace {
-// The monotonic clock in ns: the kernel's, or the one a test put in its place.
-int64_t monotonic_ns(clockid_t clock)
-{
-    if (host.injectedMonotonic) return host.injectedMonotonic();
-    struct timespec now {};
-    clock_gettime(clock, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-}  // namespace
-
-uint32_t host_ticks()
-{
-    if (host.injectedTicks) return host.injectedTicks();
-    // 18.2 ticks a second; the count wraps as the palmtop's does. A tick is
-    // 55 ms, so the kernel's coarse clock (a few ms, and cheaper to read for
-    // every satellite sentence) is fine enough.
-    const uint64_t tenthsOfMs = static_cast<uint64_t>(monotonic_ns(CLOCK_MONOTONIC_COARSE)) / 100000;
-    return static_cast<uint32_t>(tenthsOfMs * 182 / 100000);
-}
-
-int64_t host_monotonic_ns() { return monotonic_ns(CLOCK_MONOTONIC); }
-
-void host_monotonic_inject(int64_t (*now)()) { host.injectedMonotonic = now; }
-
-void host_sleep_ns(int64_t ns)
-{
-    if (ns <= 0) return;
-    const struct timespec span {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    nanosleep(&span, nullptr);
-}
-
-void host_clock_inject(time_t (*now)(), uint32_t (*ticks)())
-{
-    host.injectedNow = now;
-    host.injectedTicks = ticks;
-}
-
-int host_utc_offset_minutes(time_t t)
-{
-    struct tm local {};
-    localtime_r(&t, &local);
-    return static_cast<int>(local.tm_gmtoff / 60);
-}
-
-void host_clock_setter_inject(bool (*setClock)(time_t utc, std::string* error)) { host.injectedSetClock = setClock; }
-
-bool host_set_clock(time_t utc, std::string* error)
-{
-    if (host.injectedSetClock) return host.injectedSetClock(utc, error);
-    const struct timespec value {utc, 0};
-    if (clock_settime(CLOCK_REALTIME, &value) != 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    // The host clock is right now; a --clock start no longer applies.
-    host.clockOffset = 0;
-    return true;
 }
 
 uint64_t host_free_memory()
