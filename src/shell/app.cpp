@@ -20,6 +20,7 @@
 #include "shell/main_menu.h"
 #include "shell/options.h"
 #include "shell/pointer_input.h"
+#include "shell/script_events.h"
 #include "shell/screen_helpers.h"
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
@@ -29,6 +30,8 @@
 #include "shell/views.h"
 
 namespace {
+// A key script's wait-until: was not reached in its time.
+constexpr int EXIT_SCRIPT_TIMEOUT = 3;
 // The one application record; it lives for the whole run.
 AppContext context;
 // What the host's command line adds to the orderly end.
@@ -166,6 +169,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
     if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
     host_set_quit_hook(quit_from_host);
+    host_set_script_events(script_event_reached, ctx);
     // The file picker changes the current folder while it browses: a
     // relative name is the starting folder's.
     std::error_code ignored;
@@ -194,6 +198,8 @@ void shutdown(AppContext* ctx, int exitAfter)
         return;
     }
     shuttingDown = true;
+    // A key script's wait-until: that ran out of time fails the run.
+    const int status = host_script_failed() ? EXIT_SCRIPT_TIMEOUT : 0;
     if (ctx->running) tracking_toggle(ctx);
     if (ctx->logs.record) recording_toggle(ctx);
     if (ctx->logs.raw) fflush(ctx->logs.raw);
@@ -216,7 +222,7 @@ void shutdown(AppContext* ctx, int exitAfter)
     host_stop();
     if (!saved) fprintf(stderr, "rovan: can't save settings to %s\n", saveError.c_str());
     fflush(stdout);
-    if (exitAfter) exit(0);
+    if (exitAfter) exit(status);
 }
 
 int app_main(int argc, char** argv)
