@@ -23,7 +23,7 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
     write_file(dir.file("keys.txt"),
                "# Waypoints > Goto \"home\": the fix moves there\n"
                "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
-               "F9\nwait:0.5\nF9\nAlt+F10\nq\n");
+               "F9\nwait-until:lines=4\nF9\nAlt+F10\nq\n");
     HeldFeed feed{&receiver,
               nmea_sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
                   nmea_sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
