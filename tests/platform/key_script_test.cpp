@@ -248,7 +248,7 @@ TEST_F(HostKeyScript, WaitUntilPastItsLimitFailsTheScript)
     const int64_t before = host_monotonic_ms();
     testing::internal::CaptureStderr();
     // The loop's sleep ends for the look after the limit.
-    while (quitCalls == 0 && host_monotonic_ms() - before < 3000) host_wait(-1, 1000);
+    while (quitCalls == 0 && host_monotonic_ms() - before < 3000) host_wait(-1, 50);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_GE(host_monotonic_ms() - before, 190);
     EXPECT_LT(host_monotonic_ms() - before, 3000);
