@@ -22,11 +22,8 @@ namespace {
 ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {},
                          std::vector<std::string> env = {})
 {
-    write_file(dir.file("keys.txt"), script);
-    ProgramRun run;
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, script, {"--clock", "2026-12-21T09:05:30"});
     run.env = env;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                "--clock", "2026-12-21T09:05:30"};
     run.args.insert(run.args.end(), extra.begin(), extra.end());
     run.workDir = dir.path;
     return run_rovan(run);
@@ -195,11 +192,9 @@ TEST(Headless, SettingsInTheUsersFolderUnlessBesideTheProgram)
 TEST(Headless, InterruptSavesSettingsAndSaysSo)
 {
     TempDir dir;
-    ProgramRun run;
     std::string started = dir.file("started.png");
     // The wait is the run's whole length: the test ends the run itself.
-    write_file(dir.file("keys.txt"), "screenshot:" + started + "\nwait:30\n");
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, "screenshot:" + started + "\nwait:30\n");
     run.data = &started;
     run.whileRunning = [](int pid, void* data) {
         // Interrupted once the script runs, so the program is fully started.

@@ -137,10 +137,7 @@ TEST(LogDiskE2E, ARawLogInAReadOnlyFolderIsFatalAtStart)
     SmallDisk disk(dir.file("disk"));
     if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here: " << strerror(errno);
     ASSERT_TRUE(disk.make_read_only()) << strerror(errno);
-    write_file(dir.file("keys.txt"), "Alt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                disk.folder + "/raw.log"};
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, "Alt+F10\nq\n", {disk.folder + "/raw.log"});
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("Fatal error: Can't open output log\n"), std::string::npos) << result.err;

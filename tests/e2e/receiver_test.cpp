@@ -171,10 +171,8 @@ TEST(ReceiverE2E, MissingDeviceIsReportedAndTheProgramGoesOn)
 {
     TempDir dir;
     write_config(dir, dir.file("no-such-tty"));
-    write_file(dir.file("keys.txt"), "F9\nscreenshot:" + dir.file("error.png") + "\nEnter\nF1\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    ProgramResult result = run_rovan(run);
+    ProgramResult result = run_rovan(
+        headless_run(dir, KEEP_SETTINGS, "F9\nscreenshot:" + dir.file("error.png") + "\nEnter\nF1\nAlt+F10\nq\n"));
     EXPECT_EQ(result.status, 0) << result.err;
     Picture shot = read_png(dir.file("error.png"));
     ASSERT_EQ(shot.width, 640);

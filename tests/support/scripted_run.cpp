@@ -4,6 +4,11 @@ ProgramRun headless_run(const TempDir& dir, const std::string& settings, const s
                         const std::vector<std::string>& more)
 {
     write_file(dir.file("rovan.cfg"), settings);
+    return headless_run(dir, KEEP_SETTINGS, keys, more);
+}
+
+ProgramRun headless_run(const TempDir& dir, KeptSettings, const std::string& keys, const std::vector<std::string>& more)
+{
     write_file(dir.file("keys.txt"), keys);
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};

@@ -15,6 +15,13 @@
 ProgramRun headless_run(const TempDir& dir, const std::string& settings, const std::string& keys,
                         const std::vector<std::string>& more = {});
 
+// The same on the settings file the folder holds already (one an earlier
+// run left, or none): only the key script is written.
+struct KeptSettings {};
+constexpr KeptSettings KEEP_SETTINGS{};
+ProgramRun headless_run(const TempDir& dir, KeptSettings, const std::string& keys,
+                        const std::vector<std::string>& more = {});
+
 // The same, run at once: what it gave.
 ProgramResult run_scripted(const TempDir& dir, const std::string& settings, const std::string& keys,
                            const std::vector<std::string>& more = {});
