@@ -30,6 +30,10 @@ void check_script(const std::string& text)
                 FUZZ_CHECK(e.pointer.x >= 0 && e.pointer.x < SCREEN_WIDTH);
                 FUZZ_CHECK(e.pointer.y >= 0 && e.pointer.y < SCREEN_HEIGHT);
                 break;
+            case KeyScriptEntry::Kind::WaitUntil:
+                FUZZ_CHECK(e.waitMs >= 0);
+                FUZZ_CHECK(e.event.count >= 0);
+                break;
             case KeyScriptEntry::Kind::Stay: break;
             }
             FUZZ_CHECK(e.line >= 1);

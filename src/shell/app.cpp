@@ -23,13 +23,20 @@
 #include "shell/main_menu.h"
 #include "shell/options.h"
 #include "shell/pointer_input.h"
+#include "platform/ui/screen_helpers.h"
+#include "receiver/intake.h"
+#include "receiver/log_file.h"
+#include "receiver/source_queues.h"
 #include "shell/record/app_context.h"
+#include "shell/script_events.h"
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
 #include "views/waypoint_dialogs.h"
 
 namespace {
+// A key script's wait-until: was not reached in its time.
+constexpr int EXIT_SCRIPT_TIMEOUT = 3;
 // The one application record; it lives for the whole run. The host's quit
 // hook is a plain function with no data of its own, so it reaches the record
 // here; every other part is handed a pointer to it.
@@ -163,6 +170,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
     if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
     host_set_quit_hook(quit_from_host);
+    host_set_script_events(script_event_reached, ctx);
     // The file picker changes the current folder while it browses: a
     // relative name is the starting folder's.
     std::error_code ignored;
@@ -191,6 +199,8 @@ void shutdown(AppContext* ctx, int exitAfter)
         return;
     }
     ctx->shell.shuttingDown = true;
+    // A key script's wait-until: that ran out of time fails the run.
+    const int status = host_script_failed() ? EXIT_SCRIPT_TIMEOUT : 0;
     if (ctx->running) tracking_toggle(ctx);
     if (ctx->logs.record) recording_switch(ctx);
     if (ctx->logs.raw) fflush(ctx->logs.raw);
@@ -215,7 +225,7 @@ void shutdown(AppContext* ctx, int exitAfter)
     host_stop();
     if (!saved) fprintf(stderr, "rovan: can't save settings to %s\n", saveError.c_str());
     fflush(stdout);
-    if (exitAfter) exit(0);
+    if (exitAfter) exit(status);
 }
 
 int app_main(int argc, char** argv)

@@ -98,11 +98,16 @@ void fill_file_picker(Dialog* dialog, const std::string& directory, const std::s
     list_select(dialog, PICK_DIRS, 0);
 }
 
+void file_picker_init(Dialog* dialog)
+{
+    dlg_init(dialog, PICK_WIDTH, PICK_HEIGHT, kPickItems, static_cast<int>(std::size(kPickItems)), PICK_NAME);
+}
+
 std::optional<std::string> pick_file(const std::string& startDirectory, const std::string& pattern)
 {
     DirectoryKeeper keeper;
     Dialog d;
-    dlg_init(&d, PICK_WIDTH, PICK_HEIGHT, kPickItems, static_cast<int>(std::size(kPickItems)), PICK_NAME);
+    file_picker_init(&d);
     dlg_open(&d, (SCREEN_WIDTH - PICK_WIDTH) / 2, (SCREEN_HEIGHT - PICK_HEIGHT) / 2, "Pick File");
 
     std::string directory = startDirectory;

@@ -11,4 +11,7 @@ struct Dialog;
 // before and after.
 std::optional<std::string> pick_file(const std::string& startDirectory, const std::string& pattern);
 void change_to_path(const std::string& path);
+// The picker's dialog, laid out and focused on the name, not yet open or
+// filled: what pick_file shows, for a caller that fills it itself.
+void file_picker_init(Dialog* dialog);
 void fill_file_picker(Dialog* dialog, const std::string& directory, const std::string& pattern);

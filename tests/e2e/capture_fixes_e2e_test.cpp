@@ -32,7 +32,7 @@
 #include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 
 namespace {
@@ -221,15 +221,14 @@ TEST_P(CaptureFixTest, SummaryLinesAgreeWithGpsdAndTheDateArrives)
     TempDir dir;
     Feed feed{&receiver, capture_lines(capture), dir.file("raw.log"), dir.file("shot-"), ""};
     write_file(dir.file("start.ini"), "\r\n");
-    write_file(dir.file("rovan.cfg"), "[main]\nFlags=0\nTimezoneMin=0\n[units]\nSpeed=2\n[files]\nInit=" +
-                                          dir.file("start.ini") + "\n[comm]\nCom1Device=" + receiver.device + "\n");
     // The Time view, Start, then screenshots until the program is ended.
     std::string keys = "Alt+F10\nd\nt\nF9\n";
+    // Real time: the screen is sampled while the capture arrives at its pace.
     for (int k = 1; k <= Shots; ++k) keys += "wait:0.2\nscreenshot:" + shot_path(feed, k) + "\n";
-    write_file(dir.file("keys.txt"), keys);
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                feed.rawLog};
+    ProgramRun run = headless_run(dir, "[main]\nFlags=0\nTimezoneMin=0\n[units]\nSpeed=2\n[files]\nInit=" +
+                                          dir.file("start.ini") + "\n[comm]\nCom1Device=" + receiver.device + "\n",
+                                  keys,
+                                  {"--print-summary", feed.rawLog});
     run.data = &feed;
     run.whileRunning = feed_capture;
     const ProgramResult result = run_rovan(run);

@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_draw.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -19,13 +20,11 @@ struct WaypointRun {
     {
         write_file(dir.file("user.way"), "-3330.5000 -15112.2500 10.0 Harbour Bridge\n");
         write_file(dir.file("master.way"), "-3742.0000 -14458.0000 31.0 @town Bridgewater\n");
-        write_file(dir.file("rovan.cfg"), "");
     }
     ProgramResult keys(const std::string& script)
     {
-        write_file(dir.file("keys.txt"), script);
-        ProgramRun run;
-        run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+        ProgramRun run = headless_run(dir, "",
+                                      script);
         run.workDir = dir.path;
         return run_rovan(run);
     }

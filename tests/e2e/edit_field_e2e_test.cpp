@@ -12,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_draw.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -30,13 +31,11 @@ std::string joined_lines(const std::vector<std::string>& lines)
 // Runs the keys, then Esc and Quit; the screenshot taken after the keys.
 Picture files_dialog_after(const TempDir& dir, const std::string& settings, std::vector<std::string> keys)
 {
-    write_file(dir.file("rovan.cfg"), settings);
     std::vector<std::string> script = {"Alt+F10", "s", "f"};
     script.insert(script.end(), keys.begin(), keys.end());
     script.insert(script.end(), {"screenshot:" + dir.file("files.png"), "Esc", "Alt+F10", "q"});
-    write_file(dir.file("keys.txt"), joined_lines(script));
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, settings,
+                                  joined_lines(script));
     run.workDir = dir.path;
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 0) << result.err;

@@ -29,7 +29,7 @@ Picture played_screen(const TempDir& dir, const std::string& viewKey, int timeSc
                                           dir.file("drive.log") + "\nMap=" + dir.file("area.pcx") + "\n");
     // Tracking > Enable Log Playback, Start; the end of the log stops it.
     write_file(dir.file(name + ".keys"),
-               viewKey + "\nAlt+F10\nt\np\nF9\nwait:0.8\nscreenshot:" + shot + "\nAlt+F10\nq\n");
+               viewKey + "\nAlt+F10\nt\np\nF9\nwait-until:stopped\nscreenshot:" + shot + "\nAlt+F10\nq\n");
     ProgramRun run;
     run.args = {"--headless", "--config", dir.file(name + ".cfg"), "--keys", dir.file(name + ".keys"), "--clock",
                 "2026-12-21T09:05:30"};

@@ -20,7 +20,7 @@
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/local_port.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -82,12 +82,11 @@ struct FeedRun {
 
 ProgramResult run_until(const TempDir& dir, const std::string& device, FeedRun* plan)
 {
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:60\n");
     plan->rawLog = dir.file("raw.log");
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                plan->rawLog};
+    // The wait is the run's whole length: the test ends the run itself.
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + device + "\n",
+                                  "F9\nwait:60\n",
+                                  {"--print-summary", plan->rawLog});
     run.data = plan;
     run.whileRunning = [](int pid, void* data) {
         auto* p = static_cast<FeedRun*>(data);

@@ -26,7 +26,7 @@
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/local_port.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -151,10 +151,9 @@ bool wait_until(Condition condition, int timeoutMs)
 
 ProgramRun headless_on(const TempDir& dir, const std::string& device, const std::string& keys)
 {
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + device + "\n");
-    write_file(dir.file("keys.txt"), keys);
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"), dir.file("raw.log")};
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + device + "\n",
+                                  keys,
+                                  {dir.file("raw.log")});
     return run;
 }
 
@@ -178,6 +177,7 @@ TEST(GpsdStreamE2E, FloodingGpsdKeepsMemoryFlatTheScreenGoingAndSigtermAnswered)
     ASSERT_GT(gpsd.port, 0);
     TempDir dir;
     std::string keys = "F9\n";
+    // Real time: the screen is sampled while gpsd floods the program.
     for (int i = 0; i < SHOTS; ++i) keys += "wait:0.5\nscreenshot:" + dir.file("shot" + std::to_string(i) + ".png") + "\n";
     keys += "stay\n";
     ProgramRun run = headless_on(dir, "gpsd://127.0.0.1:" + std::to_string(gpsd.port), keys);

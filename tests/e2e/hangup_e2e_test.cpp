@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 struct Ready {
@@ -27,10 +27,9 @@ TEST(HangupE2E, SavesTheSettingsAndSaysSo)
 {
     TempDir dir;
     Ready ready{dir.file("ready.png")};
-    write_file(dir.file("keys.txt"), "screenshot:" + ready.marker + "\nwait:60\n");
-    write_file(dir.file("rovan.cfg"), "[misc]\nTimeScale=3\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    // The wait is the run's whole length: the test ends it with a hangup.
+    ProgramRun run = headless_run(dir, "[misc]\nTimeScale=3\n",
+                                  "screenshot:" + ready.marker + "\nwait:60\n");
     run.whileRunning = hang_up_once_running;
     run.data = &ready;
     ProgramResult result = run_rovan(run);

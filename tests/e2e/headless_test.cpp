@@ -15,18 +15,15 @@
 #include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
 ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {},
                          std::vector<std::string> env = {})
 {
-    write_file(dir.file("keys.txt"), script);
-    ProgramRun run;
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, script, {"--clock", "2026-12-21T09:05:30"});
     run.env = env;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                "--clock", "2026-12-21T09:05:30"};
     run.args.insert(run.args.end(), extra.begin(), extra.end());
     run.workDir = dir.path;
     return run_rovan(run);
@@ -195,10 +192,9 @@ TEST(Headless, SettingsInTheUsersFolderUnlessBesideTheProgram)
 TEST(Headless, InterruptSavesSettingsAndSaysSo)
 {
     TempDir dir;
-    ProgramRun run;
     std::string started = dir.file("started.png");
-    write_file(dir.file("keys.txt"), "screenshot:" + started + "\nwait:30\n");
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    // The wait is the run's whole length: the test ends the run itself.
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, "screenshot:" + started + "\nwait:30\n");
     run.data = &started;
     run.whileRunning = [](int pid, void* data) {
         // Interrupted once the script runs, so the program is fully started.
@@ -217,14 +213,13 @@ TEST(Headless, InterruptWhileTrackingKeepsTheLastPosition)
     TempDir dir;
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:30\n");
     struct Tracking {
         FakeReceiver* receiver;
         std::string rawLog;
     } tracking{&receiver, dir.file("raw.log")};
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"), tracking.rawLog};
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + receiver.device + "\n",
+                                  "F9\nwait:30\n",   // ended by the test's interrupt
+                                  {tracking.rawLog});
     run.data = &tracking;
     run.whileRunning = [](int pid, void* data) {
         auto* t = static_cast<Tracking*>(data);
@@ -314,7 +309,9 @@ TEST(Headless, AReaderOfTheSummariesGoingAwayStillLetsTheSettingsBeSaved)
     for (int s = 10; s < 40; ++s) log += "$GPGGA,1200" + std::to_string(s) + ",3330.0000,S,15112.0000,E,1,05,1.0,10.0,M,,\n";
     write_file(dir.file("drive.log"), log);
     write_file(dir.file("rovan.cfg"), "[misc]\nTimeScale=1000\n[files]\nLog=" + dir.file("drive.log") + "\n");
-    write_file(dir.file("keys.txt"), "wait:0.5\nAlt+F10\nt\np\nF9\nwait:1\n");
+    // The first wait is real time, for the pipe's reader to end first; the
+    // playback's end stops tracking.
+    write_file(dir.file("keys.txt"), "wait:0.5\nAlt+F10\nt\np\nF9\nwait-until:stopped\n");
     std::string command = std::string(ROVAN_BINARY) + " --headless --print-summary --config " + dir.file("rovan.cfg") +
                           " --keys " + dir.file("keys.txt") + " | true";
     // The pipe's reader is gone before the first line: the program must still end in order.

@@ -8,7 +8,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpen)
 {
@@ -18,19 +18,17 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
     // The goto waypoint is in Sydney; the receiver is in Munich, far more than 10 degrees away.
     write_file(dir.file("user.way"), "-3352.0000 -15112.0000 5.0 Home\n");
     write_file(dir.file("master.way"), "");
-    write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" +
-                                          receiver.device + "\n");
-    write_file(dir.file("keys.txt"),
-               "# Waypoints > Goto \"home\": the fix moves there\n"
-               "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
-               "F9\nwait:0.5\nF9\nAlt+F10\nq\n");
     HeldFeed feed{&receiver,
               nmea_sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
                   nmea_sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
                   nmea_sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W") +
                   nmea_sentence("GPRMC,090531,A,4807.0390,N,01131.0010,E,10.0,84.4,211226,3.1,W")};
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir,
+                                  "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" + receiver.device + "\n",
+                                  "# Waypoints > Goto \"home\": the fix moves there\n"
+                                  "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
+                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) + "\nF9\nAlt+F10\nq\n",
+                                  {"--print-summary"});
     run.data = &feed;
     run.whileRunning = feed_while_held_in_start;
     ProgramResult result = run_rovan(run);

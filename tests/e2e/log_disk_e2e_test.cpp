@@ -14,7 +14,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 #include "support/small_disk.h"
 
@@ -59,11 +59,9 @@ void feed_starts(int, void* data)
 ProgramResult run_with_log(const TempDir& dir, const FakeReceiver& receiver, const std::string& log,
                            const std::string& keys, Feed* feed)
 {
-    write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\nLog=" + log +
-                                          "\n[misc]\nLogInterval=0\n[comm]\nCom1Device=" + receiver.device + "\n");
-    write_file(dir.file("keys.txt"), keys);
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\nLog=" + log +
+                                          "\n[misc]\nLogInterval=0\n[comm]\nCom1Device=" + receiver.device + "\n",
+                                  keys);
     run.data = feed;
     run.whileRunning = feed_starts;
     return run_rovan(run);
@@ -88,7 +86,7 @@ TEST(LogDiskE2E, RecordingStartedInAFolderMadeReadOnlySaysSoAndStaysOff)
     // asked for twice: had the first one counted as on, the second would
     // switch it off without a word.
     const std::string keys = std::string("F9\n") + RECORD + "screenshot:" + dir.file("box.png") + "\nEnter\n" +
-                             "wait:0.5\nscreenshot:" + dir.file("after.png") + "\n" + RECORD +
+                             "wait-until:lines=2\nscreenshot:" + dir.file("after.png") + "\n" + RECORD +
                              "screenshot:" + dir.file("again.png") + "\nEnter\nF9\nAlt+F10\nq\n";
     Feed feed{&receiver, &disk, {rmc("090530") + rmc("090531")}, 0};
     ProgramResult result = run_with_log(dir, receiver, log, keys, &feed);
@@ -115,8 +113,8 @@ TEST(LogDiskE2E, RecordingStartedAgainAfterTheFolderWentReadOnlyKeepsTheEarlierL
     // Recording on, Start: two sentences are recorded. Recording off and
     // tracking stopped close the log; the disk goes read-only while the
     // second Start is held, then recording is asked for again.
-    const std::string keys = std::string(RECORD) + "F9\nwait:0.5\n" + RECORD + "F9\nF9\n" + RECORD + "screenshot:" +
-                             dir.file("box.png") + "\nEnter\nwait:0.5\nscreenshot:" + dir.file("after.png") +
+    const std::string keys = std::string(RECORD) + "F9\nwait-until:lines=2\n" + RECORD + "F9\nF9\n" + RECORD + "screenshot:" +
+                             dir.file("box.png") + "\nEnter\nwait-until:lines=3\nscreenshot:" + dir.file("after.png") +
                              "\nF9\nAlt+F10\nq\n";
     const std::string first = rmc("090530"), second = rmc("090531");
     Feed feed{&receiver, &disk, {first + second, rmc("090540")}, 1};
@@ -139,10 +137,7 @@ TEST(LogDiskE2E, ARawLogInAReadOnlyFolderIsFatalAtStart)
     SmallDisk disk(dir.file("disk"));
     if (!disk.mounted) GTEST_SKIP() << "no file system can be mounted here: " << strerror(errno);
     ASSERT_TRUE(disk.make_read_only()) << strerror(errno);
-    write_file(dir.file("keys.txt"), "Alt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                disk.folder + "/raw.log"};
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, "Alt+F10\nq\n", {disk.folder + "/raw.log"});
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("Fatal error: Can't open output log\n"), std::string::npos) << result.err;

@@ -7,7 +7,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 
 namespace {
@@ -23,15 +23,14 @@ std::string rmc(const char* time)
 // takes another.
 ProgramResult run_with_sentences(const TempDir& dir, const FakeReceiver& receiver, const std::string& extraFiles,
                                  const std::string& firstKeys, const std::vector<std::string>& extraArgs,
-                                 HeldFeed* feed)
+                                 HeldFeed* feed, const std::string& boxShown)
 {
-    write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\n" + extraFiles +
-                                          "[comm]\nCom1Device=" + receiver.device + "\n");
-    write_file(dir.file("keys.txt"), firstKeys + "F9\nwait:0.5\nscreenshot:" + dir.file("box.png") +
-                                         "\nEnter\nwait:0.5\nscreenshot:" + dir.file("after.png") +
+    ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\n" + extraFiles +
+                                          "[comm]\nCom1Device=" + receiver.device + "\n",
+                                  firstKeys + "F9\n" + boxShown + "\nscreenshot:" + dir.file("box.png") +
+                                         "\nEnter\nwait-until:lines=" + std::to_string(intake_lines(feed->text)) +
+                                         "\nscreenshot:" + dir.file("after.png") +
                                          "\nF9\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.args.insert(run.args.end(), extraArgs.begin(), extraArgs.end());
     run.data = feed;
     run.whileRunning = feed_while_held_in_start;
@@ -49,7 +48,8 @@ TEST(LogWriteE2E, ARecordingThatCannotBeWrittenStopsWithAnError)
     TempDir dir;
     HeldFeed feed{&receiver, rmc("090530") + rmc("090531")};
     // Tracking > Enable Log Recording, then Start.
-    ProgramResult result = run_with_sentences(dir, receiver, "Log=/dev/full\nLogInterval=0\n", "Alt+F10\nt\nr\n", {}, &feed);
+    ProgramResult result = run_with_sentences(dir, receiver, "Log=/dev/full\nLogInterval=0\n", "Alt+F10\nt\nr\n", {}, &feed,
+                                              "wait-until:lines=1");
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(feed.held);
 
@@ -66,7 +66,9 @@ TEST(LogWriteE2E, ARawLogThatCannotBeWrittenIsReportedOnce)
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
     HeldFeed feed{&receiver, rmc("090530") + rmc("090531") + rmc("090532")};
-    ProgramResult result = run_with_sentences(dir, receiver, "", "", {"/dev/full"}, &feed);
+    // The box comes while the first line is written out, before the line
+    // counts as handled: the wait is time.
+    ProgramResult result = run_with_sentences(dir, receiver, "", "", {"/dev/full"}, &feed, "wait:0.5");
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_TRUE(feed.held);
 
@@ -79,11 +81,9 @@ TEST(LogWriteE2E, ALogThatCannotBePlayedIsNamedWithTheReason)
 {
     TempDir dir;
     const std::string log = dir.file("drive.log");
-    write_file(dir.file("rovan.cfg"), "[files]\nLog=" + log + "\n");
     // Tracking > Enable Log Playback, with no such file.
-    write_file(dir.file("keys.txt"), "Alt+F10\nt\np\nscreenshot:" + dir.file("box.png") + "\nEnter\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[files]\nLog=" + log + "\n",
+                                  "Alt+F10\nt\np\nscreenshot:" + dir.file("box.png") + "\nEnter\nAlt+F10\nq\n");
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(shows_message_box(read_png(dir.file("box.png")), "Error",

@@ -13,6 +13,7 @@
 #include "map/pcx_map.h"
 #include "platform/screen/screen.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 
 namespace {
@@ -29,11 +30,10 @@ struct Change {
 // then goes to the Location view and back, which opens the map again.
 ProgramResult run_with_change(const TempDir& dir, Change* change)
 {
-    write_file(dir.file("rovan.cfg"), "[files]\nMap=" + change->map + "\n");
-    write_file(dir.file("keys.txt"), "F3\nscreenshot:" + change->shown + "\nwait:1.5\nF1\nF3\nscreenshot:" +
+    ProgramRun run = headless_run(dir, "[files]\nMap=" + change->map + "\n",
+                                  "F3\nscreenshot:" + change->shown + "\nwait-until:file=" + change->shown +
+                                      ".changed\nF1\nF3\nscreenshot:" +
                                          dir.file("after.png") + "\nEnter\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.data = change;
     run.whileRunning = [](int, void* data) {
         auto* c = static_cast<Change*>(data);
@@ -49,6 +49,7 @@ ProgramResult run_with_change(const TempDir& dir, Change* change)
             write_file(c->map, "not a map\n");
         }
         c->done = true;
+        write_file(c->shown + ".changed", "");
     };
     return run_rovan(run);
 }

@@ -12,7 +12,9 @@
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
 #include "support/fake_receiver.h"
+#include "map/pcx_fixture.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "views/position_cursor.h"
 
 namespace {
@@ -24,16 +26,13 @@ TEST(MapViewE2E, PositionIsShownOnTheMapWithTheMarker)
     TempDir dir;
     std::string map = dir.file("area.pcx");
     ASSERT_TRUE(write_area_map(map));
-    write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n");
     std::string shot = dir.file("map.png");
-    write_file(dir.file("keys.txt"), "F3\nF9\nwait:3\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
-
     // N 45 25, W 122 25: map pixel (400, 200).
     ReceiverFeed feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n",
+                                  "F3\nF9\nwait-until:lines=" + std::to_string(intake_lines(feed.lines)) + "\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
     run.data = &feed;
     run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);

@@ -13,7 +13,7 @@
 #include "map/pcx_file.h"
 #include "nav/coordinates.h"
 #include "support/fake_receiver.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/tool_run.h"
 #include "tools/raster_fixture.h"
 #include "views/position_cursor.h"
@@ -73,11 +73,9 @@ TEST(MapMakeE2E, TheMadeMapShowsTheReceiversPositionOnItsMark)
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + "," + lat + ",N," + lon +
                                            ",W,1,08,0.9,545.4,M,46.9,M,,"));
-    write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n");
     std::string shot = dir.file("map.png");
-    write_file(dir.file("keys.txt"), "F3\nF9\nwait:2\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[files]\nMap=" + map + "\n[comm]\nCom1Device=" + receiver.device + "\n",
+                                  "F3\nF9\nwait-until:lines=" + std::to_string(intake_lines(feed.lines)) + "\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n");
     run.data = &feed;
     run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);

@@ -15,7 +15,7 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -34,17 +34,15 @@ TEST(MessageBoxE2E, TheMapMarkerIsNotDrawnOverAMessageBox)
     ASSERT_TRUE(write_area_map(map));
     // The user file lies in a folder that does not exist, so saving a waypoint fails.
     const std::string userFile = dir.file("missing/user.way");
-    write_file(dir.file("rovan.cfg"), "[files]\nMap=" + map + "\nUserWaypoints=" + userFile + "\n[comm]\nCom1Device=" +
-                                          receiver.device + "\n");
     // On the Map view with the marker at the position, F8 and F10 try to save it.
     const std::string shot = dir.file("box.png");
-    write_file(dir.file("keys.txt"), "F3\nF9\nwait:3\nF8\nF10\nscreenshot:" + shot + "\nEnter\nF9\nAlt+F10\nq\n");
     // N 45 25, W 122 25: the marker stands in the middle of the screen, where the box comes.
     ReceiverFeed feed{&receiver, {}};
     for (int i = 0; i < 3; ++i)
         feed.lines.push_back(nmea_sentence("GPGGA,12351" + std::to_string(i) + ",4525.0000,N,12225.0000,W,1,08,0.9,545.4,M,46.9,M,,"));
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[files]\nMap=" + map + "\nUserWaypoints=" + userFile + "\n[comm]\nCom1Device=" +
+                                          receiver.device + "\n",
+                                  "F3\nF9\nwait-until:lines=" + std::to_string(intake_lines(feed.lines)) + "\nF8\nF10\nscreenshot:" + shot + "\nEnter\nF9\nAlt+F10\nq\n");
     run.data = &feed;
     run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);

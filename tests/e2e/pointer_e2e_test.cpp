@@ -10,7 +10,7 @@
 #include "map/map_types.h"
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 
 namespace {
@@ -23,12 +23,9 @@ std::string joined(const std::vector<std::string>& lines)
 }
 
 // Runs a script in the folder with its settings file and a fixed clock.
-ProgramResult run_script(const TempDir& dir, const std::string& name, const std::vector<std::string>& script)
+ProgramResult run_script(const TempDir& dir, const std::vector<std::string>& script)
 {
-    write_file(dir.file(name), joined(script));
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file(name), "--clock",
-                "2026-12-21T09:05:00"};
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, joined(script), {"--clock", "2026-12-21T09:05:00"});
     run.workDir = dir.path;
     return run_rovan(run);
 }
@@ -105,11 +102,11 @@ TEST(PointerE2E, EveryPullDownItemIsReachedByClicksAlone)
         byClicks.insert(byClicks.end(), clicks.begin(), clicks.end());
     }
     write_file(dir.file("rovan.cfg"), "");
-    ProgramResult keys = run_script(dir, "keys.txt", byKeys);
+    ProgramResult keys = run_script(dir, byKeys);
     ASSERT_EQ(keys.status, 0) << keys.err;
     write_file(dir.file("rovan.cfg"), "");
     std::remove(dir.file("rovan.log").c_str());
-    ProgramResult clicks = run_script(dir, "clicks.txt", byClicks);
+    ProgramResult clicks = run_script(dir, byClicks);
     ASSERT_EQ(clicks.status, 0) << clicks.err;
 
     const Picture base = read_png(dir.file("base.png"));
@@ -136,7 +133,7 @@ TEST(PointerE2E, QuitOnTheBarIsClickedAndSavesTheSettings)
     TempDir dir;
     write_file(dir.file("rovan.cfg"), "");
     // The script ends with something left: only the click on Quit ends the run.
-    ProgramResult result = run_script(dir, "keys.txt", {click(300, 4), click(bar_x(4) + 10, 17), "wait:30"});
+    ProgramResult result = run_script(dir, {click(300, 4), click(bar_x(4) + 10, 17), "wait:30"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(read_file(dir.file("rovan.cfg")).find("[comm]"), std::string::npos);
 }
@@ -208,7 +205,7 @@ TEST(PointerE2E, EverySettingsDialogIsChangedAndAcceptedByClicksAlone)
             const std::vector<std::string>& steps = byClicks ? c.clicks : c.keys;
             script.insert(script.end(), steps.begin(), steps.end());
             script.insert(script.end(), {"F12", "q"});
-            ProgramResult result = run_script(dir, "keys.txt", script);
+            ProgramResult result = run_script(dir, script);
             ASSERT_EQ(result.status, 0) << result.err;
             saved[byClicks] = read_lines(dir.file("rovan.cfg"));
         }
@@ -240,8 +237,8 @@ TEST(PointerE2E, AClickInCursorModePutsTheMapCursorOnThePixelClicked)
         script->push_back("screenshot:" + dir.file(script == &keys ? "keys.png" : "clicks.png"));
         script->insert(script->end(), {"Esc", "F12", "q"});
     }
-    ASSERT_EQ(run_script(dir, "keys.txt", keys).status, 0);
-    ASSERT_EQ(run_script(dir, "clicks.txt", clicks).status, 0);
+    ASSERT_EQ(run_script(dir, keys).status, 0);
+    ASSERT_EQ(run_script(dir, clicks).status, 0);
     const Picture before = read_png(dir.file("start.png"));
     const Picture byKeys = read_png(dir.file("keys.png"));
     const Picture byClicks = read_png(dir.file("clicks.png"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/fake_receiver.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ TEST(ReadoutsE2E, WideNumbersKeepTheirUnitAndABadHourShowsAsItIs)
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:3\nF9\nAlt+F10\nq\n");
     ReceiverFeed feed{&receiver,
               {// 51219 m is 168049 feet.
                nmea_sentence("GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,51219.0,M,46.9,M,,"),
@@ -45,8 +43,9 @@ TEST(ReadoutsE2E, WideNumbersKeepTheirUnitAndABadHourShowsAsItIs)
                // 869 knots is 1000 statute miles an hour.
                nmea_sentence("GPVTG,84.4,T,84.4,M,869.0,N,1609.4,K")},
                         20};
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + receiver.device + "\n",
+                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.lines)) + "\nF9\nAlt+F10\nq\n",
+                                  {"--print-summary"});
     run.data = &feed;
     run.whileRunning = feed_once_opened;
     ProgramResult result = run_rovan(run);

@@ -12,7 +12,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ void send_at_line_speed(const FakeReceiver& receiver, const std::vector<std::str
 
 ProgramResult run_fed(const TempDir& dir, Feed* feed)
 {
-    write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nControl=15\nCom1Device=" +
-                                          feed->receiver->device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:60\n");
     feed->rawLog = dir.file("raw.log");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"), feed->rawLog};
+    // The wait is the run's whole length: the test ends the run itself.
+    ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nControl=15\nCom1Device=" +
+                                          feed->receiver->device + "\n",
+                                  "F9\nwait:60\n",
+                                  {feed->rawLog});
     run.data = feed;
     run.whileRunning = [](int pid, void* data) {
         auto* f = static_cast<Feed*>(data);

@@ -25,7 +25,7 @@
 #include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 
 namespace {
@@ -61,14 +61,13 @@ TEST(ReceiverNoiseE2E, TenMegabytesOfRandomBytesKeepTheMemoryAKeyIsAnsweredAndTh
     fcntl(noise.receiver.slave, F_SETFD, FD_CLOEXEC);
     noise.rawLog = dir.file("raw.log");
     noise.fix = trimmed(nmea_sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W"));
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + noise.receiver.device + "\n");
     noise.answered = dir.file("answered.png");
     const std::string mark = dir.file("mark.png");
     // Start, the mark, and the Satellites view's key due while the noise arrives.
-    write_file(dir.file("keys.txt"), "F9\nscreenshot:" + mark + "\nwait:" + std::to_string(KEY_DUE_MS / 1000.0) +
-                                         "\nF4\nscreenshot:" + noise.answered + "\nwait:120\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"), noise.rawLog};
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + noise.receiver.device + "\n",
+                                  "F9\nscreenshot:" + mark + "\nwait:" + std::to_string(KEY_DUE_MS / 1000.0) +
+                                         "\nF4\nscreenshot:" + noise.answered + "\nwait:120\n",
+                                  {noise.rawLog});
     // The sanitizer holds freed memory back for a while; that is no growth of the program's.
     run.env = {"ASAN_OPTIONS=quarantine_size_mb=0"};
     run.data = &noise;

@@ -17,7 +17,7 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -93,10 +93,8 @@ void write_config(const TempDir& dir, const std::string& device, const std::stri
 ProgramResult run_with_receiver(const TempDir& dir, const FakeReceiver& receiver, const std::vector<std::string>& lines,
                                 const std::string& keys)
 {
-    write_file(dir.file("keys.txt"), keys);
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                dir.file("raw.log")};
+    // The settings write_config left.
+    ProgramRun run = headless_run(dir, read_file(dir.file("rovan.cfg")), keys, {"--print-summary", dir.file("raw.log")});
     ReceiverFeed plan{&receiver, lines, 2};
     run.data = &plan;
     run.whileRunning = feed_once_opened;
@@ -122,7 +120,7 @@ void expect_capture_shown(const std::string& name)
     TempDir dir;
     write_config(dir, receiver.device);
     std::vector<std::string> lines = capture_lines(name);
-    ProgramResult result = run_with_receiver(dir, receiver, lines, "F9\nwait:4\nF9\nAlt+F10\nq\n");
+    ProgramResult result = run_with_receiver(dir, receiver, lines, "F9\nwait-until:lines=" + std::to_string(intake_lines(lines)) + "\nF9\nAlt+F10\nq\n");
     ASSERT_EQ(result.status, 0) << result.err;
 
     std::vector<std::string> summaries = text_lines(result.out);
@@ -173,10 +171,8 @@ TEST(ReceiverE2E, MissingDeviceIsReportedAndTheProgramGoesOn)
 {
     TempDir dir;
     write_config(dir, dir.file("no-such-tty"));
-    write_file(dir.file("keys.txt"), "F9\nscreenshot:" + dir.file("error.png") + "\nEnter\nF1\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    ProgramResult result = run_rovan(run);
+    ProgramResult result = run_rovan(
+        headless_run(dir, KEEP_SETTINGS, "F9\nscreenshot:" + dir.file("error.png") + "\nEnter\nF1\nAlt+F10\nq\n"));
     EXPECT_EQ(result.status, 0) << result.err;
     Picture shot = read_png(dir.file("error.png"));
     ASSERT_EQ(shot.width, 640);
@@ -202,7 +198,11 @@ std::vector<std::string> non_empty(const std::vector<std::string>& lines)
     return out;
 }
 
-const char* RECORD_KEYS = "Alt+F10\nt\nr\nF9\nwait:4\nF9\nAlt+F10\nq\n";
+// Tracking > Enable Log Recording, Start, the capture, Stop.
+std::string record_keys(const std::vector<std::string>& lines)
+{
+    return "Alt+F10\nt\nr\nF9\nwait-until:lines=" + std::to_string(intake_lines(lines)) + "\nF9\nAlt+F10\nq\n";
+}
 }  // namespace
 
 // Every position sentence with new data is recorded without its checksum;
@@ -215,7 +215,7 @@ TEST(ReceiverE2E, RecordingEverySentenceAndPlayingItBack)
     write_config(dir, receiver.device, "LogInterval=0\nTimeScale=1000\n");
     write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nLog=" + log + "\n");
     std::vector<std::string> lines = capture_lines("garmin48.log");
-    ProgramResult live = run_with_receiver(dir, receiver, lines, RECORD_KEYS);
+    ProgramResult live = run_with_receiver(dir, receiver, lines, record_keys(lines));
     ASSERT_EQ(live.status, 0) << live.err;
     std::vector<std::string> shown = non_empty(text_lines(live.out));
     std::vector<std::string> recorded = read_lines(log);
@@ -229,10 +229,10 @@ TEST(ReceiverE2E, RecordingEverySentenceAndPlayingItBack)
     }
 
     // Playback: Tracking > Enable Log Playback, Start; the end of the file stops it.
-    write_file(dir.file("keys.txt"), "Alt+F10\nt\np\nF9\nwait:3\nscreenshot:" + dir.file("end.png") + "\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    ProgramResult played = run_rovan(run);
+    ProgramResult played = run_scripted(dir, read_file(dir.file("rovan.cfg")),
+                                        "Alt+F10\nt\np\nF9\nwait-until:stopped\nscreenshot:" + dir.file("end.png") +
+                                            "\nAlt+F10\nq\n",
+                                        {"--print-summary"});
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(non_empty(text_lines(played.out)), shown);
     // Stopped by itself: F9 reads "Start" again.
@@ -253,7 +253,8 @@ TEST(ReceiverE2E, RecordingAtAnIntervalKeepsOneSentenceOfEachKind)
     std::string log = dir.file("drive.log");
     write_config(dir, receiver.device, "LogInterval=10\n");
     write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nLog=" + log + "\n");
-    ProgramResult live = run_with_receiver(dir, receiver, capture_lines("garmin48.log"), RECORD_KEYS);
+    const std::vector<std::string> lines = capture_lines("garmin48.log");
+    ProgramResult live = run_with_receiver(dir, receiver, lines, record_keys(lines));
     ASSERT_EQ(live.status, 0) << live.err;
     std::vector<std::string> recorded = read_lines(log);
     // The capture is sent in about a second: the first of each kind only.
@@ -280,10 +281,9 @@ TEST(ReceiverE2E, InitialisationFileBannerAnswerAndInitialisationSentence)
     for (int i = 0; i < 3000; ++i) init += static_cast<char>('A' + i % 26);
     write_file(dir.file("rovan.ini"), init);
     write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nInit=" + dir.file("rovan.ini") + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:4\nF9\nAlt+F10\nq\n");
     Conversation talk{&receiver, "", "", ""};
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    // The banner and the channel report are the two lines of the talk.
+    ProgramRun run = headless_run(dir, read_file(dir.file("rovan.cfg")), "F9\nwait-until:lines=2\nF9\nAlt+F10\nq\n");
     run.data = &talk;
     run.whileRunning = [](int, void* data) {
         auto* t = static_cast<Conversation*>(data);

@@ -7,7 +7,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 TEST(RmcCourseE2E, MagneticCourseIsTheFloatSumTruncated)
 {
@@ -30,11 +30,10 @@ TEST(RmcCourseE2E, MagneticCourseIsTheFloatSumTruncated)
     for (const Case& c : cases)
         feed.text += nmea_sentence("GPRMC,0905" + std::to_string(second++) + ",A,4807.0380,N,01131.0000,E,10.0," +
                                    c.course + ",211226," + c.variation);
-    write_file(dir.file("rovan.cfg"), "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" +
-                                          receiver.device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:0.5\nF9\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" +
+                                          receiver.device + "\n",
+                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) + "\nF9\nAlt+F10\nq\n",
+                                  {"--print-summary"});
     run.data = &feed;
     run.whileRunning = feed_while_held_in_start;
     ProgramResult result = run_rovan(run);

@@ -11,6 +11,7 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,7 @@ std::vector<std::string> run_settings(const TempDir& dir, const std::vector<std:
 {
     std::vector<std::string> all = script;
     all.insert(all.end(), {"Alt+F10", "q"});
-    write_file(dir.file("keys.txt"), joined_lines(all));
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, joined_lines(all));
     run.workDir = dir.path;
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 0) << result.err;

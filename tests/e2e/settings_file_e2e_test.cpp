@@ -13,17 +13,15 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
 ProgramResult run_script(const TempDir& dir, const std::string& script, std::vector<std::string> extra = {},
                          std::vector<std::string> env = {})
 {
-    write_file(dir.file("keys.txt"), script);
-    ProgramRun run;
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, script, extra);
     run.env = env;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
-    run.args.insert(run.args.end(), extra.begin(), extra.end());
     run.workDir = dir.path;
     return run_rovan(run);
 }

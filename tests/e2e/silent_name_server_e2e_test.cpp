@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -108,11 +108,9 @@ Outcome run_with_silent_name_server(const std::string& device)
     TempDir dir;
     // Short timeouts keep the run short; a lookup still takes a second.
     write_file(dir.file("resolv.conf"), "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + device + "\n");
     std::string keys = "screenshot:" + dir.file("shot0.png") + "\nF9\n";
+    // Real time: the screen is sampled while the lookup hangs.
     for (int i = 1; i <= SHOTS; ++i) keys += "wait:0.2\nscreenshot:" + dir.file("shot" + std::to_string(i) + ".png") + "\n";
-    write_file(dir.file("keys.txt"), keys);
-
     SilentWorld world;
     world.resolvConf = dir.file("resolv.conf");
     world.uidMap = "0 " + std::to_string(geteuid()) + " 1\n";
@@ -121,8 +119,8 @@ Outcome run_with_silent_name_server(const std::string& device)
         SilentWorld* world;
         bool asked = false;
     } shared{&world};
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + device + "\n",
+                                  keys);
     run.timeoutSeconds = 30;
     run.data = &shared;
     run.inChild = [](void* data) { return enter_silent_world(static_cast<Shared*>(data)->world); };

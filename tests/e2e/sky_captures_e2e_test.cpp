@@ -14,7 +14,7 @@
 
 #include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 
 namespace {
@@ -153,11 +153,9 @@ TEST_P(SkyCaptureTest, SatellitesViewShowsEverySatelliteInView)
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + receiver.device + "\n");
     const std::string shotPath = dir.file("sat.png");
-    write_file(dir.file("keys.txt"), "F4\nF9\nwait:3\nscreenshot:" + shotPath + "\nF9\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + receiver.device + "\n",
+                                  "F4\nF9\nwait-until:lines=" + std::to_string(intake_lines(lines)) + "\nscreenshot:" + shotPath + "\nF9\nAlt+F10\nq\n");
     ReceiverFeed feed{&receiver, lines, 1};
     run.data = &feed;
     run.whileRunning = feed_once_opened;

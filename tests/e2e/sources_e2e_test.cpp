@@ -26,7 +26,7 @@
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/local_port.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ struct Feeder {
 ProgramResult run_on(const TempDir& dir, const std::string& device, Feeder* feeder,
                      const std::vector<std::string>& extraArgs = {})
 {
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:60\n");
     feeder->rawLog = dir.file("raw.log");
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    // The wait is the run's whole length: the test ends the run itself.
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + device + "\n",
+                                  "F9\nwait:60\n",
+                                  {"--print-summary"});
     run.args.insert(run.args.end(), extraArgs.begin(), extraArgs.end());
     run.args.push_back(feeder->rawLog);
     run.data = feeder;

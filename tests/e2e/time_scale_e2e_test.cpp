@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 TEST(TimeScaleE2E, AHandEditedScaleIsKeptWithinItsRange)
 {
@@ -20,10 +20,8 @@ TEST(TimeScaleE2E, AHandEditedScaleIsKeptWithinItsRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         TempDir dir;
-        write_file(dir.file("rovan.cfg"), std::string("[misc]\nTimeScale=") + c.stored + "\n");
-        write_file(dir.file("keys.txt"), "Alt+F10\nq\n");
-        ProgramRun run;
-        run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+        ProgramRun run = headless_run(dir, std::string("[misc]\nTimeScale=") + c.stored + "\n",
+                                      "Alt+F10\nq\n");
         ProgramResult result = run_rovan(run);
         ASSERT_EQ(result.status, 0) << result.err;
         std::string saved = "(none)";

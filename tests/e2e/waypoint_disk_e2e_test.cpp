@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "support/screen_check.h"
 #include "support/small_disk.h"
 
@@ -31,14 +31,14 @@ std::string page_of_waypoints()
 ProgramResult save_waypoint(const TempDir& dir, const std::string& userFile, void (*whileRunning)(int, void*),
                             void* data)
 {
-    write_file(dir.file("rovan.cfg"), "[files]\nUserWaypoints=" + userFile + "\n");
-    write_file(dir.file("keys.txt"), "screenshot:" + dir.file("started.png") + "\nwait:1.5\nF8\ntext:Lost\nF10\n" +
+    ProgramRun run = headless_run(dir, "[files]\nUserWaypoints=" + userFile + "\n",
+                                  "screenshot:" + dir.file("started.png") + "\nwait-until:file=" + dir.file("changed") + "\nF8\ntext:Lost\nF10\n" +
                                          "screenshot:" + dir.file("box.png") + "\nEnter\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
     run.workDir = dir.path;
     run.whileRunning = whileRunning;
     run.data = data;
+    // Without a change to make, nothing is waited for.
+    if (!whileRunning) write_file(dir.file("changed"), "");
     return run_rovan(run);
 }
 
@@ -72,9 +72,9 @@ TEST(WaypointDiskE2E, AFolderMadeReadOnlyWhileRunningKeepsTheFileAndSaysSo)
 
     struct Change {
         const SmallDisk* disk;
-        std::string started;
+        std::string started, changed;
         bool done = false;
-    } change{&disk, dir.file("started.png")};
+    } change{&disk, dir.file("started.png"), dir.file("changed")};
     // Once the program shows its first screen, the folder becomes read-only.
     ProgramResult result = save_waypoint(
         dir, userFile,
@@ -82,6 +82,7 @@ TEST(WaypointDiskE2E, AFolderMadeReadOnlyWhileRunningKeepsTheFileAndSaysSo)
             auto* c = static_cast<Change*>(data);
             wait_for_file(c->started, 10000);
             c->done = c->disk->make_read_only();
+            write_file(c->changed, "");
         },
         &change);
     ASSERT_EQ(result.status, 0) << result.err;

@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "support/fake_receiver.h"
 #include "support/program_run.h"
+#include "support/scripted_run.h"
 #include "views/waypoint_dialog_parts.h"
 
 namespace {
@@ -38,10 +39,8 @@ struct WaypointRun {
     ProgramResult keys(const std::string& script, const FakeReceiver* receiver = nullptr,
                        std::vector<std::string> drive = {})
     {
-        write_file(dir.file("keys.txt"), script);
-        ProgramRun run;
-        run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt"),
-                    "--clock", "2026-12-21T09:05:30"};
+        // The settings as the last run left them.
+        ProgramRun run = headless_run(dir, read_file(dir.file("rovan.cfg")), script, {"--clock", "2026-12-21T09:05:30"});
         run.workDir = dir.path;
         ReceiverFeed feed{receiver, std::move(drive), 20};
         if (receiver) {
@@ -188,7 +187,7 @@ TEST(WaypointsEndToEnd, NeedlePointsUpWhenTheWaypointIsDeadAhead)
     WaypointRun run("[main]\nWayName=Ahead\nWayLoc=3710.0000 12200.0000 0.0\n[comm]\nCom1Device=" + receiver.device + "\n");
     std::vector<std::string> drive(3, rmc("3700.0000", "12200.0000", "0.0"));
     ProgramResult result =
-        run.keys("F2\nF9\nwait:2.5\nscreenshot:" + run.dir.file("nav.png") + "\nF9\nAlt+F10\nq\n", &receiver, drive);
+        run.keys("F2\nF9\nwait-until:lines=" + std::to_string(intake_lines(drive)) + "\nscreenshot:" + run.dir.file("nav.png") + "\nF9\nAlt+F10\nq\n", &receiver, drive);
     ASSERT_EQ(result.status, 0) << result.err;
     Picture nav = read_png(run.dir.file("nav.png"));
     ASSERT_EQ(nav.width, SCREEN_WIDTH);
@@ -230,7 +229,7 @@ TEST(WaypointsEndToEnd, ArrivalsAdvanceAlongTheRouteUntilItsEnd)
         write_file(run.dir.file("list.way"), route);
         std::vector<std::string> drive;
         for (const char* latitude : c.latitudes) drive.push_back(rmc(latitude, "12200.0000", "0.0"));
-        ProgramResult result = run.keys("F9\nwait:2.5\nF9\nAlt+F10\nq\n", &receiver, drive);
+        ProgramResult result = run.keys("F9\nwait-until:lines=" + std::to_string(intake_lines(drive)) + "\nF9\nAlt+F10\nq\n", &receiver, drive);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(run.setting("WayName"), c.name);
         EXPECT_EQ(run.setting("WayLoc"), c.location);

@@ -123,6 +123,10 @@ TEST_F(HostKeyScript, BadLinesAreRefusedNamingTheLine)
         {"# x\nwait:soon\n", ":2: bad wait"},
         {"wait:-1\n", ":1: bad wait"},
         {"screenshot:\n", ":1: screenshot needs a file name"},
+        {"wait-until:fixed\n", ":1: bad wait-until \"fixed\""},
+        {"wait-until:lines=many\n", ":1: bad line count"},
+        {"wait-until:view=\n", ":1: bad wait-until"},
+        {"wait-until:fix,timeout=soon\n", ":1: bad timeout"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -175,6 +179,93 @@ TEST_F(HostKeyScript, WaitHoldsBackTheNextKey)
     EXPECT_TRUE(key_ready());
     EXPECT_EQ(key_read(), KEY_F2);
     EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(HostKeyScript, WaitUntilReadsItsEventAndTimeLimit)
+{
+    struct Case {
+        const char* line;
+        ScriptEvent::Kind kind;
+        long count;
+        const char* name;
+        int64_t limitMs;
+    };
+    const Case cases[] = {
+        {"wait-until:fix", ScriptEvent::Kind::Fix, 0, "", 10000},
+        {"wait-until: lines=12 ,timeout=2.5", ScriptEvent::Kind::Lines, 12, "", 2500},
+        {"wait-until:view=Map", ScriptEvent::Kind::View, 0, "Map", 10000},
+        {"wait-until:stopped,timeout=30", ScriptEvent::Kind::Stopped, 0, "", 30000},
+        {"wait-until:file=/tmp/a,b.log", ScriptEvent::Kind::File, 0, "/tmp/a,b.log", 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<KeyScriptEntry> entries;
+        std::string error;
+        ASSERT_TRUE(key_script_parse(c.line, "keys.txt", &entries, &error)) << error;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].kind, KeyScriptEntry::Kind::WaitUntil);
+        EXPECT_EQ(entries[0].event.kind, c.kind);
+        EXPECT_EQ(entries[0].event.count, c.count);
+        EXPECT_EQ(entries[0].event.name, c.name);
+        EXPECT_EQ(entries[0].waitMs, c.limitMs);
+    }
+}
+
+struct Answers {
+    int asked = 0;
+    int reachedAt = 0;   // the question that is first answered yes
+    ScriptEvent last;
+};
+bool answer(void* shell, const ScriptEvent& event)
+{
+    Answers* a = static_cast<Answers*>(shell);
+    a->last = event;
+    return ++a->asked >= a->reachedAt;
+}
+
+TEST_F(HostKeyScript, WaitUntilHoldsTheNextKeyUntilTheShellSaysYes)
+{
+    Answers answers{0, 3, {}};
+    host_set_script_events(answer, &answers);
+    ASSERT_TRUE(start("F1\nwait-until:lines=4\nF2\n"));
+    EXPECT_EQ(key_read(), KEY_F1);
+    EXPECT_FALSE(key_ready());
+    EXPECT_FALSE(key_ready());
+    EXPECT_TRUE(key_ready());
+    EXPECT_EQ(answers.last.kind, ScriptEvent::Kind::Lines);
+    EXPECT_EQ(answers.last.count, 4);
+    EXPECT_EQ(key_read(), KEY_F2);
+    EXPECT_FALSE(host_script_failed());
+    host_set_script_events(nullptr, nullptr);
+}
+
+TEST_F(HostKeyScript, WaitUntilPastItsLimitFailsTheScript)
+{
+    // Nobody answers: the event never comes. The loop's sleep wakes to look
+    // again, so the limit is kept although no key or byte arrives.
+    host_set_script_events(nullptr, nullptr);
+    ASSERT_TRUE(start("wait-until:fix,timeout=0.2\nF2\n"));
+    const int64_t before = host_monotonic_ms();
+    testing::internal::CaptureStderr();
+    // The loop's sleep ends for the look after the limit.
+    while (quitCalls == 0 && host_monotonic_ms() - before < 3000) host_wait(-1, 50);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(host_monotonic_ms() - before, 190);
+    EXPECT_LT(host_monotonic_ms() - before, 3000);
+    EXPECT_GE(quitCalls, 1);   // as at a used-up script's end
+    EXPECT_TRUE(host_script_failed());
+    EXPECT_TRUE(key_script_exhausted());
+    EXPECT_NE(said.find("line 1: wait-until:fix,timeout=0.2 not reached within 0.2 s"), std::string::npos) << said;
+}
+
+TEST_F(HostKeyScript, WaitUntilFileIsThePlatformsOwn)
+{
+    const std::string marker = (dir / "written.txt").string();
+    ASSERT_TRUE(start("wait-until:file=" + marker + "\nF4\n"));
+    EXPECT_FALSE(key_ready());
+    std::ofstream(marker) << "x";
+    EXPECT_TRUE(key_ready());
+    EXPECT_EQ(key_read(), KEY_F4);
 }
 
 TEST_F(HostKeyScript, BlockingReadSleepsThroughAWait)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui_test_support.h"
+#include "shell/file_picker.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ const DialogItemSpec kUnits[] = {
     {ItemKind::Radio, 27, 132, 0, 0, "Meters (MT)", 3},
 };
 
-// The file picker: an edit field, static texts and two list boxes.
-const DialogItemSpec kPickFile[] = {
-    {ItemKind::Button, 446, 7, 80, 25, "Ok"},
-    {ItemKind::Button, 446, 57, 80, 25, "Cancel"},
-    {ItemKind::Edit, 9, 10, 404, 14, "File To &Open "},
-    {ItemKind::Static, 13, 32, 90, 10, "Directory:"},
-    {ItemKind::Static, 120, 31, 264, 14, nullptr},
-    {ItemKind::ListBox, 8, 53, 183, 96, "&Files"},
-    {ItemKind::ListBox, 228, 53, 184, 96, "&Directories"},
-};
 
 class UiDialogTest : public UiScreenTest {
 protected:
@@ -57,7 +48,8 @@ protected:
         dlg_init(&d, 450, 154, kLastLocation, static_cast<int>(std::size(kLastLocation)), firstFocus);
     }
     void init_units() { dlg_init(&d, 610, 162, kUnits, static_cast<int>(std::size(kUnits)), 0); }
-    void init_pick_file() { dlg_init(&d, 570, 167, kPickFile, static_cast<int>(std::size(kPickFile)), 2); }
+    // The file picker's own dialog: an edit field, static texts and two list boxes.
+    void init_pick_file() { file_picker_init(&d); }
     void init_pick_file_filled()
     {
         init_pick_file();
@@ -176,8 +168,10 @@ TEST_F(UiDialogTest, FocusWalksItemOrderWrappingAndSkipsFramesAndTexts)
               (std::vector<int>{5, 6, 0, 6, 5}));
     dlg_focus_item(&d, 3);
     EXPECT_EQ(dlg_focused(&d), 5) << "a static text cannot take the focus";
-    dlg_init(&d, 570, 167, kPickFile, static_cast<int>(std::size(kPickFile)), 4);
-    EXPECT_EQ(dlg_focused(&d), 5);
+    const DialogItemSpec staticFirst[] = {{ItemKind::Static, 13, 32, 90, 10, "Directory:"},
+                                          {ItemKind::ListBox, 8, 53, 183, 96, "&Files"}};
+    dlg_init(&d, 570, 167, staticFirst, 2, 0);
+    EXPECT_EQ(dlg_focused(&d), 1);
 }
 
 TEST_F(UiDialogTest, RadiosAreExclusiveWithinTheirGroup)

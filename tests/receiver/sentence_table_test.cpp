@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "receiver/nmea_decoders.h"
 #include "receiver/receiver_init.h"
@@ -11,30 +13,43 @@
 
 namespace {
 
-TEST(RxSentenceTable, RowsInSearchOrder)
+// A sentence of each kind the program knows, as a receiver sends it: the
+// row it finds decodes it, a position sentence moves the fix, and what the
+// recording keeps is the position sentences. Every row is some sentence's.
+TEST(RxSentenceTable, EachKnownSentenceIsDecodedByItsRow)
 {
-    struct Row {
-        const char* tag;
-        int length;
-        SentenceDecoder decoder;
-        int log, position;
-    } expected[] = {
-        {"$GPRMC", 6, decode_gprmc, 1, 1},    {"$GPGGA", 6, decode_gpgga, 1, 1},
-        {"$GPVTG", 6, decode_gpvtg, 1, 0},    {"$GPGLL", 6, decode_gpgll, 1, 1},
-        {">RLN", 4, decode_taip_rln, 1, 1},   {">RPV", 4, decode_taip_rpv, 1, 1},
-        {"$GPGSV", 6, decode_gpgsv, 0, 0},    {"$GPGSA", 6, decode_gpgsa, 0, 0},
-        {"$PRWIZCH", 8, decode_prwizch, 0, 0}, {"ASTRAL", 6, answer_astral_banner, 0, 0},
+    struct Case {
+        const char* sentence;
+        bool position;   // brings a position
+        bool recorded;   // kept by the recording log
+    } cases[] = {
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", true, true},
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true, true},
+        {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", false, true},
+        {"$GPGLL,4916.45,N,12311.12,W,225444,A", true, true},
+        {">RLN15714000+373943800-1220384600-000012500155+0000120500012345678912<", true, true},
+        {">RPV15714+3739438-1220384601512012<", true, true},
+        {"$GPGSV,1,1,02,04,40,083,46,05,17,308,41", false, false},
+        {"$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", false, false},
+        {"$PRWIZCH,01,15,02,14,03,13,04,12,05,11,06,10,07,09,08,08,09,07,10,06,11,05,12,04", false, false},
+        {"ASTRAL", false, false},
     };
-    ASSERT_EQ(SentenceTableRows, std::size(expected));
-    for (size_t i = 0; i < SentenceTableRows; i++) {
-        SCOPED_TRACE(expected[i].tag);
-        EXPECT_STREQ(SentenceTable[i].tag, expected[i].tag);
-        EXPECT_EQ(SentenceTable[i].compareLength, expected[i].length);
-        EXPECT_EQ(SentenceTable[i].decoder, expected[i].decoder);
-        EXPECT_EQ(SentenceTable[i].logFlag, expected[i].log);
-        EXPECT_EQ(SentenceTable[i].position, expected[i].position);
-        EXPECT_EQ(LogFiles{}.lastLogged[i], 0);   // a recording starts with no row logged
+    std::vector<const SentenceEntry*> reached;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        auto ctx = rx_context();
+        SilentLivePort live;
+        ctx->receiver.queues = live.port;
+        const SentenceEntry* row = sentence_lookup(c.sentence);
+        ASSERT_NE(row, nullptr);
+        reached.push_back(row);
+        EXPECT_NE(rx_decode(row->decoder, ctx.get(), c.sentence), 0);
+        EXPECT_EQ(ctx->fix.latitude != 0 || ctx->fix.longitude != 0, c.position);
+        EXPECT_EQ(row->position != 0, c.position);
+        EXPECT_EQ(row->logFlag != 0, c.recorded);
     }
+    for (size_t i = 0; i < SentenceTableRows; i++)
+        EXPECT_NE(std::find(reached.begin(), reached.end(), &SentenceTable[i]), reached.end()) << SentenceTable[i].tag;
 }
 
 TEST(RxSentenceTable, Lookup)

@@ -15,17 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The picker's layout, for refilling a dialog outside the picker.
-const DialogItemSpec kPickLayout[] = {
-    {ItemKind::Button, 446, 7, 80, 25, "Ok"},
-    {ItemKind::Button, 446, 57, 80, 25, "Cancel"},
-    {ItemKind::Edit, 9, 10, 404, 14, "File To &Open "},
-    {ItemKind::Static, 13, 32, 90, 10, "Directory:"},
-    {ItemKind::Static, 120, 31, 264, 14, nullptr},
-    {ItemKind::ListBox, 8, 53, 183, 96, "&Files"},
-    {ItemKind::ListBox, 228, 53, 184, 96, "&Directories"},
-};
-
 // A key of a script: a named key, or text typed (key 0).
 struct Step {
     int key;
@@ -133,7 +122,7 @@ TEST_F(FilePicker, AnswersAndWhereTheyLead)
 TEST_F(FilePicker, ListsMatchingFilesAndFoldersSortedWithoutHiddenNames)
 {
     Dialog d;
-    dlg_init(&d, 570, 167, kPickLayout, static_cast<int>(std::size(kPickLayout)), 2);
+    file_picker_init(&d);
     {
         DirectoryKeeper keeper;
         fill_file_picker(&d, tree, "*.pcx");

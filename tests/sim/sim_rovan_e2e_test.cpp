@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "sim/sim_support.h"
+#include "support/scripted_run.h"
 
 namespace {
 
@@ -92,10 +93,9 @@ TEST(SimRovanE2E, ALogOfTheVoyagePlaysBack)
     }
 
     // Tracking > Enable Log Playback, Start; the end of the log stops it.
-    write_file(dir.file("rovan.cfg"), "[misc]\nTimeScale=1000\n[files]\nLog=" + log + "\n");
-    write_file(dir.file("keys.txt"), "Alt+F10\nt\np\nF9\nwait:1\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, "[misc]\nTimeScale=1000\n[files]\nLog=" + log + "\n",
+                                  "Alt+F10\nt\np\nF9\nwait-until:stopped\nAlt+F10\nq\n",
+                                  {"--print-summary"});
     ProgramResult played = run_rovan(run);
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(expect_summaries_on_route(played.out, false), lines.size());
@@ -166,10 +166,10 @@ TEST(SimRovanE2E, ThePseudoTerminalIsTrackedLive)
                                   dir.file("route.way")});
     ASSERT_EQ(sim.device.rfind("/dev/pts/", 0), 0u) << sim.device;
 
-    write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=" + sim.device + "\n");
-    write_file(dir.file("keys.txt"), "F9\nwait:1\nF9\nAlt+F10\nq\n");
-    ProgramRun run;
-    run.args = {"--headless", "--print-summary", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    // A second of real time: the simulator's pace is what is counted.
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + sim.device + "\n",
+                                  "F9\nwait:1\nF9\nAlt+F10\nq\n",
+                                  {"--print-summary"});
     ProgramResult live = run_rovan(run);
     stop(&sim);
     ASSERT_EQ(live.status, 0) << live.err;

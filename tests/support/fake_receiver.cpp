@@ -123,3 +123,17 @@ void feed_once_opened(int, void* data)
     auto* f = static_cast<ReceiverFeed*>(data);
     if (f->receiver->wait_opened()) f->receiver->send(f->lines, f->pauseMs);
 }
+
+long intake_lines(const std::string& sent)
+{
+    long count = 0;
+    for (char c : sent) count += c == '\n' || c == '<';
+    return count;
+}
+
+long intake_lines(const std::vector<std::string>& sent)
+{
+    long count = 0;
+    for (const std::string& line : sent) count += intake_lines(line);
+    return count;
+}

@@ -19,6 +19,12 @@ std::vector<std::string> nmea_fields(const std::string& sentence);
 // "$", the body, its checksum and a carriage return and line feed, as a receiver sends it.
 std::string nmea_sentence(const std::string& body);
 
+// How many lines the program's intake counts in what a live receiver sent:
+// each line feed and each '<' (TAIP's end) ends one. For a key script's
+// wait-until:lines=N after a feed.
+long intake_lines(const std::vector<std::string>& sent);
+long intake_lines(const std::string& sent);
+
 struct FakeReceiver {
     int master = -1, slave = -1;
     std::string device;   // the path the program opens

@@ -3,6 +3,12 @@
 //   F2                     a key by name (keys.h)
 //   text:Home port         each character typed, blanks included (UTF-8)
 //   wait:1.5               no key for that many seconds; the program runs on
+//   wait-until:EVENT       no key until the event, the program running on:
+//                          fix (a position is known), lines=N (N receiver
+//                          lines handled), view=NAME (NAME is shown),
+//                          stopped (tracking is off), file=PATH (it exists);
+//                          ",timeout=SECONDS" after it sets the limit (10 s);
+//                          past it the run fails (host_script_failed)
 //   screenshot:shot.png    the screen as shown, once everything before is handled
 //   click:X,Y              a click (a tap) on screen pixel X,Y
 //   dblclick:X,Y           a double click there: a click, then the second press
@@ -35,10 +41,25 @@ struct ScriptState {
     std::vector<KeyScriptEntry> entries;
     size_t next = 0;
     int64_t waitUntil = -1;
+    const KeyScriptEntry* until = nullptr;   // the wait-until: being waited on
+    int64_t untilLimit = -1;                 // when it fails
+    int64_t lookAgain = -1;                  // when it next asks about its event
 };
 // The run has one key script, advanced from the loop's calls that take no
 // handle (key_ready, the sleep): this is its one instance.
 ScriptState script;
+// Set once by the shell, like the quit hook: who answers a wait-until:.
+struct ScriptEvents {
+    ScriptEventReached reached = nullptr;
+    void* shell = nullptr;
+};
+ScriptEvents events;
+// Kept past key_script_stop: the orderly end asks after the script is gone.
+bool scriptFailed = false;
+
+// How often a wait-until: looks at its event while nothing else wakes the loop.
+constexpr int64_t UNTIL_LOOK_MS = 20;
+constexpr int64_t UNTIL_DEFAULT_MS = 10 * 1000;
 
 bool starts_with(const std::string& text, const char* prefix)
 {
@@ -76,7 +97,65 @@ bool parse_point(const std::string& text, int* x, int* y)
     return *x >= 0 && *x < SCREEN_WIDTH && *y >= 0 && *y < SCREEN_HEIGHT;
 }
 
+// "EVENT" or "EVENT,timeout=SECONDS" of a wait-until: line.
+bool parse_until(const std::string& text, KeyScriptEntry* entry, std::string* why)
+{
+    std::string what = trimmed(text);
+    entry->waitMs = UNTIL_DEFAULT_MS;
+    if (const size_t limit = what.rfind(",timeout="); limit != std::string::npos) {
+        if (!parse_seconds(what.substr(limit + 9), &entry->waitMs)) {
+            *why = "bad timeout \"" + what.substr(limit + 9) + "\" (seconds expected)";
+            return false;
+        }
+        what = trimmed(what.substr(0, limit));
+    }
+    ScriptEvent& event = entry->event;
+    const size_t equals = what.find('=');
+    const std::string kind = trimmed(what.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : trimmed(what.substr(equals + 1));
+    if (kind == "fix" && equals == std::string::npos) {
+        event.kind = ScriptEvent::Kind::Fix;
+    } else if (kind == "stopped" && equals == std::string::npos) {
+        event.kind = ScriptEvent::Kind::Stopped;
+    } else if (kind == "lines" && !value.empty()) {
+        char* end = nullptr;
+        errno = 0;
+        event.count = std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || *end != '\0' || event.count < 0) {
+            *why = "bad line count \"" + value + "\"";
+            return false;
+        }
+        event.kind = ScriptEvent::Kind::Lines;
+    } else if (kind == "view" && !value.empty()) {
+        event.kind = ScriptEvent::Kind::View;
+        event.name = value;
+    } else if (kind == "file" && !value.empty()) {
+        // Like a screenshot's: a relative name is the starting folder's.
+        event.kind = ScriptEvent::Kind::File;
+        std::error_code ignored;
+        std::filesystem::path absolute = std::filesystem::absolute(value, ignored);
+        event.name = absolute.empty() ? value : absolute.string();
+    } else {
+        *why = "bad wait-until \"" + what + "\" (fix, lines=N, view=NAME, stopped or file=PATH expected)";
+        return false;
+    }
+    return true;
+}
+
+bool until_reached(const ScriptEvent& event)
+{
+    if (event.kind == ScriptEvent::Kind::File) {
+        std::error_code ignored;
+        return std::filesystem::exists(event.name, ignored);
+    }
+    return events.reached && events.reached(events.shell, event);
+}
+
 }  // namespace
+
+void host_set_script_events(ScriptEventReached reached, void* shell) { events = {reached, shell}; }
+
+bool host_script_failed() { return scriptFailed; }
 
 bool key_script_parse(const std::string& text, const std::string& name,
                       std::vector<KeyScriptEntry>* out, std::string* error)
@@ -114,6 +193,12 @@ bool key_script_parse(const std::string& text, const std::string& name,
             entry.kind = KeyScriptEntry::Kind::Wait;
             if (!parse_seconds(line.substr(5), &entry.waitMs))
                 return fail("bad wait \"" + line.substr(5) + "\" (seconds expected)");
+            out->push_back(entry);
+        } else if (starts_with(line, "wait-until:")) {
+            entry.kind = KeyScriptEntry::Kind::WaitUntil;
+            entry.text = line;
+            std::string why;
+            if (!parse_until(line.substr(11), &entry, &why)) return fail(why);
             out->push_back(entry);
         } else if (starts_with(line, "screenshot:")) {
             entry.kind = KeyScriptEntry::Kind::Screenshot;
@@ -172,6 +257,7 @@ void key_script_begin(std::vector<KeyScriptEntry> entries)
     script = ScriptState{};
     script.active = true;
     script.entries = std::move(entries);
+    scriptFailed = false;
 }
 
 void key_script_stop() { script = ScriptState{}; }
@@ -180,10 +266,14 @@ bool key_script_active() { return script.active; }
 
 bool key_script_exhausted()
 {
-    return script.active && script.waitUntil < 0 && script.next >= script.entries.size();
+    return script.active && script.waitUntil < 0 && !script.until && script.next >= script.entries.size();
 }
 
-int64_t key_script_deadline_ms() { return script.active ? script.waitUntil : -1; }
+int64_t key_script_deadline_ms()
+{
+    if (!script.active) return -1;
+    return script.until ? script.lookAgain : script.waitUntil;
+}
 
 void key_script_advance()
 {
@@ -195,6 +285,27 @@ void key_script_advance()
         if (script.waitUntil >= 0) {
             if (host_monotonic_ms() < script.waitUntil) return;
             script.waitUntil = -1;
+        }
+        if (script.until) {
+            const int64_t now = host_monotonic_ms();
+            if (!until_reached(script.until->event)) {
+                if (now < script.untilLimit) {
+                    script.lookAgain = now + UNTIL_LOOK_MS;
+                    return;
+                }
+                // The run fails as a used-up script ends it, so that what
+                // the program holds is still written in order.
+                std::fprintf(stderr, "rovan: key script line %d: %s not reached within %.1f s\n",
+                             script.until->line, script.until->text.c_str(),
+                             static_cast<double>(script.until->waitMs) / 1000.0);
+                scriptFailed = true;
+                script.until = nullptr;
+                script.next = script.entries.size();
+                host_run_quit_hook();
+                return;
+            }
+            script.until = nullptr;
+            script.lookAgain = -1;
         }
         if (script.next >= script.entries.size()) {
             host_run_quit_hook();
@@ -210,6 +321,10 @@ void key_script_advance()
             break;
         case KeyScriptEntry::Kind::Wait:
             script.waitUntil = host_monotonic_ms() + entry.waitMs;
+            break;
+        case KeyScriptEntry::Kind::WaitUntil:
+            script.until = &entry;
+            script.untilLimit = host_monotonic_ms() + entry.waitMs;
             break;
         case KeyScriptEntry::Kind::Stay:
             // No longer the key source: the end of the script is not the

@@ -49,6 +49,21 @@ WaitResult host_wait(int receiverFd, int timeoutMs);
 using HostQuitHook = void (*)();
 void host_set_quit_hook(HostQuitHook hook);
 
+// What a key script's wait-until: line waits for. The platform answers File
+// itself; the others are the program's state, which the shell answers from
+// its record through the callback it sets.
+struct ScriptEvent {
+    enum class Kind { Fix, Lines, View, Stopped, File };
+    Kind kind = Kind::Fix;
+    long count = 0;       // Lines: receiver lines handled, at least
+    std::string name;     // View: the current view's title; File: an absolute path
+};
+using ScriptEventReached = bool (*)(void* shell, const ScriptEvent& event);
+void host_set_script_events(ScriptEventReached reached, void* shell);
+// A wait-until: of the script ran out of time; its message went to standard
+// error and the script ended as a used-up one does (the quit hook ran).
+bool host_script_failed();
+
 // ---- Clocks --------------------------------------------------------------
 
 // Local wall time ("the DOS clock"), whole seconds. Starts at the --clock

@@ -30,11 +30,13 @@ void pointer_drop_due();
 // ---- Key script (--keys FILE) ---------------------------------------------
 
 struct KeyScriptEntry {
-    enum class Kind { Key, Wait, Screenshot, Pointer, Stay };
+    enum class Kind { Key, Wait, WaitUntil, Screenshot, Pointer, Stay };
     Kind kind = Kind::Key;
     int key = 0;             // Key
     PointerEvent pointer;    // Pointer
-    int64_t waitMs = 0;      // Wait
+    int64_t waitMs = 0;      // Wait; WaitUntil: its time limit
+    ScriptEvent event;       // WaitUntil
+    std::string text;        // WaitUntil: the line as written, for the message
     std::string path;        // Screenshot
     int line = 0;            // line in the script, for messages
 };
@@ -52,7 +54,8 @@ bool key_script_active();
 // Runs script lines while the key queue is empty: queues the next key, starts
 // a wait, writes screenshots; at the end runs the quit hook.
 void key_script_advance();
-// Monotonic time in ms at which the running wait: ends; -1 when none.
+// Monotonic time in ms at which the running wait: ends, or at which a
+// wait-until: looks again at its event; -1 when none.
 int64_t key_script_deadline_ms();
 bool key_script_exhausted();
 

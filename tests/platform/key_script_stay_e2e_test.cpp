@@ -13,7 +13,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/keys.h"
-#include "support/program_run.h"
+#include "support/scripted_run.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +81,7 @@ TEST(KeyScriptStay, AHeadlessRunStaysUntilItIsEnded)
 {
     TempDir dir;
     Ready ready{dir.file("ready.png")};
-    write_file(dir.file("keys.txt"), "F2\nscreenshot:" + ready.marker + "\nstay\n");
-    ProgramRun run;
-    run.args = {"--headless", "--config", dir.file("rovan.cfg"), "--keys", dir.file("keys.txt")};
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, "F2\nscreenshot:" + ready.marker + "\nstay\n");
     run.whileRunning = end_after_a_second;
     run.data = &ready;
     ProgramResult result = run_rovan(run);
