@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +323,27 @@ void put_point(pugi::xml_node parent, const char* name, const GpxPoint& p)
     put_text(node, "type", p.type);
 }
 
+// The document's text, a carriage return written as a reference: the XML
+// library writes one in a text as it is, and every reader (this one too)
+// takes it for a line end, so a name holding one would come back changed.
+// A raw carriage return is never anything else in what the library writes:
+// it indents with line feeds and writes those of attribute values as references.
+struct TextWriter : pugi::xml_writer {
+    std::string text;
+
+    void write(const void* data, size_t size) override
+    {
+        const char* p = static_cast<const char*>(data);
+        for (const char* end = p + size; p < end;) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+            text.append(p, cr ? cr : end);
+            if (!cr) break;
+            text += "&#13;";
+            p = cr + 1;
+        }
+    }
+};
+
 bool write_all(FILE* f, const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
@@ -395,9 +415,9 @@ std::string gpx_write_text(const GpxDocument& doc, const std::string& creator)
         pugi::xml_node seg = trk.append_child("trkseg");
         for (const GpxPoint& p : track.points) put_point(seg, "trkpt", p);
     }
-    std::ostringstream text;
-    xml.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-    return text.str();
+    TextWriter out;
+    xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return std::move(out.text);
 }
 
 bool gpx_write(const std::string& path, const GpxDocument& doc, const std::string& creator, std::string* error)

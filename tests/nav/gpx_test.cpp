@@ -1,6 +1,7 @@
 // GPX written and read again keeps its numbers, however large.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "gpx/gpx.h"
@@ -27,4 +28,75 @@ TEST(Gpx, ElevationsReadBackAsWritten)
         EXPECT_NEAR(back.waypoints[0].elevation, elevation, 0.0005);
         EXPECT_EQ(back.waypointsSkipped.count, 0);
     }
+}
+
+// Names, tags and times come back as the document held them, whatever
+// characters XML must write in a form of their own (a carriage return would
+// otherwise read back as a line end).
+TEST(Gpx, TextsReadBackAsWritten)
+{
+    const std::string texts[] = {
+        "Day 1\r",      "Two\r\nB",  "line\nend", "tab\tstop",  "\r",      "   ",
+        "<&>\"'",       "]]>",       "&#13;",     "Caf\xc3\xa9", "\r\r\n\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        TempDir dir;
+        GpxPoint p;
+        p.latitude = 46.016666667;
+        p.longitude = 7.016666667;
+        p.name = text;
+        p.type = text;
+        p.time = text;
+        GpxDocument doc;
+        doc.waypoints.push_back(p);
+        doc.routes.push_back(GpxPath{text, {p}, {}});
+        doc.tracks.push_back(GpxPath{text, {p}, {}});
+        std::string error;
+        ASSERT_TRUE(gpx_write(dir.file("out.gpx"), doc, "test", &error)) << error;
+        GpxDocument back;
+        ASSERT_TRUE(gpx_read(dir.file("out.gpx"), &back, &error)) << error;
+        ASSERT_EQ(back.waypoints.size(), 1u);
+        ASSERT_EQ(back.routes.size(), 1u);
+        ASSERT_EQ(back.tracks.size(), 1u);
+        for (const GpxPath* path : {&back.routes[0], &back.tracks[0]}) {
+            EXPECT_EQ(path->name, text);
+            ASSERT_EQ(path->points.size(), 1u);
+            EXPECT_EQ(path->points[0].name, text);
+        }
+        EXPECT_EQ(back.waypoints[0].name, text);
+        EXPECT_EQ(back.waypoints[0].type, text);
+        EXPECT_EQ(back.waypoints[0].time, text);
+    }
+}
+
+// A carriage return a file gives as a reference is part of the text, and
+// the document written of it reads back to the same text.
+TEST(Gpx, CarriageReturnByReferenceIsKeptThroughAWrite)
+{
+    TempDir dir;
+    const std::string file = dir.file("in.gpx");
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                   "<rte><name>Day&#xD;1</name><rtept lat=\"45\" lon=\"6\"><name>One&#13;&#10;B\r\nC</name>"
+                   "</rtept></rte></gpx>\n",
+                   f);
+        std::fclose(f);
+    }
+    std::string error;
+    GpxDocument doc;
+    ASSERT_TRUE(gpx_read(file, &doc, &error)) << error;
+    ASSERT_EQ(doc.routes.size(), 1u);
+    ASSERT_EQ(doc.routes[0].points.size(), 1u);
+    EXPECT_EQ(doc.routes[0].name, "Day\r1");
+    EXPECT_EQ(doc.routes[0].points[0].name, "One\r\nB\nC");
+    ASSERT_TRUE(gpx_write(dir.file("out.gpx"), doc, "test", &error)) << error;
+    GpxDocument back;
+    ASSERT_TRUE(gpx_read(dir.file("out.gpx"), &back, &error)) << error;
+    ASSERT_EQ(back.routes.size(), 1u);
+    ASSERT_EQ(back.routes[0].points.size(), 1u);
+    EXPECT_EQ(back.routes[0].name, "Day\r1");
+    EXPECT_EQ(back.routes[0].points[0].name, "One\r\nB\nC");
 }
