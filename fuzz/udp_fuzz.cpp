@@ -9,12 +9,14 @@
 //
 // Seeds: udp
 // Dictionary: nmea
+// Replay: interrupted
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -48,16 +50,32 @@ const Loopback& loopback()
         if (getsockname(queues_fd(l.port), reinterpret_cast<sockaddr*>(&address), &length) != 0) abort();
         l.sender = socket(AF_INET, SOCK_DGRAM, 0);
         if (l.sender < 0 || connect(l.sender, reinterpret_cast<sockaddr*>(&address), length) != 0) abort();
+        // Only the sender's datagrams: a test elsewhere on the machine that
+        // took this port for a free one must not send into the check.
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        if (getsockname(l.sender, reinterpret_cast<sockaddr*>(&from), &fromLength) != 0 ||
+            connect(queues_fd(l.port), reinterpret_cast<sockaddr*>(&from), fromLength) != 0)
+            abort();
         return l;
     }();
     return link;
 }
 
-bool nothing_waiting(SourceQueues* port)
+// Whether the socket has a datagram within the time. The fuzzer's timeout
+// alarm ends a poll early with nothing said about the socket, so an
+// interrupted poll is asked again.
+bool readable(int fd, int timeoutMs)
 {
-    pollfd waiting{queues_fd(port), POLLIN, 0};
-    return queues_received_count(port) == 0 && poll(&waiting, 1, 0) == 0;
+    pollfd waiting{fd, POLLIN, 0};
+    int ready;
+    do ready = poll(&waiting, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    FUZZ_CHECK(ready >= 0);
+    return ready > 0;
 }
+
+bool nothing_waiting(SourceQueues* port) { return queues_received_count(port) == 0 && !readable(queues_fd(port), 0); }
 
 // What the queue gives, as the intake takes it (its line's room, its
 // terminators), until the source has nothing more.
@@ -90,7 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string datagram(reinterpret_cast<const char*>(input.data), length);
         input.data += length;
         input.size -= length;
-        FUZZ_CHECK(send(link.sender, datagram.data(), datagram.size(), 0) == static_cast<ssize_t>(datagram.size()));
+        ssize_t sent;
+        do sent = send(link.sender, datagram.data(), datagram.size(), 0);
+        while (sent < 0 && errno == EINTR);
+        FUZZ_CHECK(sent == static_cast<ssize_t>(datagram.size()));
+        // Loopback hands a datagram over at once unless the kernel is busy:
+        // the drain starts once it is there, an empty one too.
+        FUZZ_CHECK(readable(queues_fd(link.port), 5000));
         std::string expected = datagram;
         if (!expected.empty() && expected.back() != '\n') expected += "\r\n";
         FUZZ_CHECK(drained(link.port, room) == expected);
