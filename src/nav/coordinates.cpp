@@ -66,6 +66,8 @@ float parse_coordinate_text(const char* text)
 
 const char* format_coordinate(float minutes, int isLatitude)
 {
+    // The text lives until the next call, as the callers (the readouts and
+    // the dialogs, which copy it at once) expect of this function.
     static char text[64];
     float a = std::fabs(minutes);
     double degrees = std::trunc(a / 60.0);

@@ -26,6 +26,9 @@ constexpr uint16_t BUILTIN_ROWS[15][2] = {
     {0x8003, 0x41FC}, {0xC007, 0x21F8}, {0xC007, 0x31F8}, {0xF01F, 0x0DE0}, {0xFC7F, 0x0380},
 };
 
+// What was defined in the screen's one graphics cursor this run. The cursor
+// service cannot be read back, and the shape it holds outlives any view's
+// visit, so this mirrors that single cursor rather than a view's record.
 struct CursorModule {
     CursorShape current;
     bool haveCurrent = false;
