@@ -9,10 +9,10 @@
 
 #include "nav/coordinates.h"
 #include "nav/waypoint_file.h"
-#include "platform/screen/cp437.h"
 #include "platform/files/file_checks.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/stdio_file.h"
+#include "platform/screen/cp437.h"
 #include "receiver/log_track.h"
 
 namespace {

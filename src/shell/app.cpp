@@ -23,10 +23,6 @@
 #include "shell/main_menu.h"
 #include "shell/options.h"
 #include "shell/pointer_input.h"
-#include "platform/ui/screen_helpers.h"
-#include "receiver/intake.h"
-#include "receiver/log_file.h"
-#include "receiver/source_queues.h"
 #include "shell/record/app_context.h"
 #include "shell/script_events.h"
 #include "shell/title_bar.h"
@@ -183,7 +179,6 @@ void start_up(AppContext* ctx, int argc, char** argv)
     ctx->fixSummaryOn = 1;
     ctx->waypointsChanged = 1;
     ctx->proximityArmed = 1;
-
 
     register_all_views(ctx);
     view_select(ctx, 0);

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/screen/cp437.h"
 #include "platform/host/host.h"
+#include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
 #include "rovan_version.h"

@@ -32,8 +32,8 @@
 #include "platform/screen/screen.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/scripted_run.h"
 #include "support/screen_check.h"
+#include "support/scripted_run.h"
 
 namespace {
 

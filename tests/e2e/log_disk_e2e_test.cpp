@@ -14,8 +14,8 @@
 
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
-#include "support/scripted_run.h"
 #include "support/screen_check.h"
+#include "support/scripted_run.h"
 #include "support/small_disk.h"
 
 namespace {

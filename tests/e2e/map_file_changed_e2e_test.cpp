@@ -13,8 +13,8 @@
 #include "map/pcx_map.h"
 #include "platform/screen/screen.h"
 #include "support/program_run.h"
-#include "support/scripted_run.h"
 #include "support/screen_check.h"
+#include "support/scripted_run.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
 #include "support/fake_receiver.h"
-#include "map/pcx_fixture.h"
 #include "support/program_run.h"
 #include "support/scripted_run.h"
 #include "views/position_cursor.h"

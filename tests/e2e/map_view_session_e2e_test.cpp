@@ -13,7 +13,6 @@
 #include "map/pcx_map.h"
 #include "support/fake_receiver.h"
 #include "support/scripted_run.h"
-#include "support/scripted_run.h"
 
 namespace {
 

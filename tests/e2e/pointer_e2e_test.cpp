@@ -10,8 +10,8 @@
 #include "map/map_types.h"
 #include "map/pcx_fixture.h"
 #include "map/pcx_map.h"
-#include "support/scripted_run.h"
 #include "support/screen_check.h"
+#include "support/scripted_run.h"
 
 namespace {
 

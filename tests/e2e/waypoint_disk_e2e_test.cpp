@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/scripted_run.h"
 #include "support/screen_check.h"
+#include "support/scripted_run.h"
 #include "support/small_disk.h"
 
 namespace {

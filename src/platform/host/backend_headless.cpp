@@ -29,9 +29,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/screen/cp437.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/keys.h"
+#include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <iterator>
 
-#include "platform/screen/cp437.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/keys.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

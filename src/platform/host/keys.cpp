@@ -8,9 +8,9 @@
 #include <deque>
 #include <strings.h>
 
-#include "platform/screen/cp437.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/pointer.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 
