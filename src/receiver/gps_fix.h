@@ -13,6 +13,7 @@ struct GpsFix {
     float altitude = 0;                           // as the sentence carries it (metres for GGA)
     float acceptedLatitude = 0, acceptedLongitude = 0;   // jump filter reference; 0 = none
     int16_t newData = 0;
+    bool hasPosition = false;     // a receiver (or a Goto) gave a position: a summary has one to show
     // The readout texts hold whatever the numbers hold, a garbage fix too: a
     // float's whole degrees run to 39 digits, the speed and the altitude are
     // 32-bit counts (11 characters with the sign) before their unit, and each
@@ -30,11 +31,14 @@ struct GpsFix {
     float magneticVariation = 0;                  // degrees, west positive
 };
 
+// A dilution the receiver left empty.
+constexpr float DOP_UNKNOWN = -1.0f;
+
 // The latest dilution report, from GSA.
 struct DopStatus {
     char selectionMode = 0;   // 'A' or 'M'
     uint8_t fixDimension = 0; // 1 none, 2 2D, 3 3D
-    float pdop = 0, hdop = 0, vdop = 0;
+    float pdop = 0, hdop = 0, vdop = 0;   // DOP_UNKNOWN when not given
     int16_t valid = 0;        // set with each new report; the Satellites view clears it
 };
 

@@ -88,15 +88,21 @@ IntakeResult intake_step(Reception* rx)
     while (*sentence == ' ') ++sentence;
 
     if (rx->logs->raw) write_raw_log(rx->logs, sentence);
+    // Some receivers start every sentence with "$$": it reads as one "$",
+    // the checksum of what follows it.
+    if (sentence[0] == '$' && sentence[1] == '$') ++sentence;
 
     line->handled++;
     if (sentence_checksum_ok(rx, sentence, static_cast<size_t>(line->write - sentence))) {
         GpsFix* fix = rx->fix;
         fix->newData = 0;
         if (const SentenceEntry* entry = sentence_lookup(sentence)) {
-            if (entry->decoder(rx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
-                entry->logFlag && fix->newData && rx->logs->record)
-                result.recordingEnded = !log_record_sentence(rx, entry, &result.recordingError);
+            const bool accepted = entry->decoder(rx, sentence, fix) != 0;
+            if (accepted && position_jump_filter(fix, entry->position && fix->newData)) {
+                if (entry->position && fix->newData) fix->hasPosition = true;
+                if (entry->logFlag && fix->newData && rx->logs->record)
+                    result.recordingEnded = !log_record_sentence(rx, entry, &result.recordingError);
+            }
         }
         result.lineHandled = true;
         result.newFix = fix->newData != 0;

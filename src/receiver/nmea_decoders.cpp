@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* const KnownTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ", "QZ", "GI"};
-
 // Scans the fields after "$ttXXX" (any known talker). A sentence of another
 // type converts nothing, as a mismatched literal would.
 __attribute__((format(scanf, 3, 4))) int nmea_scan(const char* sentence, const char* type,
@@ -42,6 +40,31 @@ uint32_t whole_time(float value)
 {
     if (!(value > -1.0f && value < 4294967296.0f)) return UINT32_MAX;
     return static_cast<uint32_t>(value);
+}
+
+// The time field at `index` (1 = the first after the tag) as hhmmss, read
+// exactly from its digits with the fraction dropped: a float rounds
+// 135651.997 up to the next second. A field of another form (blanks, a
+// sign) goes the way of the value the scan read.
+uint32_t exact_time(const char* sentence, int index, float scanned)
+{
+    const char* p = sentence;
+    for (int i = 0; i < index && p; i++) {
+        p = strchr(p, ',');
+        if (p) p++;
+    }
+    if (!p) return whole_time(scanned);
+    uint32_t value = 0;
+    int digits = 0;
+    for (; p[digits] >= '0' && p[digits] <= '9'; digits++) {
+        if (digits == 9) return whole_time(scanned);
+        value = value * 10 + static_cast<uint32_t>(p[digits] - '0');
+    }
+    const char* end = p + digits;
+    if (digits > 0 && *end == '.')
+        for (++end; *end >= '0' && *end <= '9'; ++end) {}
+    if (digits == 0 || (*end != ',' && *end != '\0')) return whole_time(scanned);
+    return value;
 }
 
 // Courses are whole degrees, the fraction dropped. Garbage saturates rather
@@ -69,9 +92,11 @@ bool store_position(float latitude, char ns, float longitude, char ew, GpsFix* f
 
 bool nmea_talker_known(const char* text)
 {
-    for (const char* talker : KnownTalkers)
-        if (text[0] == talker[0] && text[0] != '\0' && text[1] == talker[1]) return true;
-    return false;
+    // Any talker's RMC is the same RMC (an inertial unit's $INRMC, an
+    // echo sounder's $ECGGA); a P starts a maker's own sentences, whose
+    // names may look like ours ($PGRMC is a configuration).
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return upper(text[0]) && text[0] != 'P' && upper(text[1]);
 }
 
 bool nmea_sentence_is(const char* sentence, const char* type)
@@ -241,7 +266,8 @@ int16_t decode_gprmc(Reception* rx, char* sentence, GpsFix* fix)
     }
     if (f.status != 'A' || letter_field(sentence, 12) == 'N') return 1;
     if (!nmea_date_field(fix, static_cast<uint32_t>(f.date))) return 0;
-    if (!nmea_time_field(fix, whole_time(f.time))) return 0;
+    rx->decoded->rmcDated = 1;
+    if (!nmea_time_field(fix, exact_time(sentence, 1, f.time))) return 0;
     if (!store_position(f.latitude, f.ns, f.longitude, f.ew, fix)) return 0;
     if (rx->decoded->astralSeen && !time_field_is_six_chars(sentence)) return 0;
     if ((f.hasCourse && f.course >= 360.0f) ||
@@ -275,7 +301,7 @@ int16_t decode_gpgga(Reception* rx, char* sentence, GpsFix* fix)
                             &longitude, &ew, &quality, &satellites, &hdop, &altitude, &altitudeUnit,
                             &separation, &separationUnit);
     if (n < 6 || quality == '0') return 0;
-    if (!nmea_time_field(fix, whole_time(time))) return 0;
+    if (!nmea_time_field(fix, exact_time(sentence, 1, time))) return 0;
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     if (n >= 7) fix->satellitesUsed = static_cast<int16_t>(satellites);
     if (n >= 9) fix->altitude = altitude;
@@ -341,8 +367,30 @@ int16_t decode_gpgll(Reception*, char* sentence, GpsFix* fix)
     if (nmea_scan(sentence, "GLL", ",%f,%c,%f,%c,%f,%c", &latitude, &ns, &longitude, &ew, &time, &status) != 6)
         return 0;
     if (status != 'A' || letter_field(sentence, 7) == 'N') return 1;
-    if (!nmea_time_field(fix, whole_time(time))) return 0;
+    if (!nmea_time_field(fix, exact_time(sentence, 5, time))) return 0;
     if (!store_position(latitude, ns, longitude, ew, fix)) return 0;
     fix->newData = 1;
+    return 1;
+}
+
+// $GPZDA,201530.00,04,07,2002,00,00
+//   time, day, month, four-digit year, local zone hours and minutes
+// The date for receivers that send no RMC; one that does dates the fix
+// with its positions. Brings no position.
+int16_t decode_gpzda(Reception* rx, char* sentence, GpsFix* fix)
+{
+    FieldWalk walk;
+    if (!walk_begin(sentence, "ZDA", &walk)) return 0;
+    float time = 0;
+    long day = 0, month = 0, year = 0;
+    if (walk_float(&walk, &time) == Field::Bad || walk_long(&walk, &day) != Field::Read ||
+        walk_long(&walk, &month) != Field::Read || walk_long(&walk, &year) != Field::Read)
+        return 0;
+    // A receiver without an almanac counts from the GPS epoch.
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1980 || year > 9999) return 0;
+    if (rx->decoded->rmcDated) return 1;
+    fix->day = static_cast<uint8_t>(day);
+    fix->month = static_cast<uint8_t>(month);
+    fix->year = static_cast<uint16_t>(year);
     return 1;
 }

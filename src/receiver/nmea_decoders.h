@@ -18,12 +18,13 @@ int16_t decode_gprmc(Reception* rx, char* sentence, GpsFix* fix);
 int16_t decode_gpgga(Reception* rx, char* sentence, GpsFix* fix);
 int16_t decode_gpvtg(Reception* rx, char* sentence, GpsFix* fix);
 int16_t decode_gpgll(Reception* rx, char* sentence, GpsFix* fix);
+int16_t decode_gpzda(Reception* rx, char* sentence, GpsFix* fix);
 int16_t decode_gpgsv(Reception* rx, char* sentence, GpsFix* fix);
 int16_t decode_gpgsa(Reception* rx, char* sentence, GpsFix* fix);
 int16_t decode_prwizch(Reception* rx, char* sentence, GpsFix* fix);
 
-// True when text starts with a talker whose RMC, GGA, VTG, GLL, GSV and GSA
-// are read as GPS ones (GP, GN, GL, GA, GB, BD, GQ, QZ, GI).
+// True when text starts with a talker whose standard sentences are read as
+// GPS ones: any two capital letters but a proprietary P.
 bool nmea_talker_known(const char* text);
 // True when the sentence is "$", a known talker and the three-letter type.
 bool nmea_sentence_is(const char* sentence, const char* type);

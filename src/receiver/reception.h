@@ -43,6 +43,7 @@ struct LogFiles {
 struct DecoderReports {
     int16_t skySetComplete = 0;
     int16_t astralSeen = 0;
+    int16_t rmcDated = 0;            // an RMC gave the date: a ZDA's is not needed
     int16_t satellitesChanged = 0;
     ChannelQuality channelQuality;
 };

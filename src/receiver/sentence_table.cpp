@@ -28,6 +28,7 @@ const SentenceEntry SentenceTable[] = {
     {">RPV",      4,        decode_taip_rpv,      1,   1,        false, false},
     {"$GPGSV",    6,        decode_gpgsv,         0,   0,        false, false},
     {"$GPGSA",    6,        decode_gpgsa,         0,   0,        false, false},
+    {"$GPZDA",    6,        decode_gpzda,         0,   0,        false, false},
     {"$PRWIZCH",  8,        decode_prwizch,       0,   0,        false, false},
     {"ASTRAL",    6,        answer_astral_banner, 0,   0,        false, false},
 };

@@ -25,6 +25,7 @@ SkySystem system_by_range(int number)
     if (number >= 33 && number <= 64) return SKY_SBAS;
     if (number >= 65 && number <= 96) return SKY_GLONASS;
     if (number >= 193 && number <= 202) return SKY_QZSS;
+    if (number >= 301 && number <= 336) return SKY_GALILEO;
     return SKY_OTHER;
 }
 
@@ -32,14 +33,32 @@ bool same_talker(const char* a, const char* b) { return a[0] == b[0] && a[1] == 
 
 bool stale(uint32_t since, uint32_t now) { return now - since > SKY_STALE_TICKS; }
 
+// A set whose numbers run on from another signal's ($GPGSV,4,1 and 4,2 of
+// signal 1, then 4,3 and 4,4 of signal 6: one set numbered across both)
+// goes on in the stream that began it.
+SkyStream* continued_stream(SkyModel* sky, const GsvFrame& frame)
+{
+    if (frame.number == 1) return nullptr;
+    for (SkyStream& s : sky->streams)
+        if (s.inUse && same_talker(s.talker, frame.talker) && s.signalId != frame.signalId &&
+            s.nextMessage == frame.number && s.total == frame.total)
+            return &s;
+    return nullptr;
+}
+
 SkyStream* stream_for(SkyModel* sky, const GsvFrame& frame, uint32_t now)
 {
     SkyStream* reusable = nullptr;
     for (SkyStream& s : sky->streams) {
-        if (s.inUse && same_talker(s.talker, frame.talker) && s.signalId == frame.signalId) return &s;
+        if (s.inUse && same_talker(s.talker, frame.talker) && s.signalId == frame.signalId) {
+            if (frame.number != 1 && s.nextMessage != frame.number)
+                if (SkyStream* other = continued_stream(sky, frame)) return other;
+            return &s;
+        }
         if (!reusable && (!s.inUse || (s.nextMessage == 0 && (!s.hasComplete || stale(s.completedAt, now)))))
             reusable = &s;
     }
+    if (SkyStream* other = continued_stream(sky, frame)) return other;
     // Only a first message opens a stream.
     if (!reusable || frame.number != 1) return nullptr;
     *reusable = SkyStream{};
@@ -131,6 +150,11 @@ SkySystem sky_system_of(const char* talker, int number)
     return system_by_range(number);
 }
 
+int sky_number_in_system(SkySystem system, int number)
+{
+    return system == SKY_GALILEO && number >= 301 && number <= 336 ? number - 300 : number;
+}
+
 char sky_system_letter(SkySystem system)
 {
     static const char LETTERS[SKY_SYSTEMS] = {0, 'R', 'E', 'C', 'J', 'I', 'S', '?'};
@@ -144,6 +168,7 @@ SkyMerge sky_merge_gsv(SkyModel* sky, const GsvFrame& frame, uint32_t now)
     if (frame.number == 1) {
         s->assembled = 0;
         s->nextMessage = 2;
+        s->total = frame.total;
     } else {
         // With no set in progress only a first message can start one.
         if (s->nextMessage == 0 || frame.number != s->nextMessage) return SkyMerge::Refused;
@@ -168,7 +193,18 @@ SkyMerge sky_merge_gsv(SkyModel* sky, const GsvFrame& frame, uint32_t now)
 
 bool sky_merge_gsa(SkyModel* sky, const GsaFrame& frame, uint32_t now)
 {
-    if (!(frame.pdop <= 10.0f && frame.hdop <= 10.0f && frame.vdop <= 10.0f)) return false;
+    sky->dop.selectionMode = frame.mode;
+    sky->dop.fixDimension = static_cast<uint8_t>(frame.fixDimension);
+    sky->dop.pdop = frame.pdop;
+    sky->dop.hdop = frame.hdop;
+    sky->dop.vdop = frame.vdop;
+    sky->dop.valid = 1;
+    // Without a fix nothing is used, whatever lists came before (a receiver
+    // may still name the satellites it would use).
+    if (frame.fixDimension == 1) {
+        for (SkyUsedList& list : sky->used) list = SkyUsedList{};
+        return false;
+    }
 
     // Which constellation each number is, and which lists this GSA renews:
     // the one its system ID names, else the talker's, else (GN) those its
@@ -194,7 +230,7 @@ bool sky_merge_gsa(SkyModel* sky, const GsaFrame& frame, uint32_t now)
         SkyUsedList& list = lists[system];
         list.present = true;
         renewed[system] = true;
-        if (list.count < SKY_USED_MAX) list.numbers[list.count++] = static_cast<uint16_t>(n);
+        if (list.count < SKY_USED_MAX) list.numbers[list.count++] = static_cast<uint16_t>(sky_number_in_system(system, n));
     }
     for (int system = 0; system < SKY_SYSTEMS; ++system) {
         if (!renewed[system]) continue;
@@ -202,13 +238,6 @@ bool sky_merge_gsa(SkyModel* sky, const GsaFrame& frame, uint32_t now)
         sky->used[system].updatedAt = now;
     }
     drop_stale_used_lists(sky, now);
-
-    sky->dop.selectionMode = frame.mode;
-    sky->dop.fixDimension = static_cast<uint8_t>(frame.fixDimension);
-    sky->dop.pdop = frame.pdop;
-    sky->dop.hdop = frame.hdop;
-    sky->dop.vdop = frame.vdop;
-    sky->dop.valid = 1;
     return true;
 }
 

@@ -13,7 +13,7 @@
 
 constexpr int SKY_CAPACITY = 96;        // satellites held per stream and in view
 constexpr int SKY_STREAMS = 16;         // talker and signal pairs assembled apart
-constexpr int SKY_USED_MAX = 12;        // a GSA lists at most twelve
+constexpr int SKY_USED_MAX = 32;        // a GSA lists twelve, some receivers more
 constexpr int GSV_FRAME_MAX = 32;       // groups one GSV message may carry
 // A stream with no complete set, or a used list not renewed, for this long
 // no longer describes the sky (10 s of 18.2 ticks).
@@ -38,14 +38,16 @@ struct SkySatellite {
     uint8_t system = SKY_GPS;
     uint8_t elevation = 0;   // degrees 0..90
     uint8_t snr = 0;         // dB; 0 when not tracked
-    bool placed = false;     // elevation and azimuth in range: it has a place on the plot
+    // Elevation and azimuth given and in range: a place on the plot. A
+    // satellite without (one the receiver searches for) has its channel only.
+    bool placed = false;
 };
 
 // One GSV message as read.
 struct GsvFrame {
     char talker[3] = {};
     int total = 0, number = 0, inView = 0;
-    int signalId = 0;        // the 4.10 signal ID; 0 = none
+    int signalId = 0;        // the 4.10 signal ID; 0 = none, or all signals
     int count = 0;           // satellites read, empty groups left out
     bool badGroup = false;   // a group after those read has no valid number: the set is abandoned
     SkySatellite satellites[GSV_FRAME_MAX];
@@ -69,6 +71,7 @@ struct SkyStream {
     bool inUse = false;
     bool hasComplete = false;
     int nextMessage = 0;     // 0 = no set in progress
+    int total = 0;           // messages in the set in progress
     int assembled = 0;
     int completeCount = 0;
     uint32_t completedAt = 0;
@@ -94,6 +97,9 @@ struct SkyModel {
 // Which constellation a number belongs to under a talker: the talker's own,
 // or the NMEA number ranges under GP and GN.
 SkySystem sky_system_of(const char* talker, int number);
+// The satellite's number within its constellation: Galileo numbered
+// 301-336 (after the 300 some receivers add) is E01-E36.
+int sky_number_in_system(SkySystem system, int number);
 // The letter that tells a constellation on the screen; 0 for GPS, whose
 // satellites keep their bare numbers.
 char sky_system_letter(SkySystem system);
@@ -102,8 +108,8 @@ enum class SkyMerge { Refused, Stored, Completed };
 // A GSV message into its stream. Completed: a set is complete and the sky in
 // view was assembled anew.
 SkyMerge sky_merge_gsv(SkyModel* sky, const GsvFrame& frame, uint32_t nowTicks);
-// A GSA into the used lists and the DOP; false (nothing stored) when a DOP
-// is above 10.
+// A GSA into the used lists and the DOP: its mode and used list whatever
+// its DOPs. False for mode 1 (no fix), which leaves no satellite used.
 bool sky_merge_gsa(SkyModel* sky, const GsaFrame& frame, uint32_t nowTicks);
 
 int sky_in_view_count(const SkyModel* sky);

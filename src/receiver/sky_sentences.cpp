@@ -44,12 +44,13 @@ int number_field(const char* text, size_t* pos)
     return value;
 }
 
-// A single hexadecimal digit 1..F standing alone as the last field.
+// A single hexadecimal digit standing alone as the last field; 0 is "all
+// signals", as good a signal as any.
 bool signal_id_field(const char* field, int* id)
 {
     if (strlen(field) != 1) return false;
     unsigned value = 0;
-    if (field_scan(field, "%1x", &value) != 1 || value == 0) return false;
+    if (field_scan(field, "%1x", &value) != 1) return false;
     *id = static_cast<int>(value);
     return true;
 }
@@ -70,13 +71,6 @@ bool float_at(const char** p, float* value)
     if (field_scan_float(*p, value, &used) != 1) return false;
     *p += used;
     return true;
-}
-
-bool comma_then_float(const char** p, float* value)
-{
-    if (**p != ',') return false;
-    ++*p;
-    return float_at(p, value);
 }
 
 void copy_talker(const char* sentence, char* talker)
@@ -123,14 +117,17 @@ bool gsv_parse(const char* sentence, GsvFrame* frame)
             return true;
         }
         if (frame->count >= GSV_FRAME_MAX) continue;
-        // Only an empty field reads as 0; a value out of range keeps the
-        // satellite in view but off the plot.
+        // An empty field or a value out of range keeps the satellite in
+        // view but off the plot.
         const int elevation = values[1] == -1 ? 0 : values[1];
         const int azimuth = values[2] == -1 ? 0 : values[2];
         SkySatellite& sat = frame->satellites[frame->count++];
-        sat.number = static_cast<uint16_t>(values[0]);
-        sat.system = sky_system_of(frame->talker, values[0]);
-        sat.placed = elevation >= 0 && elevation <= 90 && azimuth >= 0 && azimuth <= 360;
+        const SkySystem system = sky_system_of(frame->talker, values[0]);
+        sat.number = static_cast<uint16_t>(sky_number_in_system(system, values[0]));
+        sat.system = system;
+        // A satellite the receiver searches for has a channel but no place.
+        sat.placed = values[1] != -1 && values[2] != -1 && elevation >= 0 && elevation <= 90 && azimuth >= 0 &&
+                     azimuth <= 360;
         sat.elevation = static_cast<uint8_t>(sat.placed ? elevation : 0);
         sat.azimuth = static_cast<uint16_t>(sat.placed ? azimuth : 0);
         sat.snr = static_cast<uint8_t>(values[3] < 0 ? 0 : values[3] > 255 ? 255 : values[3]);
@@ -138,10 +135,37 @@ bool gsv_parse(const char* sentence, GsvFrame* frame)
     return true;
 }
 
+namespace {
+
+// A DOP field: empty (or missing at the end) is unknown.
+bool dop_at(const char** p, float* value)
+{
+    if (**p == ',' || **p == '\0') {
+        *value = DOP_UNKNOWN;
+        return true;
+    }
+    return float_at(p, value);
+}
+
+// How many fields the used list has from `list` on: twelve, as the
+// sentence defines it, unless more stand before the DOPs (and a system ID,
+// a lone digit) than twelve leave room for.
+int used_list_fields(const char* list)
+{
+    const int fields = static_cast<int>(std::count(list, list + strlen(list), ',')) + 1;
+    if (fields <= 12 + 4) return 12;
+    const char* last = strrchr(list, ',') + 1;
+    const bool systemId = last[0] >= '0' && last[0] <= '9' && last[1] == '\0';
+    return std::min(fields - (systemId ? 4 : 3), SKY_USED_MAX);
+}
+
+}  // namespace
+
 // $GNGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1,1
-//   selection mode, fix dimension, 12 satellite numbers used in the
-//   solution (empty when unused), PDOP, HDOP, VDOP; NMEA 4.11 adds the
-//   system ID after VDOP
+//   selection mode, fix dimension (1 none, 2 2D, 3 3D), 12 satellite
+//   numbers used in the solution (empty when unused; some receivers send
+//   more), PDOP, HDOP, VDOP (empty when unknown); NMEA 4.11 adds the system
+//   ID after VDOP
 bool gsa_parse(const char* sentence, GsaFrame* frame)
 {
     *frame = GsaFrame{};
@@ -157,7 +181,9 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
     copy_talker(sentence, frame->talker);
 
     size_t pos = 6 + static_cast<size_t>(used);
-    for (int field = 0; field < SKY_USED_MAX && sentence[pos] != '\0'; field++) {
+    // A header read only in part leaves the list where the scan puts it.
+    const int listFields = used ? used_list_fields(sentence + pos) : 12;
+    for (int field = 0; field < listFields && sentence[pos] != '\0'; field++) {
         if (sentence[pos] != ',') {
             int number = 0, length = 0;
             if (field_scan_int(sentence + pos, &number, &length) == 1) {
@@ -168,11 +194,14 @@ bool gsa_parse(const char* sentence, GsaFrame* frame)
         }
         if (sentence[pos] == ',') pos++;
     }
-    // "%f,%f,%f" as the scan reads it.
+    // "%f,%f,%f" as the scan reads it, each DOP possibly empty.
     const char* after = sentence + pos;
-    if (!float_at(&after, &frame->pdop) || !comma_then_float(&after, &frame->hdop) ||
-        !comma_then_float(&after, &frame->vdop))
-        return false;
+    if (!dop_at(&after, &frame->pdop)) return false;
+    for (float* dop : {&frame->hdop, &frame->vdop}) {
+        if (*after == ',') ++after;
+        else if (*after != '\0') return false;
+        if (!dop_at(&after, dop)) return false;
+    }
     // The system ID only when it stands alone as a whole number.
     int id = 0;
     if (comma_then_int(&after, &id) && *after == '\0') frame->systemId = id;
@@ -199,7 +228,8 @@ int16_t decode_gpgsa(Reception* rx, char* sentence, GpsFix*)
 {
     GsaFrame frame;
     if (!gsa_parse(sentence, &frame)) return 0;
-    return sky_merge_gsa(rx->sky, frame, host_ticks()) ? 1 : 0;
+    sky_merge_gsa(rx->sky, frame, host_ticks());
+    return 1;
 }
 
 // $PRWIZCH,01,8,03,7,06,9,09,5,14,9,17,0,19,8,21,9,22,9,23,7,26,2,28,6

@@ -47,7 +47,8 @@ void display_update(AppContext* ctx)
         track_fix(ctx);
     }
     ctx->currentView->refresh(ctx);
-    if (ctx->fix.newData && ctx->fixSummaryOn) fix_summary_draw(ctx);
+    // A course or a speed before any position would summarise a fix of zeros.
+    if (ctx->fix.newData && ctx->fix.hasPosition && ctx->fixSummaryOn) fix_summary_draw(ctx);
     ctx->fix.newData = 0;
 }
 

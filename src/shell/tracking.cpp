@@ -139,6 +139,7 @@ void stop(AppContext* ctx)
     ctx->mapMarkerDrawn = 0;
     ctx->decoded.skySetComplete = 0;
     ctx->decoded.astralSeen = 0;
+    ctx->decoded.rmcDated = 0;
 }
 
 void recording_shown(AppContext* ctx)

@@ -162,7 +162,9 @@ void draw_dop_block(const DopStatus& dop, SatViewState* state)
     int y = DOP_Y + 2 * step;
     for (const DopLine& line : lines) {
         if (line.value != *line.shown) {
-            snprintf(text, sizeof text, line.format, line.value);
+            // A DOP the receiver left empty is unknown, not 0.
+            if (line.value == DOP_UNKNOWN) snprintf(text, sizeof text, "%.4s:    --", line.format);
+            else snprintf(text, sizeof text, line.format, line.value);
             gfx_text(DOP_X, y, text);
             *line.shown = line.value;
         }

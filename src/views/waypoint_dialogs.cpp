@@ -177,6 +177,7 @@ bool goto_waypoint(AppContext* ctx)
     ctx->fix = GpsFix{};
     ctx->fix.latitude = target.latitude;
     ctx->fix.longitude = target.longitude;
+    ctx->fix.hasPosition = true;
     ctx->fix.newData = 1;
     return true;
 }

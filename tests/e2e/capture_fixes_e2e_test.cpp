@@ -139,12 +139,24 @@ bool truncation_of(int shown, double reference)
 // none) and a valid ddmmyy date.
 bool last_date(const std::vector<std::string>& lines, int* year, int* month, int* day)
 {
-    bool found = false;
+    bool found = false, rmcDated = false;
     for (const std::string& raw : lines) {
         const std::string s = trimmed(raw);
-        if (s.size() < 6 || s[0] != '$' || s.compare(3, 3, "RMC") != 0) continue;
+        if (s.size() < 6 || s[0] != '$') continue;
         if (s.find('*') != std::string::npos && !nmea_checksum_ok(s)) continue;
         const std::vector<std::string> f = nmea_fields(s);
+        // A ZDA dates a receiver that sends no RMC.
+        if (s.compare(3, 3, "ZDA") == 0 && !rmcDated && f.size() >= 5 && f[2].size() == 2 && f[3].size() == 2 &&
+            f[4].size() == 4 && (f[2] + f[3] + f[4]).find_first_not_of("0123456789") == std::string::npos) {
+            const int d = std::stoi(f[2]), m = std::stoi(f[3]);
+            if (m < 1 || m > 12 || d < 1 || d > 31) continue;
+            *day = d;
+            *month = m;
+            *year = std::stoi(f[4]);
+            found = true;
+            continue;
+        }
+        if (s.compare(3, 3, "RMC") != 0) continue;
         if (f.size() < 10 || f[2] != "A" || f[9].size() != 6 ||
             f[9].find_first_not_of("0123456789") != std::string::npos)
             continue;
@@ -153,7 +165,7 @@ bool last_date(const std::vector<std::string>& lines, int* year, int* month, int
         *day = d;
         *month = m;
         *year = y + (y < 50 ? 2000 : 1900);
-        found = true;
+        found = rmcDated = true;
     }
     return found;
 }
@@ -286,13 +298,13 @@ TEST_P(CaptureFixTest, SummaryLinesAgreeWithGpsdAndTheDateArrives)
 }
 
 // humminbird-M37 is a fishfinder's output: its talker is IN (integrated
-// instruments), not a satellite system's.
+// navigation), read as any other talker.
 INSTANTIATE_TEST_SUITE_P(RealCaptures, CaptureFixTest,
                          ::testing::Values(Capture{"ac12.log", true}, Capture{"april6_2019.log", true},
                                            Capture{"beidou-bd.log", true}, Capture{"bu353-glonass.log", true},
                                            Capture{"com-1289.log", true}, Capture{"firefly-II.log", true},
                                            Capture{"garmin48.log", true}, Capture{"haicom-305N.log", true},
-                                           Capture{"hp58534a.log", true}, Capture{"humminbird-M37.log", false},
+                                           Capture{"hp58534a.log", true}, Capture{"humminbird-M37.log", true},
                                            Capture{"jl-micro-jlt.log", true}, Capture{"myguide-3100.log", true},
                                            Capture{"sl869.log", true}, Capture{"telit-pls83-w.log", true},
                                            Capture{"tn200-all.log", true}, Capture{"tomtom-mkII.log", true},

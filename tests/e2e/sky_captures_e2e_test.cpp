@@ -39,6 +39,7 @@ char letter_of(const std::string& talker, int n)
     if (n >= 33 && n <= 64) return 'S';
     if (n >= 65 && n <= 96) return 'R';
     if (n >= 193 && n <= 202) return 'J';
+    if (n >= 301 && n <= 336) return 'E';
     return '?';
 }
 
@@ -63,16 +64,23 @@ Expected read_capture(const std::vector<std::string>& lines)
         if (s.size() < 6 || s[0] != '$' || (s.find('*') != std::string::npos && !nmea_checksum_ok(s))) continue;
         std::vector<std::string> f = nmea_fields(s);
         const std::string talker = s.substr(1, 2), type = s.substr(3, 3);
-        if (type == "GSA" && f.size() >= 18 && !f[15].empty() && !f[16].empty() && !f[17].empty()) {
-            const float p = std::stof(f[15]), h = std::stof(f[16]), v = std::stof(f[17]);
-            if (p > 10 || h > 10 || v > 10) continue;
+        if (type == "GSA" && f.size() >= 18 && (f[1] == "A" || f[1] == "M") && f[2].size() == 1 && f[2][0] >= '1' &&
+            f[2][0] <= '3') {
+            // Twelve satellite fields, or more when more stand before the
+            // DOPs and a one-digit system ID.
+            size_t at = 15;
+            if (f.size() - 3 > 16) at = f.size() - (f.back().size() == 1 ? 4 : 3);
             expected.dop = {f[1] == "A" ? "Mode: Automatic" : "Mode: Manual   ",
                             f[2] == "1" ? " Fix: None" : f[2] == "2" ? " Fix: 2D  " : " Fix: 3D  "};
             char text[32];
-            // A DOP of exactly 0.0 is never drawn: its line stays blank.
-            for (auto [name, value] : {std::pair{"PDOP", p}, {"HDOP", h}, {"VDOP", v}}) {
-                snprintf(text, sizeof text, "%s: %5.2f", name, value);
-                expected.dop.push_back(value == 0.0f ? "" : text);
+            // A DOP of exactly 0.0 is never drawn: its line stays blank;
+            // an empty one is unknown. Large ones show as they are.
+            for (const char* name : {"PDOP", "HDOP", "VDOP"}) {
+                const std::string field = at < f.size() ? f[at] : "";
+                at++;
+                if (field.empty()) snprintf(text, sizeof text, "%s:    --", name);
+                else snprintf(text, sizeof text, "%s: %5.2f", name, std::stof(field));
+                expected.dop.push_back(!field.empty() && std::stof(field) == 0.0f ? "" : text);
             }
         } else if (type == "GSV" && f.size() >= 4) {
             std::string signal;
@@ -103,7 +111,12 @@ Expected read_capture(const std::vector<std::string>& lines)
                 const int n = at(i), el = at(i + 1), az = at(i + 2);
                 if (n == -1 && el == -1 && az == -1 && at(i + 3) == -1) continue;
                 const int e = el == -1 ? 0 : el, a = az == -1 ? 0 : az;
-                stream->assembling.push_back({letter_of(talker, n), n, e, a, e >= 0 && e <= 90 && a >= 0 && a <= 360});
+                const char letter = letter_of(talker, n);
+                // Galileo numbered from 301 is E01-E36.
+                const int own = letter == 'E' && n >= 301 && n <= 336 ? n - 300 : n;
+                // A satellite the receiver searches for has no place.
+                stream->assembling.push_back(
+                    {letter, own, e, a, el != -1 && az != -1 && e >= 0 && e <= 90 && a >= 0 && a <= 360});
             }
             if (message == total) {
                 stream->complete = stream->assembling;

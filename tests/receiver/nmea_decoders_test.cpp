@@ -248,6 +248,14 @@ TEST(RxGga, Table)
         {"bad longitude letter: latitude left behind",
          "$GPGGA,123519,4807.038,N,01131.000,X,1,08,0.9,545.4,M,46.9,M,,", 0, 0, 12, 35, 19, 2887.038f, 0},
         {"bad time", "$GPGGA,126019,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 0, 0, 12, 60, 19, 0, 0},
+        // Milliseconds are in the second they belong to, which a float
+        // rounds away.
+        {"milliseconds", "$GPGGA,135651.997,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 1, 1, 13, 56, 51,
+         2887.038f, -691.0f},
+        {"last millisecond of the day", "$GPGGA,235959.999,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 1, 1,
+         23, 59, 59, 2887.038f, -691.0f},
+        {"inertial talker", "$INGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", 1, 1, 12, 35, 19,
+         2887.038f, -691.0f},
     };
     check_position_cases(decode_gpgga, cases, std::size(cases));
 }
@@ -381,8 +389,54 @@ TEST(RxGll, Table)
         {"bad time left behind", "$GPGLL,4916.45,N,12311.12,W,245444,A", 0, 0, 24, 54, 44, 0, 0},
         {"longitude 181: latitude left behind", "$GPGLL,4916.45,N,18100.0,W,225444,A", 0, 0, 22, 54, 44,
          2956.45f, 0},
+        {"milliseconds", "$ECGLL,4916.45,N,12311.12,W,135651.997,A", 1, 1, 13, 56, 51, 2956.45f, 7391.12f},
     };
     check_position_cases(decode_gpgll, cases, std::size(cases));
+}
+
+TEST(RxRmc, MillisecondsStayInTheirSecond)
+{
+    auto ctx = rx_context();
+    EXPECT_EQ(rx_decode(decode_gprmc, ctx.get(), "$GNRMC,135651.997,A,4807.038,N,01131.000,E,0.0,,230394,,,A"), 1);
+    EXPECT_EQ(ctx->fix.newData, 1);
+    EXPECT_EQ(ctx->fix.hour, 13);
+    EXPECT_EQ(ctx->fix.minute, 56);
+    EXPECT_EQ(ctx->fix.second, 51);
+}
+
+// ---- Date without RMC ------------------------------------------------------
+
+TEST(RxZda, DatesTheFixWhenNoRmcDoes)
+{
+    struct Case {
+        const char* sentence;
+        int16_t result;
+        int day, month, year;
+    } cases[] = {
+        {"$GPZDA,201530.00,04,07,2002,00,00", 1, 4, 7, 2002},
+        {"$GNZDA,201530.00,31,12,2025,,", 1, 31, 12, 2025},
+        {"$GPZDA,,04,07,2002,,", 1, 4, 7, 2002},
+        {"$GPZDA,201530.00,,,,00,00", 0, 0, 0, 0},   // a receiver without a date yet
+        {"$GPZDA,201530.00,32,07,2002,00,00", 0, 0, 0, 0},
+        {"$GPZDA,201530.00,04,13,2002,00,00", 0, 0, 0, 0},
+        {"$GPZDA,201530.00,04,07,02,00,00", 0, 0, 0, 0},
+        {"$GPZDA,201530.00,04,x7,2002,00,00", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        auto ctx = rx_context();
+        EXPECT_EQ(rx_decode(decode_gpzda, ctx.get(), c.sentence), c.result);
+        EXPECT_EQ(ctx->fix.day, c.day);
+        EXPECT_EQ(ctx->fix.month, c.month);
+        EXPECT_EQ(ctx->fix.year, c.year);
+        EXPECT_EQ(ctx->fix.newData, 0);   // a date is no position
+    }
+    // A receiver that dates its RMC keeps that date.
+    auto ctx = rx_context();
+    ASSERT_EQ(rx_decode(decode_gprmc, ctx.get(), "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), 1);
+    EXPECT_EQ(rx_decode(decode_gpzda, ctx.get(), "$GPZDA,123519.00,04,07,2002,00,00"), 1);
+    EXPECT_EQ(ctx->fix.day, 23);
+    EXPECT_EQ(ctx->fix.year, 1994);
 }
 
 // ---- Channel quality -------------------------------------------------------

@@ -165,8 +165,8 @@ TEST(RxRealCaptures, PositionsTimesAndSkiesMatchTheReference)
     // range arrives; the satellites in view at the end are checked against
     // gpsdecode's (sky_in_view.golden).
     // hp58534a has no checksums, so gpsd reported nothing; humminbird-M37's
-    // talker is IN (instruments), not a satellite system; tn200-all never
-    // has a fix and gives DOPs above 10 only.
+    // talker is IN (integrated navigation), read as any other; tn200-all
+    // never has a fix, which its reports of mode 1 say.
     struct Capture {
         const char* name;
         int compared;
@@ -183,12 +183,12 @@ TEST(RxRealCaptures, PositionsTimesAndSkiesMatchTheReference)
         {"garmin48.log",          9,     7,     true},
         {"haicom-305N.log",     134,    26,     true},
         {"hp58534a.log",          0,     2,     false},
-        {"humminbird-M37.log",    0,     0,     false},
+        {"humminbird-M37.log",   31,     0,     false},
         {"jl-micro-jlt.log",      9,     4,     true},
         {"myguide-3100.log",     19,    13,     true},
         {"sl869.log",             8,    45,     true},
         {"telit-pls83-w.log",    22,    36,     true},
-        {"tn200-all.log",         0,     4,     false},
+        {"tn200-all.log",         0,     4,     true},
         {"tomtom-mkII.log",       5,     1,     true},
         {"triton400.log",        12,     4,     true},
     };

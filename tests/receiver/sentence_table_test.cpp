@@ -31,6 +31,7 @@ TEST(RxSentenceTable, EachKnownSentenceIsDecodedByItsRow)
         {">RPV15714+3739438-1220384601512012<", true, true},
         {"$GPGSV,1,1,02,04,40,083,46,05,17,308,41", false, false},
         {"$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", false, false},
+        {"$GPZDA,201530.00,04,07,2002,00,00", false, false},
         {"$PRWIZCH,01,15,02,14,03,13,04,12,05,11,06,10,07,09,08,08,09,07,10,06,11,05,12,04", false, false},
         {"ASTRAL", false, false},
     };
@@ -68,8 +69,11 @@ TEST(RxSentenceTable, Lookup)
         {"$GBRMC,1", "$GPRMC"},
         {"$GQGGA,1", "$GPGGA"},
         {"$GPRMCX,1", "$GPRMC"},   // a name that merely begins with a tag
-        {"$INRMC,123519,A", nullptr},
-        {"$GPZDA,123519", nullptr},
+        {"$INRMC,123519,A", "$GPRMC"},   // any talker: an inertial unit's, an echo sounder's
+        {"$ECGGA,123519", "$GPGGA"},
+        {"$PGRMC,1", nullptr},           // a maker's own sentence, not a talker's RMC
+        {"$gpRMC,1", nullptr},
+        {"$GPZDA,123519", "$GPZDA"},
         {"$GNGNS,123519", nullptr},
         {"$PRWIZCH,01,2", "$PRWIZCH"},
         {"$PRWIZC", nullptr},

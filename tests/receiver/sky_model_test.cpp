@@ -80,10 +80,11 @@ TEST_F(SkyTest, ThreeMessageSetCompletes)
     EXPECT_EQ(ctx->decoded.skySetComplete, 1);
     EXPECT_EQ(ctx->decoded.satellitesChanged, 1);
     EXPECT_EQ(ctx->fix.newData, 0);
-    // In arrival order; empty SNR, elevation and azimuth read as 0.
+    // In arrival order; an empty SNR reads as 0, an empty elevation or
+    // azimuth leaves the satellite without a place on the plot.
     EXPECT_EQ(in_view(true), (Names{"G1@78/221/47", "G3@9/42/0", "G4@5/242/0", "G6@4/149/0", "G13@37/235/48",
-                                    "G20@41/333/46", "G22@65/81/46", "G24@2/205/0", "G25@20/108/0", "G27@0/281/0",
-                                    "G28@17/0/39"}));
+                                    "G20@41/333/46", "G22@65/81/46", "G24@2/205/0", "G25@20/108/0", "G27-@0/0/0",
+                                    "G28-@0/0/39"}));
 }
 
 TEST_F(SkyTest, LostMessageKeepsTheShownSet)
@@ -155,8 +156,16 @@ TEST_F(SkyTest, ModernSetsComplete)
         {"a trailing comma", {"$GPGSV,1,1,01,07,10,100,30,"}, {"G7"}},
         {"the signal ID is no satellite", {"$GPGSV,1,1,02,16,24,180,,30,00,300,,1"}, {"G16", "G30"}},
         {"a signal ID alone", {"$GPGSV,1,1,00,8"}, {}},
+        {"one set numbered across two signals",
+         {"$GPGSV,3,1,06,01,10,010,10,02,10,010,10,1", "$GPGSV,3,2,06,03,10,010,10,04,10,010,10,1",
+          "$GPGSV,3,3,06,05,10,010,10,01,10,010,20,6"},
+         {"G1", "G2", "G3", "G4", "G5"}},
         {"QZSS talker, padded", {"$QZGSV,1,1,01,193,34,332,,,,,,,,,,,,,"}, {"J193"}},
-        {"Galileo talker", {"$GAGSV,1,1,02,301,26,315,40,33,53,047,47,7"}, {"E301", "E33"}},
+        {"Galileo talker, numbered from 301 too", {"$GAGSV,1,1,02,301,26,315,40,33,53,047,47,7"}, {"E1", "E33"}},
+        {"Galileo by number", {"$GNGSV,1,1,02,336,26,315,40,07,53,047,47"}, {"E36", "G7"}},
+        {"signal ID 0 is all signals", {"$GPGSV,1,1,03,07,10,329,38,08,13,286,38,10,61,297,38,0"}, {"G7", "G8", "G10"}},
+        {"searching: a channel, no place",
+         {"$GPGSV,1,1,04,21,,,42,28,,,52,26,10,,48,25,,100,45"}, {"G21-", "G28-", "G26-", "G25-"}},
         {"BeiDou talkers", {"$BDGSV,1,1,01,01,30,046,22", "$GBGSV,1,1,01,21,30,046,22"}, {"C1", "C21"}},
         {"GLONASS and NavIC talkers", {"$GLGSV,1,1,01,66,40,075,48", "$GIGSV,1,1,01,05,40,075,48"}, {"R66", "I5"}},
         {"out of range: kept, without a place",
@@ -178,7 +187,7 @@ TEST_F(SkyTest, EachStreamAssemblesApartAndTheSkyIsTheirUnion)
     feed_all({"$GPGSV,2,1,05,02,51,278,26,07,00,274,18,08,77,310,32,10,52,060,50,1",
               "$GLGSV,1,1,02,66,40,075,48,82,56,327,48,1", "$GPGSV,1,1,02,08,77,310,44,10,52,060,20,8",
               "$GPGSV,2,2,05,14,,,30,1"});
-    EXPECT_EQ(in_view(true), (Names{"G2@51/278/26", "G7@0/274/18", "G8@77/310/44", "G10@52/60/50", "G14@0/0/30",
+    EXPECT_EQ(in_view(true), (Names{"G2@51/278/26", "G7@0/274/18", "G8@77/310/44", "G10@52/60/50", "G14-@0/0/30",
                                     "R66@40/75/48", "R82@56/327/48"}));
     // Satellite 10 came on two signals: shown once, with the stronger one.
     const SkySatellite* ten = sky_find(&ctx->sky, SKY_GPS, 10);
@@ -219,9 +228,19 @@ TEST_F(SkyTest, GsaTable)
         {"$GNGSA,M,2,01,31,,,,,,,,,,,2.5,10.0,2.1,1", 1, {"G1", "G31"}, 10.0f},
         {"$GPGSA,A,3,01,02,03,04,05,09,12,24,31,32,33,,1.0,1.0,1.0", 1,
          {"G1", "G2", "G3", "G4", "G5", "G9", "G12", "G24", "G31", "G32", "S33"}, 1.0f},
-        {"$GPGSA,A,3,04,05,,,,,,,,,,,2.5,10.1,2.1", 0, {}, 0},
-        {"$GPGSA,A,3,04,05,,,,,,,,,,,10.5,1.3,2.1", 0, {}, 0},
-        {"$GPGSA,A,1,,,,,,,,,,,,,,,", 0, {}, 0},
+        // Whatever the DOPs: large ones as they are, empty ones unknown.
+        {"$GPGSA,A,3,04,05,,,,,,,,,,,2.5,10.1,2.1", 1, {"G4", "G5"}, 10.1f},
+        {"$GPGSA,A,3,04,05,,,,,,,,,,,99.99,99.99,99.99", 1, {"G4", "G5"}, 99.99f},
+        {"$GPGSA,A,2,04,05,,,,,,,,,,,2.5,,", 1, {"G4", "G5"}, DOP_UNKNOWN},
+        {"$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,", 1, {"G4", "G5"}, 1.3f},
+        // However many satellite fields.
+        {"$GPGSA,A,3,01,02,03,04,05,09,12,24,31,32,33,,,,,1.0,1.5,1.0", 1,
+         {"G1", "G2", "G3", "G4", "G5", "G9", "G12", "G24", "G31", "G32", "S33"}, 1.5f},
+        {"$GNGSA,A,3,01,02,03,04,05,09,12,24,31,32,33,,,,,,,,1.0,1.5,1.0,1", 1,
+         {"G1", "G2", "G3", "G4", "G5", "G9", "G12", "G24", "G31", "G32", "S33"}, 1.5f},
+        // Mode 1: no fix, nothing used, whatever it lists.
+        {"$GPGSA,A,1,,,,,,,,,,,,,,,", 1, {}, DOP_UNKNOWN},
+        {"$GPGSA,A,1,04,05,,,,,,,,,,,50.0,50.0,50.0", 1, {}, 50.0f},
         {"$GPGSA,X,3,04,05,,,,,,,,,,,2.5,1.3,2.1", 0, {}, 0},
         {"$GPGSA,A,4,04,05,,,,,,,,,,,2.5,1.3,2.1", 0, {}, 0},
         {"$GPGSA,A,3,-4,05,,,,,,,,,,,2.5,1.3,2.1", 0, {}, 0},
@@ -273,7 +292,9 @@ TEST_F(SkyTest, OneGsaPerConstellation)
          {"G3", "G13", "G19", "S33", "R88", "C8"}},
         {"a talker names its constellation", {"$GLGSA,A,3,65,,,,,,,,,,,,2.0,1.0,1.0"},
          {"G3", "G13", "G19", "S33", "R65", "C8"}},
-        {"an empty GPS report empties the GPS list", {"$GPGSA,A,1,,,,,,,,,,,,,2.0,1.0,1.0"}, {"S33", "R65", "C8"}},
+        {"an empty GPS report empties the GPS list", {"$GPGSA,A,3,,,,,,,,,,,,,2.0,1.0,1.0"}, {"S33", "R65", "C8"}},
+        {"Galileo numbered from 301", {"$GNGSA,A,3,301,307,,,,,,,,,,,1.6,1.3,0.9"}, {"S33", "R65", "C8", "E7"}},
+        {"no fix leaves nothing used", {"$GNGSA,A,1,,,,,,,,,,,,,2.0,1.0,1.0,1"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);

@@ -39,7 +39,8 @@ TEST(SkySentences, GsvHeaderReadsAsTheScan)
 }
 
 // The header count after its last comma, none when that comma is missing
-// (the used list is then read from the header on), and the DOPs.
+// (the used list is then read from the header on), and the DOPs, any of
+// them possibly empty.
 TEST(SkySentences, GsaHeaderAndDopsReadAsTheScan)
 {
     const char* const heads[] = {",A,3,", ",A,3 ,", ",A, 3,", ",A,+3,", ",M,2", ",A,3", ",A,", ",,3,", ",A,x,", ""};
@@ -66,9 +67,21 @@ TEST(SkySentences, GsaHeaderAndDopsReadAsTheScan)
                 if (sentence[pos] != ',') pos += strcspn(sentence + pos, ",");
                 if (sentence[pos] == ',') pos++;
             }
-            float pdop = 0, hdop = 0, vdop = 0;
-            int length = 0;
-            const bool dops = field_scan(sentence + pos, "%f,%f,%f%n", &pdop, &hdop, &vdop, &length) == 3;
+            // Each DOP as "%f" reads it, or unknown when its field is
+            // empty or missing; PDOP and HDOP end at their comma.
+            float dop[3] = {};
+            const char* at = sentence + pos;
+            bool dops = true;
+            for (int k = 0; k < 3 && dops; ++k) {
+                if (k > 0 && *at == ',') ++at;
+                else if (k > 0 && *at != '\0') dops = false;
+                int used = 0;
+                if (!dops || *at == ',' || *at == '\0') dop[k] = DOP_UNKNOWN;
+                else if (field_scan(at, "%f%n", &dop[k], &used) == 1) at += used;
+                else dops = false;
+            }
+            const float pdop = dop[0], hdop = dop[1], vdop = dop[2];
+            const int length = static_cast<int>(at - (sentence + pos));
             if (!dops) {
                 EXPECT_FALSE(parsed);
                 continue;

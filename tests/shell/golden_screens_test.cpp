@@ -89,6 +89,7 @@ struct GoldenScreens : ::testing::Test {
         f.month = 12;
         f.year = 2026;
         f.satellitesUsed = 7;
+        f.hasPosition = true;
         f.newData = 1;
     }
     AppContext* ctx = nullptr;

@@ -68,9 +68,16 @@ TEST_F(ReadoutFixture, RefreshAlwaysRunsSummaryOnlyWithNewData)
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(gfx_log().empty());
 
+    // A speed before any position: nothing to summarise.
     ctx.fix.newData = 1;
     display_update(&ctx);
     EXPECT_EQ(refreshes, 2);
+    EXPECT_TRUE(gfx_log().empty());
+
+    ctx.fix.hasPosition = true;
+    ctx.fix.newData = 1;
+    display_update(&ctx);
+    EXPECT_EQ(refreshes, 3);
     EXPECT_EQ(ctx.fix.newData, 0);
     bool summaryDrawn = false;
     for (const std::string& line : gfx_log())
