@@ -446,8 +446,11 @@ TEST_F(SatellitesViewTest, MoreSatellitesThanChannels)
         EXPECT_TRUE(shows(channel_x(c), 119, prn, c < 2 ? COLOR_WHITE : COLOR_BLACK));
         EXPECT_EQ(bar_height(c), (99 * (channels[c] * 3 * 256 / 65)) >> 8);
     }
-    // Every satellite is on the plot, those without a channel included.
+    // Every satellite is on the plot, those without a channel included (the
+    // compass letters are drawn again with the plot).
     int labels = 0;
-    for (const std::string& t : texts()) labels += t.find(" 119 ") == std::string::npos && t.find(" 129 ") == std::string::npos;
+    for (const std::string& t : texts())
+        labels += t.find(" 119 ") == std::string::npos && t.find(" 129 ") == std::string::npos && t.size() > 2 &&
+                  t[t.size() - 2] != ' ';
     EXPECT_EQ(labels, 14);
 }
