@@ -363,6 +363,14 @@ bool inside_crowded_area(const PlotLabel& l, const AppContext* ctx)
            l.y + ctx->lineHeight - 1 <= CROWDED_BOTTOM;
 }
 
+// Labels side by side with no blank between them read as one ("R65C21"):
+// a crowded plot keeps half a character between them.
+bool apart(const PlotLabel& a, const PlotLabel& b, const AppContext* ctx)
+{
+    const int gap = ctx->charWidth / 2, cw = ctx->charWidth;
+    return a.x >= b.x + b.length * cw + gap || b.x >= a.x + a.length * cw + gap || std::abs(a.y - b.y) >= ctx->lineHeight;
+}
+
 struct CrowdedPlot {
     int labelCount = 0;
     PlotLabel labels[SKY_CAPACITY];
@@ -405,7 +413,7 @@ void lay_out_crowded_plot(const AppContext* ctx, const bool* hasChannel, Crowded
             label.y = static_cast<int16_t>(y + move.dy);
             if (!inside_crowded_area(label, ctx)) continue;
             found = true;
-            for (int t = 0; t < takenCount && found; ++t) found = !labels_overlap(label, taken[t], ctx);
+            for (int t = 0; t < takenCount && found; ++t) found = apart(label, taken[t], ctx);
             if (found) {
                 moved = move;
                 break;

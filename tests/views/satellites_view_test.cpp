@@ -527,14 +527,15 @@ TEST_F(SatellitesViewTest, CrowdedSkyKeepsEveryLabelApartAndEveryChannelOneLabel
         }
         ASSERT_GE(plot.size(), 12u);
 
-        // No two plot labels overlap, and each stays as it was drawn.
+        // No two plot labels overlap or touch side by side, and each stays
+        // as it was drawn.
         for (size_t i = 0; i < plot.size(); ++i) {
             const Label& a = plot[i];
             EXPECT_TRUE(shows(a.x, a.y, a.text.c_str(), a.color)) << a.text;
             for (size_t j = i + 1; j < plot.size(); ++j) {
                 const Label& b = plot[j];
-                const bool overlap = a.x < b.x + 8 * static_cast<int>(b.text.size()) &&
-                                     b.x < a.x + 8 * static_cast<int>(a.text.size()) && std::abs(a.y - b.y) < 8;
+                const bool overlap = a.x < b.x + 8 * static_cast<int>(b.text.size()) + 1 &&
+                                     b.x < a.x + 8 * static_cast<int>(a.text.size()) + 1 && std::abs(a.y - b.y) < 8;
                 EXPECT_FALSE(overlap) << a.text << " at " << a.x << "," << a.y << " and " << b.text << " at " << b.x << "," << b.y;
             }
         }
@@ -542,8 +543,11 @@ TEST_F(SatellitesViewTest, CrowdedSkyKeepsEveryLabelApartAndEveryChannelOneLabel
         for (const CrowdedSat& s : sats) {
             char text[8];
             const char letter = letter_of(s.talker);
-            if (letter) snprintf(text, sizeof text, "%c%02d", letter, s.sat.prn);
-            else snprintf(text, sizeof text, "%02d", s.sat.prn);
+            if (letter) {
+                snprintf(text, sizeof text, "%c%02d", letter, s.sat.prn);
+            } else {
+                snprintf(text, sizeof text, "%02d", s.sat.prn);
+            }
             const double rho = (90 - s.sat.elevation) / 90.0 * 65.0, a = (s.sat.azimuth - 90) * M_PI / 180;
             const int width = 8 * static_cast<int>(strlen(text));
             const int x = static_cast<int>(rho * std::cos(a) + 235.0 - width / 2), y = static_cast<int>(rho * std::sin(a) + 86.0);
