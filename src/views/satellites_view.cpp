@@ -395,41 +395,62 @@ void lay_out_crowded_plot(const AppContext* ctx, const bool* hasChannel, Crowded
         return x.snr > y.snr;
     });
 
+    // Each label first at its place; one that overlaps no other there keeps
+    // it, whatever the order (over a compass letter too, as with a few
+    // satellites).
+    PlotLabel at[SKY_CAPACITY];
+    char texts[SKY_CAPACITY][SAT_LABEL_CHARS];
+    for (int k = 0; k < placed; ++k) {
+        const SkySatellite& sat = sky_in_view(sky, order[k]);
+        satellite_label(sat, PLOT_LABEL_CHARS, texts[k], sizeof texts[k]);
+        PlotLabel& label = at[k];
+        label = PlotLabel{0, 0, static_cast<int16_t>(sky_is_used(sky, sat) ? COLOR_WHITE : COLOR_BLACK), sat.number,
+                          sat.system, static_cast<uint8_t>(strlen(texts[k]))};
+        int x = 0, y = 0;
+        label_position(ctx, sat, label.length, &x, &y);
+        label.x = static_cast<int16_t>(x);
+        label.y = static_cast<int16_t>(y);
+    }
     PlotLabel taken[SKY_CAPACITY + 4];
     compass_cells(ctx, taken);
     int takenCount = 4;
+    bool done[SKY_CAPACITY] = {};
     for (int k = 0; k < placed; ++k) {
+        bool alone = inside_crowded_area(at[k], ctx);
+        for (int j = 0; j < placed && alone; ++j) alone = j == k || !labels_overlap(at[k], at[j], ctx);
+        if (!alone) continue;
+        done[k] = true;
+        taken[takenCount++] = at[k];
+    }
+    // The others in order, each where it keeps clear of those placed.
+    for (int k = 0; k < placed; ++k) {
+        if (done[k]) continue;
         const SkySatellite& sat = sky_in_view(sky, order[k]);
-        char text[SAT_LABEL_CHARS];
-        satellite_label(sat, PLOT_LABEL_CHARS, text, sizeof text);
-        PlotLabel label{0, 0, static_cast<int16_t>(sky_is_used(sky, sat) ? COLOR_WHITE : COLOR_BLACK), sat.number,
-                        sat.system, static_cast<uint8_t>(strlen(text))};
-        int x = 0, y = 0;
-        label_position(ctx, sat, label.length, &x, &y);
+        PlotLabel label = at[k];
         bool found = false;
-        Offset moved{0, 0};
         for (const Offset& move : label_moves()) {
-            label.x = static_cast<int16_t>(x + move.dx);
-            label.y = static_cast<int16_t>(y + move.dy);
+            label.x = static_cast<int16_t>(at[k].x + move.dx);
+            label.y = static_cast<int16_t>(at[k].y + move.dy);
             if (!inside_crowded_area(label, ctx)) continue;
             found = true;
             for (int t = 0; t < takenCount && found; ++t) found = apart(label, taken[t], ctx);
-            if (found) {
-                moved = move;
-                break;
-            }
+            if (found) break;
         }
         if (found) {
+            done[k] = true;
             taken[takenCount++] = label;
-            plot->labels[plot->labelCount] = label;
-            memcpy(plot->texts[plot->labelCount], text, sizeof text);
-            plot->labelCount++;
+            at[k] = label;
         }
-        if (!found || moved.dx != 0 || moved.dy != 0) {
-            int px = 0, py = 0;
-            plot_point(sat, &px, &py);
-            plot->marks[plot->markCount++] = PlotMark{static_cast<int16_t>(px), static_cast<int16_t>(py)};
-        }
+        // Its place is marked: the label stands off it, or there is none.
+        int px = 0, py = 0;
+        plot_point(sat, &px, &py);
+        plot->marks[plot->markCount++] = PlotMark{static_cast<int16_t>(px), static_cast<int16_t>(py)};
+    }
+    for (int k = 0; k < placed; ++k) {
+        if (!done[k]) continue;
+        plot->labels[plot->labelCount] = at[k];
+        memcpy(plot->texts[plot->labelCount], texts[k], sizeof texts[k]);
+        plot->labelCount++;
     }
 }
 

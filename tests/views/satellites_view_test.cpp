@@ -557,7 +557,9 @@ TEST_F(SatellitesViewTest, CrowdedSkyKeepsEveryLabelApartAndEveryChannelOneLabel
                 ASSERT_NE(at, plot.end()) << text << " is used but not labelled";
                 EXPECT_EQ(at->color, COLOR_WHITE) << text;
             }
-            if (at != plot.end()) EXPECT_LE(std::hypot(at->x - x, at->y - y), 12.0) << text;
+            if (at != plot.end()) {
+                EXPECT_LE(std::hypot(at->x - x, at->y - y), 12.0) << text;
+            }
         }
 
         // Each channel: two characters over the bar and the constellation's
