@@ -11,7 +11,7 @@
 
 #include "receiver/gps_fix.h"
 
-constexpr int SKY_CAPACITY = 96;        // satellites held per stream and in view
+constexpr int SKY_CAPACITY = 128;       // satellites held per stream and in view
 constexpr int SKY_STREAMS = 16;         // talker and signal pairs assembled apart
 constexpr int SKY_USED_MAX = 32;        // a GSA lists twelve, some receivers more
 constexpr int GSV_FRAME_MAX = 32;       // groups one GSV message may carry

@@ -14,12 +14,14 @@
 // opaque text cells: two blanks in colour 1 remove a two-character text.
 #include "views/satellites_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <numbers>
+#include <vector>
 
 #include "platform/host/memory.h"
 #include "platform/screen/screen.h"
@@ -95,25 +97,46 @@ void erase_text(int x, int y, int length)
     draw_text(x, y, BLANKS + (sizeof BLANKS - 1 - static_cast<size_t>(length)), COLOR_BLACK);
 }
 
+// The compass letters' cells: a crowded plot keeps its labels off them.
+void compass_cells(const AppContext* ctx, PlotLabel cells[4])
+{
+    const int lineHeight = ctx->lineHeight, charWidth = ctx->charWidth;
+    const int16_t at[4][2] = {
+        {static_cast<int16_t>(SKY_X - charWidth / 2), static_cast<int16_t>(SKY_TOP - lineHeight - 4)},
+        {static_cast<int16_t>(SKY_X - charWidth / 2), static_cast<int16_t>(SKY_BOTTOM + 4)},
+        {static_cast<int16_t>(SKY_LEFT - charWidth - 5), static_cast<int16_t>(SKY_Y - lineHeight / 2)},
+        {static_cast<int16_t>(SKY_RIGHT + 4), static_cast<int16_t>(SKY_Y - lineHeight / 2)},
+    };
+    for (int i = 0; i < 4; ++i) cells[i] = PlotLabel{at[i][0], at[i][1], COLOR_BLACK, 0, 0, 1};
+}
+
+// The circles, the centre dot and the compass letters, in colour 1.
+void draw_plot_frame(const AppContext* ctx)
+{
+    gfx_rule_set(RULE_TEXT);   // a fill leaves the replace rule
+    gfx_color(COLOR_BLACK);
+    draw_circle(HORIZON_RADIUS, SKY_X, SKY_Y);
+    draw_circle(INNER_RADIUS, SKY_X, SKY_Y);
+    gfx_point(SKY_X, SKY_Y);
+    PlotLabel cells[4];
+    compass_cells(ctx, cells);
+    const char* const letters[4] = {"N", "S", "W", "E"};
+    for (int i = 0; i < 4; ++i) gfx_text(cells[i].x, cells[i].y, letters[i]);
+}
+
 int16_t satellites_draw(AppContext* ctx)
 {
     SatViewState* state = state_of(ctx);
-    const int lineHeight = ctx->lineHeight, charWidth = ctx->charWidth;
     const int oldRule = gfx_rule_set(RULE_TEXT);
     gfx_font(FONT_SMALL);
     gfx_color(COLOR_BLACK);
 
     gfx_fill_rect(SKY_LEFT, SKY_TOP, SKY_RIGHT, SKY_BOTTOM, COLOR_WHITE);
-    gfx_rule_set(RULE_TEXT);   // the fill left the replace rule
-    draw_circle(HORIZON_RADIUS, SKY_X, SKY_Y);
-    draw_circle(INNER_RADIUS, SKY_X, SKY_Y);
-    gfx_point(SKY_X, SKY_Y);
-    gfx_text(SKY_X - charWidth / 2, SKY_TOP - lineHeight - 4, "N");
-    gfx_text(SKY_X - charWidth / 2, SKY_BOTTOM + 4, "S");
-    gfx_text(SKY_LEFT - charWidth - 5, SKY_Y - lineHeight / 2, "W");
-    gfx_text(SKY_RIGHT + 4, SKY_Y - lineHeight / 2, "E");
+    draw_plot_frame(ctx);
 
     state->labelCount = 0;
+    state->markCount = 0;
+    state->crowded = false;
     for (int i = 0; i < SAT_CHANNELS; ++i) {
         state->channels[i].filled = 0;
         char text[8];
@@ -279,9 +302,286 @@ void draw_channel(AppContext* ctx, ChannelCell& cell, int channel, const SkySate
     cell.filled = 1;
 }
 
+void empty_channel(ChannelCell& cell, int channel, const PanelRows& rows)
+{
+    if (!cell.filled) return;
+    gfx_rule_set(RULE_TEXT);
+    const int x = channel_x(channel);
+    erase_text(x, rows.number, cell.length);
+    erase_text(x, rows.status, 2);
+    gfx_fill_rect(x, rows.barBottom - rows.barHeight, x + rows.barWidth - 1, BASE_Y, COLOR_WHITE);
+    cell.filled = 0;
+}
+
+// A crowded sky (more satellites than channels): a label of three or four
+// characters would fill a channel's column and run into the next one's, and
+// dozens of labels would pile on each other on the plot. So each channel
+// shows the number in two characters over its bar and, on the status row,
+// the constellation's letter (the channel report that the status letters
+// come from speaks of GPS only); and the plot labels are kept apart: the
+// used satellites are placed first, then those with a channel, then the
+// strongest, each at its place or moved a little off it, and a label that
+// finds no room is left out. A satellite whose label is moved or left out is
+// marked by a small cross at its place.
+//
+// Everything a crowded plot shows may be drawn anywhere in this area, which
+// the DOP block and the channel panel leave free.
+constexpr int CROWDED_LEFT = 152, CROWDED_TOP = 13, CROWDED_RIGHT = 323, CROWDED_BOTTOM = 168;
+constexpr int MOVE_RADIUS = 12;   // pixels a label may be moved off its place
+
+struct Offset {
+    int8_t dx, dy;
+};
+
+// The moves a label may make, nearest first (the place itself first).
+const std::vector<Offset>& label_moves()
+{
+    static const std::vector<Offset> moves = [] {
+        std::vector<Offset> out;
+        for (int dy = -MOVE_RADIUS; dy <= MOVE_RADIUS; dy += 2)
+            for (int dx = -MOVE_RADIUS; dx <= MOVE_RADIUS; dx += 4)
+                if (dx * dx + dy * dy <= MOVE_RADIUS * MOVE_RADIUS)
+                    out.push_back({static_cast<int8_t>(dx), static_cast<int8_t>(dy)});
+        std::stable_sort(out.begin(), out.end(), [](Offset a, Offset b) {
+            return a.dx * a.dx + a.dy * a.dy < b.dx * b.dx + b.dy * b.dy;
+        });
+        return out;
+    }();
+    return moves;
+}
+
+// The point on the plot a satellite stands at.
+void plot_point(const SkySatellite& sat, int* x, int* y)
+{
+    const double rho = (90 - sat.elevation) / 90.0 * HORIZON_RADIUS;
+    const double a = (sat.azimuth - 90) * std::numbers::pi / 180;
+    *x = static_cast<int>(std::lround(rho * std::cos(a) + SKY_X));
+    *y = static_cast<int>(std::lround(rho * std::sin(a) + SKY_Y));
+}
+
+bool inside_crowded_area(const PlotLabel& l, const AppContext* ctx)
+{
+    return l.x >= CROWDED_LEFT && l.y >= CROWDED_TOP && l.x + l.length * ctx->charWidth - 1 <= CROWDED_RIGHT &&
+           l.y + ctx->lineHeight - 1 <= CROWDED_BOTTOM;
+}
+
+// Labels side by side with no blank between them read as one ("R65C21"):
+// a crowded plot keeps half a character between them.
+bool apart(const PlotLabel& a, const PlotLabel& b, const AppContext* ctx)
+{
+    const int gap = ctx->charWidth / 2, cw = ctx->charWidth;
+    return a.x >= b.x + b.length * cw + gap || b.x >= a.x + a.length * cw + gap || std::abs(a.y - b.y) >= ctx->lineHeight;
+}
+
+struct CrowdedPlot {
+    int labelCount = 0;
+    PlotLabel labels[SKY_CAPACITY];
+    char texts[SKY_CAPACITY][SAT_LABEL_CHARS];
+    int markCount = 0;
+    PlotMark marks[SKY_CAPACITY];
+};
+
+void lay_out_crowded_plot(const AppContext* ctx, const bool* hasChannel, CrowdedPlot* plot)
+{
+    const SkyModel* sky = &ctx->sky;
+    const int count = sky_in_view_count(sky);
+    int order[SKY_CAPACITY];
+    int placed = 0;
+    for (int i = 0; i < count; ++i)
+        if (sky_in_view(sky, i).placed) order[placed++] = i;
+    std::stable_sort(order, order + placed, [sky, hasChannel](int a, int b) {
+        const SkySatellite &x = sky_in_view(sky, a), &y = sky_in_view(sky, b);
+        const bool xUsed = sky_is_used(sky, x), yUsed = sky_is_used(sky, y);
+        if (xUsed != yUsed) return xUsed;
+        if (hasChannel[a] != hasChannel[b]) return hasChannel[a];
+        return x.snr > y.snr;
+    });
+
+    // Each label first at its place; one that overlaps no other there keeps
+    // it, whatever the order (over a compass letter too, as with a few
+    // satellites).
+    PlotLabel at[SKY_CAPACITY];
+    char texts[SKY_CAPACITY][SAT_LABEL_CHARS];
+    for (int k = 0; k < placed; ++k) {
+        const SkySatellite& sat = sky_in_view(sky, order[k]);
+        satellite_label(sat, PLOT_LABEL_CHARS, texts[k], sizeof texts[k]);
+        PlotLabel& label = at[k];
+        label = PlotLabel{0, 0, static_cast<int16_t>(sky_is_used(sky, sat) ? COLOR_WHITE : COLOR_BLACK), sat.number,
+                          sat.system, static_cast<uint8_t>(strlen(texts[k]))};
+        int x = 0, y = 0;
+        label_position(ctx, sat, label.length, &x, &y);
+        label.x = static_cast<int16_t>(x);
+        label.y = static_cast<int16_t>(y);
+    }
+    PlotLabel taken[SKY_CAPACITY + 4];
+    compass_cells(ctx, taken);
+    int takenCount = 4;
+    bool done[SKY_CAPACITY] = {};
+    for (int k = 0; k < placed; ++k) {
+        bool alone = inside_crowded_area(at[k], ctx);
+        for (int j = 0; j < placed && alone; ++j) alone = j == k || !labels_overlap(at[k], at[j], ctx);
+        if (!alone) continue;
+        done[k] = true;
+        taken[takenCount++] = at[k];
+    }
+    // The others in order, each where it keeps clear of those placed.
+    for (int k = 0; k < placed; ++k) {
+        if (done[k]) continue;
+        const SkySatellite& sat = sky_in_view(sky, order[k]);
+        PlotLabel label = at[k];
+        bool found = false;
+        for (const Offset& move : label_moves()) {
+            label.x = static_cast<int16_t>(at[k].x + move.dx);
+            label.y = static_cast<int16_t>(at[k].y + move.dy);
+            if (!inside_crowded_area(label, ctx)) continue;
+            found = true;
+            for (int t = 0; t < takenCount && found; ++t) found = apart(label, taken[t], ctx);
+            if (found) break;
+        }
+        if (found) {
+            done[k] = true;
+            taken[takenCount++] = label;
+            at[k] = label;
+        }
+        // Its place is marked: the label stands off it, or there is none.
+        int px = 0, py = 0;
+        plot_point(sat, &px, &py);
+        plot->marks[plot->markCount++] = PlotMark{static_cast<int16_t>(px), static_cast<int16_t>(py)};
+    }
+    for (int k = 0; k < placed; ++k) {
+        if (!done[k]) continue;
+        plot->labels[plot->labelCount] = at[k];
+        memcpy(plot->texts[plot->labelCount], texts[k], sizeof texts[k]);
+        plot->labelCount++;
+    }
+}
+
+bool same_plot(const CrowdedPlot& plot, const SatViewState* state)
+{
+    if (plot.labelCount != state->labelCount || plot.markCount != state->markCount) return false;
+    for (int i = 0; i < plot.labelCount; ++i) {
+        const PlotLabel &a = plot.labels[i], &b = state->labels[i];
+        if (a.x != b.x || a.y != b.y || a.color != b.color || a.number != b.number || a.system != b.system ||
+            a.length != b.length)
+            return false;
+    }
+    for (int i = 0; i < plot.markCount; ++i)
+        if (plot.marks[i].x != state->marks[i].x || plot.marks[i].y != state->marks[i].y) return false;
+    return true;
+}
+
+// Labels move whenever a neighbour comes or goes, so a changed crowded plot
+// is drawn whole.
+void draw_crowded_plot(const AppContext* ctx, const CrowdedPlot& plot, SatViewState* state)
+{
+    if (same_plot(plot, state)) return;
+    gfx_fill_rect(CROWDED_LEFT, CROWDED_TOP, CROWDED_RIGHT, CROWDED_BOTTOM, COLOR_WHITE);
+    draw_plot_frame(ctx);
+    for (int i = 0; i < plot.markCount; ++i) {
+        const PlotMark& m = plot.marks[i];
+        gfx_point(m.x, m.y);
+        gfx_point(m.x - 1, m.y);
+        gfx_point(m.x + 1, m.y);
+        gfx_point(m.x, m.y - 1);
+        gfx_point(m.x, m.y + 1);
+    }
+    for (int i = 0; i < plot.labelCount; ++i) draw_text(plot.labels[i].x, plot.labels[i].y, plot.texts[i], plot.labels[i].color);
+    state->labelCount = plot.labelCount;
+    std::copy(plot.labels, plot.labels + plot.labelCount, state->labels);
+    state->markCount = plot.markCount;
+    std::copy(plot.marks, plot.marks + plot.markCount, state->marks);
+}
+
+// A channel of the crowded panel: the number in two characters over the
+// bar (the last two digits of a three-digit number), and below it the
+// constellation's letter (with the hundreds digit of such a number) in the
+// number's colour, or for GPS the status letters.
+void draw_crowded_channel(AppContext* ctx, ChannelCell& cell, int channel, const SkySatellite& sat, int16_t color,
+                          const PanelRows& rows)
+{
+    const bool wasEmpty = !cell.filled;
+    const bool changed = wasEmpty || cell.system != sat.system || cell.number != sat.number;
+    const bool recoloured = cell.usedColor != color;
+    const int x = channel_x(channel);
+    gfx_rule_set(RULE_TEXT);   // the previous bar's fill left the replace rule
+
+    if (changed || recoloured) {
+        char text[8];
+        snprintf(text, sizeof text, "%02d", sat.number % 100);
+        if (!wasEmpty && cell.length > 2) erase_text(x, rows.number, cell.length);
+        draw_text(x, rows.number, text, color);
+        cell.usedColor = color;
+        cell.length = 2;
+    }
+
+    const bool gps = sat.system == SKY_GPS;
+    uint8_t code;   // 0..3 the status letters; above them the letter row
+    char lower[3];
+    if (gps) {
+        const bool reported = sat.number < std::size(ctx->decoded.channelQuality.quality);
+        code = reported ? (ctx->decoded.channelQuality.quality[sat.number] >> 1) & 3 : 0;
+        memcpy(lower, STATUS_LETTERS[code], 3);
+    } else {
+        lower[0] = sky_system_letter(static_cast<SkySystem>(sat.system));
+        lower[1] = sat.number >= 100 ? static_cast<char>('0' + sat.number / 100 % 10) : ' ';
+        lower[2] = 0;
+        code = static_cast<uint8_t>(4 + (sat.number >= 100 ? sat.number / 100 % 10 : 10));
+    }
+    if (wasEmpty || code != cell.status || changed || (!gps && recoloured)) {
+        draw_text(x, rows.status, lower, gps ? COLOR_BLACK : color);
+        cell.status = code;
+    }
+
+    if (wasEmpty || sat.snr != cell.snr) {
+        draw_bar(x, rows, sat.snr);
+        cell.snr = sat.snr;
+    }
+    cell.system = sat.system;
+    cell.number = sat.number;
+    cell.filled = 1;
+}
+
+void draw_crowded_sky(AppContext* ctx, SatViewState* state)
+{
+    const SkyModel* sky = &ctx->sky;
+    const PanelRows rows = panel_rows(ctx);
+    int chosen[SAT_CHANNELS];
+    const int channels = choose_channels(sky, chosen);
+    bool hasChannel[SKY_CAPACITY] = {};
+    for (int c = 0; c < channels; ++c) hasChannel[chosen[c]] = true;
+
+    CrowdedPlot plot;
+    lay_out_crowded_plot(ctx, hasChannel, &plot);
+    draw_crowded_plot(ctx, plot, state);
+    for (int c = 0; c < channels; ++c) {
+        const SkySatellite& sat = sky_in_view(sky, chosen[c]);
+        draw_crowded_channel(ctx, state->channels[c], c, sat, sky_is_used(sky, sat) ? COLOR_WHITE : COLOR_BLACK, rows);
+    }
+    for (int c = channels; c < SAT_CHANNELS; ++c) empty_channel(state->channels[c], c, rows);
+}
+
+// Between a plain and a crowded sky nothing of the other layout stays: the
+// plot is cleared and every channel emptied, to be drawn anew.
+void change_layout(AppContext* ctx, SatViewState* state, bool crowded)
+{
+    const PanelRows rows = panel_rows(ctx);
+    for (int c = 0; c < SAT_CHANNELS; ++c) empty_channel(state->channels[c], c, rows);
+    gfx_fill_rect(CROWDED_LEFT, CROWDED_TOP, CROWDED_RIGHT, CROWDED_BOTTOM, COLOR_WHITE);
+    draw_plot_frame(ctx);
+    state->labelCount = 0;
+    state->markCount = 0;
+    state->crowded = crowded;
+}
+
 void draw_sky(AppContext* ctx, SatViewState* state)
 {
     gfx_font(FONT_SMALL);
+    const bool crowded = sky_in_view_count(&ctx->sky) > SAT_CHANNELS;
+    if (crowded != state->crowded) change_layout(ctx, state, crowded);
+    if (crowded) {
+        draw_crowded_sky(ctx, state);
+        return;
+    }
     const SkyModel* sky = &ctx->sky;
     const PanelRows rows = panel_rows(ctx);
     const int count = sky_in_view_count(sky);
@@ -344,16 +644,7 @@ void draw_sky(AppContext* ctx, SatViewState* state)
     state->labelCount = placed;
 
     // Channels the sky no longer reaches are emptied.
-    for (int c = channels; c < SAT_CHANNELS; ++c) {
-        ChannelCell& cell = state->channels[c];
-        if (!cell.filled) continue;
-        gfx_rule_set(RULE_TEXT);
-        const int x = channel_x(c);
-        erase_text(x, rows.number, cell.length);
-        erase_text(x, rows.status, 2);
-        gfx_fill_rect(x, rows.barBottom - rows.barHeight, x + rows.barWidth - 1, BASE_Y, COLOR_WHITE);
-        cell.filled = 0;
-    }
+    for (int c = channels; c < SAT_CHANNELS; ++c) empty_channel(state->channels[c], c, rows);
 }
 
 void satellites_refresh(AppContext* ctx)

@@ -29,13 +29,24 @@ struct ChannelCell {
     uint8_t status;           // status-letter code last drawn, 0..3
 };
 
+// Where a satellite whose label was moved or left out is marked on a
+// crowded plot.
+struct PlotMark {
+    int16_t x, y;
+};
+
 struct SatViewState {
     float pdop, hdop, vdop;          // last drawn
     uint8_t fixDimension;            // last drawn; 0xFF = draw at the next chance
     char selectionMode;              // last drawn; 0xFF = draw at the next chance
     ChannelCell channels[SAT_CHANNELS];
     int labelCount;
-    PlotLabel labels[SKY_CAPACITY];  // every satellite on the plot
+    PlotLabel labels[SKY_CAPACITY];  // every label on the plot
+    // More satellites in view than channels: labels are kept apart and the
+    // channels give the constellation a row of its own (satellites_view.cpp).
+    bool crowded;
+    int markCount;
+    PlotMark marks[SKY_CAPACITY];
 };
 
 // A satellite's label in at most maxChars characters: GPS satellites by

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/screen/screen.h"
 #include "sim/sim_support.h"
 #include "support/scripted_run.h"
+#include "support/screen_check.h"
 
 namespace {
 
@@ -175,4 +177,57 @@ TEST(SimRovanE2E, ThePseudoTerminalIsTrackedLive)
     ASSERT_EQ(live.status, 0) << live.err;
     // Ten moments a second of real time, three sentences with a position each.
     EXPECT_GE(expect_summaries_on_route(live.out, true), 10u);
+}
+
+namespace {
+// The two-digit number a crowded channel shows over its bar, in either colour.
+bool shows_two_digits(const Picture& shot, int x, int y)
+{
+    for (int n = 0; n < 100; ++n) {
+        char text[4];
+        snprintf(text, sizeof text, "%02d", n);
+        for (int color : {COLOR_BLACK, COLOR_WHITE})
+            if (text_difference(shot, x, y, FONT_SMALL, color, text) == 0) return true;
+    }
+    return false;
+}
+}  // namespace
+
+// A modern receiver's sky of four constellations, live from the
+// pseudo-terminal: every one of the twelve channels shows one satellite in
+// two cells (its number, then its constellation or GPS's status letters),
+// with blank columns between one channel and the next.
+TEST(SimRovanE2E, AModernReceiversSkyFillsTheChannelsApart)
+{
+    TempDir dir;
+    write_route(dir.file("route.way"), ROUTE);
+    Simulator sim = start_on_pty({"--pty", "--gnss", "--repeat", "--time-scale", "10", "--start", START, "--speed", "60",
+                                  dir.file("route.way")});
+    ASSERT_EQ(sim.device.rfind("/dev/pts/", 0), 0u) << sim.device;
+    const std::string shotPath = dir.file("sky.png");
+    // Two hundred lines are several whole skies.
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + sim.device + "\n",
+                                  "F4\nF9\nwait-until:lines=200\nscreenshot:" + shotPath + "\nF9\nAlt+F10\nq\n");
+    ProgramResult live = run_rovan(run);
+    stop(&sim);
+    ASSERT_EQ(live.status, 0) << live.err;
+    const Picture shot = read_png(shotPath);
+    ASSERT_EQ(shot.width, SCREEN_WIDTH);
+
+    int constellations = 0;
+    for (int c = 0; c < 12; ++c) {
+        SCOPED_TRACE("channel " + std::to_string(c + 1));
+        const int x = 330 + 24 * c;
+        EXPECT_TRUE(shows_two_digits(shot, x, 119));
+        bool letter = false;
+        for (const char* lower : {"R ", "E ", "C "})
+            for (int color : {COLOR_BLACK, COLOR_WHITE}) letter = letter || text_difference(shot, x, 129, FONT_SMALL, color, lower) == 0;
+        const bool gps = text_difference(shot, x, 129, FONT_SMALL, COLOR_BLACK, "  ") == 0;
+        EXPECT_TRUE(letter || gps);
+        constellations += letter;
+        for (int y : {119, 129})
+            for (int dy = 0; dy < 8; ++dy)
+                for (int dx = 16; dx < 24; ++dx) ASSERT_EQ(shot.at(x + dx, y + dy), 0) << "between cells at " << x + dx << "," << y + dy;
+    }
+    EXPECT_GT(constellations, 0);   // not GPS alone
 }

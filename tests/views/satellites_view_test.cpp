@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -446,8 +447,176 @@ TEST_F(SatellitesViewTest, MoreSatellitesThanChannels)
         EXPECT_TRUE(shows(channel_x(c), 119, prn, c < 2 ? COLOR_WHITE : COLOR_BLACK));
         EXPECT_EQ(bar_height(c), (99 * (channels[c] * 3 * 256 / 65)) >> 8);
     }
-    // Every satellite is on the plot, those without a channel included.
+    // Every satellite is on the plot, those without a channel included (the
+    // compass letters are drawn again with the plot).
     int labels = 0;
-    for (const std::string& t : texts()) labels += t.find(" 119 ") == std::string::npos && t.find(" 129 ") == std::string::npos;
+    for (const std::string& t : texts())
+        labels += t.find(" 119 ") == std::string::npos && t.find(" 129 ") == std::string::npos && t.size() > 2 &&
+                  t[t.size() - 2] != ' ';
     EXPECT_EQ(labels, 14);
+}
+
+namespace {
+// A crowded sky: `count` satellites spread over GPS, GLONASS, Galileo and
+// BeiDou (talker and number), at places that a small generator scatters
+// over the whole plot, clusters included.
+struct CrowdedSat {
+    const char* talker;
+    Sat sat;
+};
+
+std::vector<CrowdedSat> crowded_sky(int count)
+{
+    const char* const talkers[] = {"GP", "GL", "GA", "GB"};
+    const int first[] = {1, 65, 1, 1};
+    std::vector<CrowdedSat> out;
+    unsigned seed = 12345u + static_cast<unsigned>(count);
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % range);
+    };
+    for (int i = 0; i < count; ++i) {
+        const int system = i % 4;
+        // Every fifth one close to the one before: labels must be moved apart.
+        const bool near = i % 5 == 4 && !out.empty();
+        const int elevation = near ? std::min(90, out.back().sat.elevation + 3) : next(91);
+        const int azimuth = near ? (out.back().sat.azimuth + 4) % 360 : next(360);
+        out.push_back({talkers[system], {first[system] + i / 4, elevation, azimuth, 10 + next(40)}});
+    }
+    return out;
+}
+
+char letter_of(const char* talker) { return talker[1] == 'L' ? 'R' : talker[1] == 'A' ? 'E' : talker[1] == 'B' ? 'C' : 0; }
+}  // namespace
+
+TEST_F(SatellitesViewTest, CrowdedSkyKeepsEveryLabelApartAndEveryChannelOneLabel)
+{
+    for (int count : {30, 64, 100}) {
+        SCOPED_TRACE(std::to_string(count) + " satellites");
+        ctx.sky = SkyModel{};
+        const std::vector<CrowdedSat> sats = crowded_sky(count);
+        // Two used satellites of each constellation: the first two of its list.
+        for (const char* talker : {"GP", "GL", "GA", "GB"}) {
+            std::vector<Sat> set;
+            for (const CrowdedSat& s : sats)
+                if (strcmp(s.talker, talker) == 0) set.push_back(s.sat);
+            sky(set, talker);
+            GsaFrame frame;
+            strcpy(frame.talker, talker);
+            frame.mode = 'A';
+            frame.fixDimension = 3;
+            for (int k = 0; k < 2; ++k) frame.numbers[frame.count++] = static_cast<uint16_t>(set[static_cast<size_t>(k)].prn);
+            ASSERT_TRUE(sky_merge_gsa(&ctx.sky, frame, 0));
+        }
+        ctx.sky.dop.valid = 0;
+        gfx_fill_rect(0, 0, 639, 199, COLOR_WHITE);
+        draw();
+        view.refresh(&ctx);
+
+        struct Label {
+            int x, y, color;
+            std::string text;
+        };
+        std::vector<Label> plot, cells;
+        for (const std::string& line : texts()) {
+            int x, y, color, n = 0;
+            if (sscanf(line.c_str(), "%d %d c%d%n", &x, &y, &color, &n) != 3) continue;
+            Label l{x, y, color, line.substr(static_cast<size_t>(n) + 1)};
+            if (x >= 325) cells.push_back(l);
+            else if (l.text.size() > 1) plot.push_back(l);   // not a compass letter
+        }
+        ASSERT_GE(plot.size(), 12u);
+
+        // No two plot labels overlap or touch side by side, and each stays
+        // as it was drawn.
+        for (size_t i = 0; i < plot.size(); ++i) {
+            const Label& a = plot[i];
+            EXPECT_TRUE(shows(a.x, a.y, a.text.c_str(), a.color)) << a.text;
+            for (size_t j = i + 1; j < plot.size(); ++j) {
+                const Label& b = plot[j];
+                const bool overlap = a.x < b.x + 8 * static_cast<int>(b.text.size()) + 1 &&
+                                     b.x < a.x + 8 * static_cast<int>(a.text.size()) + 1 && std::abs(a.y - b.y) < 8;
+                EXPECT_FALSE(overlap) << a.text << " at " << a.x << "," << a.y << " and " << b.text << " at " << b.x << "," << b.y;
+            }
+        }
+        // Every used satellite is labelled, inverted, near its place; no label is far from its place.
+        for (const CrowdedSat& s : sats) {
+            char text[8];
+            const char letter = letter_of(s.talker);
+            if (letter) {
+                snprintf(text, sizeof text, "%c%02d", letter, s.sat.prn);
+            } else {
+                snprintf(text, sizeof text, "%02d", s.sat.prn);
+            }
+            const double rho = (90 - s.sat.elevation) / 90.0 * 65.0, a = (s.sat.azimuth - 90) * M_PI / 180;
+            const int width = 8 * static_cast<int>(strlen(text));
+            const int x = static_cast<int>(rho * std::cos(a) + 235.0 - width / 2), y = static_cast<int>(rho * std::sin(a) + 86.0);
+            const auto at = std::find_if(plot.begin(), plot.end(), [&](const Label& l) { return l.text == text; });
+            const bool isUsed = sky_is_used(&ctx.sky, *sky_find(&ctx.sky, sky_system_of(s.talker, s.sat.prn), s.sat.prn));
+            if (isUsed) {
+                ASSERT_NE(at, plot.end()) << text << " is used but not labelled";
+                EXPECT_EQ(at->color, COLOR_WHITE) << text;
+            }
+            if (at != plot.end()) {
+                EXPECT_LE(std::hypot(at->x - x, at->y - y), 12.0) << text;
+            }
+        }
+
+        // Each channel: two characters over the bar and the constellation's
+        // letter (or GPS's status letters) below, with blank columns between
+        // one channel's cell and the next; the used satellites first.
+        for (int c = 0; c < 12; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c + 1));
+            const int x = channel_x(c);
+            const auto number = std::find_if(cells.begin(), cells.end(), [x](const Label& l) { return l.x == x && l.y == 119; });
+            const auto lower = std::find_if(cells.begin(), cells.end(), [x](const Label& l) { return l.x == x && l.y == 129; });
+            ASSERT_NE(number, cells.end());
+            ASSERT_NE(lower, cells.end());
+            EXPECT_EQ(number->text.size(), 2u);
+            EXPECT_EQ(lower->text.size(), 2u);
+            EXPECT_TRUE(shows(x, 119, number->text.c_str(), number->color));
+            EXPECT_EQ(number->color, c < 8 ? COLOR_WHITE : COLOR_BLACK);
+            for (int y : {119, 129})
+                for (int dy = 0; dy < 8; ++dy)
+                    for (int dx = 16; dx < 24; ++dx) ASSERT_EQ(gfx_pixel(x + dx, y + dy), 0) << "between cells at " << x + dx << "," << y + dy;
+            // The cell names a satellite of the sky.
+            const bool found = std::any_of(sats.begin(), sats.end(), [&](const CrowdedSat& s) {
+                char n[8];
+                snprintf(n, sizeof n, "%02d", s.sat.prn);
+                const char letter = letter_of(s.talker);
+                return number->text == n && (letter ? lower->text == std::string(1, letter) + " " : true);
+            });
+            EXPECT_TRUE(found) << lower->text << "/" << number->text;
+        }
+    }
+}
+
+TEST_F(SatellitesViewTest, ACrowdedSkyThatThinsOutLeavesThePlainScreen)
+{
+    const std::vector<Sat> eight = {{2, 50, 10, 30}, {4, 20, 100, 44}, {9, 60, 250, 20}, {12, 5, 300, 40},
+                                    {15, 80, 45, 33}, {18, 10, 180, 25}, {21, 35, 220, 28}, {24, 0, 0, 22}};
+    // The plain screen of eight satellites, drawn afresh.
+    gfx_fill_rect(0, 0, 639, 199, COLOR_WHITE);
+    draw();
+    sky(eight);
+    used({4, 15});
+    view.refresh(&ctx);
+    const std::vector<uint8_t> plain = gfx_get_image(0, 0, 639, 199);
+
+    // The same eight after a crowded sky of forty.
+    ctx.sky = SkyModel{};
+    gfx_fill_rect(0, 0, 639, 199, COLOR_WHITE);
+    draw();
+    std::vector<Sat> forty;
+    for (const CrowdedSat& s : crowded_sky(40))
+        if (strcmp(s.talker, "GL") == 0) forty.push_back(s.sat);
+    sky(forty, "GL");
+    sky(eight);
+    used({4, 15});
+    view.refresh(&ctx);
+    ctx.sky = SkyModel{};
+    sky(eight);
+    used({4, 15});
+    view.refresh(&ctx);
+    EXPECT_TRUE(gfx_get_image(0, 0, 639, 199) == plain);
 }
