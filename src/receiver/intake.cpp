@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "receiver/computed_variation.h"
 #include "receiver/log_file.h"
 #include "receiver/reception.h"
 #include "receiver/sentence_table.h"
@@ -94,8 +95,10 @@ IntakeResult intake_step(Reception* rx)
         GpsFix* fix = rx->fix;
         fix->newData = 0;
         if (const SentenceEntry* entry = sentence_lookup(sentence)) {
-            if (entry->decoder(rx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData) &&
-                entry->logFlag && fix->newData && rx->logs->record)
+            const bool decoded =
+                entry->decoder(rx, sentence, fix) && position_jump_filter(fix, entry->position && fix->newData);
+            if (decoded && fix->newData) computed_variation_step(rx, entry->position);
+            if (decoded && entry->logFlag && fix->newData && rx->logs->record)
                 result.recordingEnded = !log_record_sentence(rx, entry, &result.recordingError);
         }
         result.lineHandled = true;
