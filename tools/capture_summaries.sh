@@ -21,7 +21,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # The comparison fails while the lines differ from the old files; the
 # lines written are the ones wanted, so its verdict is not the script's.
-ROVAN_SUMMARY_OUT=$out "$build/rovan_tests" --gtest_filter='RealCaptures/CaptureFixTest.*' >"$out/test.txt" 2>&1 || true
+ROVAN_SUMMARY_OUT=$out "$build/rovan_e2e_tests" --gtest_filter='RealCaptures/CaptureFixTest.*' >"$out/test.txt" 2>&1 || true
 for log in "$data"/*.log; do
     name=$(basename "$log")
     [ -f "$out/$name" ] || { echo "no summary lines for $name (see the test's output):" >&2; cat "$out/test.txt" >&2; exit 1; }
