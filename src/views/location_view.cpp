@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nav/magnetic_model.h"
+#include "platform/host/memory.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
 #include "shell/record/app_context.h"
@@ -20,6 +21,13 @@ const TextGridEntry LABELS[] = {
     {6, 1, "Latitude"}, {25, 1, "Longitude"}, {4, 4, "Altitude"}, {20, 4, "Speed"}, {32, 4, "Course"},
     {6, 7, "Time"},     {20, 7, "Date"},      {31, 7, "Mag Var"},  {0, 0, nullptr},
 };
+
+// The view's own state; the record lives in the view's privateData.
+struct LocationState {
+    VariationOrigin noteOrigin;   // what the line beneath the readouts says now
+};
+
+LocationState* state_of(AppContext* ctx) { return static_cast<LocationState*>(ctx->currentView->privateData); }
 
 // Beneath the readouts: what the mark means, or why there is no variation.
 // Blank for a receiver's own variation, so its screen is as it always was.
@@ -41,9 +49,11 @@ void variation_note(const GpsFix& fix)
     text_grid_font(FONT_NUMBERS);
 }
 
-int16_t location_draw(AppContext*)
+int16_t location_draw(AppContext* ctx)
 {
     text_grid_list(FONT_NUMBERS, LABELS);
+    // A drawn view has no note yet: a receiver's own variation needs none.
+    state_of(ctx)->noteOrigin = VariationOrigin::Receiver;
     return 1;
 }
 
@@ -72,7 +82,13 @@ void location_refresh(AppContext* ctx)
                  fix.magneticVariation >= 0 ? 'W' : 'E', fix.variationOrigin == VariationOrigin::Model ? "*" : " ");
     }
     text_grid_put(32, 8, text);
-    variation_note(fix);
+    // The line changes only with where the variation comes from: a receiver
+    // sending many sentences a second does not pay for it.
+    LocationState* state = state_of(ctx);
+    if (fix.variationOrigin != state->noteOrigin) {
+        variation_note(fix);
+        state->noteOrigin = fix.variationOrigin;
+    }
 }
 }  // namespace
 
@@ -83,5 +99,6 @@ int16_t location_view_register(AppContext*, View* view)
     strcpy(view->menuLabel, "&Location");
     view->draw = location_draw;
     view->refresh = location_refresh;
+    view->privateData = mem_calloc(1, sizeof(LocationState));
     return VIEW_SHOWS_READOUTS;
 }
