@@ -75,17 +75,18 @@ void location_refresh(AppContext* ctx)
     text_grid_put(17, 8, text);
     // A variation of the model's is marked; outside the model's years there
     // is none, and the line beneath says why.
-    if (fix.variationOrigin == VariationOrigin::OutsideModel) {
+    if (fix.variationOrigin == VariationOrigin::OutsideModel)
         snprintf(text, sizeof text, "Unknown");
-    } else {
-        snprintf(text, sizeof text, "%4.1f %c%s", std::fabs(fix.magneticVariation),
-                 fix.magneticVariation >= 0 ? 'W' : 'E', fix.variationOrigin == VariationOrigin::Model ? "*" : " ");
-    }
+    else
+        snprintf(text, sizeof text, "%4.1f %c", std::fabs(fix.magneticVariation), fix.magneticVariation >= 0 ? 'W' : 'E');
     text_grid_put(32, 8, text);
     // The line changes only with where the variation comes from: a receiver
     // sending many sentences a second does not pay for it.
     LocationState* state = state_of(ctx);
     if (fix.variationOrigin != state->noteOrigin) {
+        // The mark after the variation; "Unknown" covers its cell itself.
+        if (fix.variationOrigin != VariationOrigin::OutsideModel)
+            text_grid_put(38, 8, fix.variationOrigin == VariationOrigin::Model ? "*" : " ");
         variation_note(fix);
         state->noteOrigin = fix.variationOrigin;
     }

@@ -78,7 +78,7 @@ TEST(ModelVariationE2E, MagneticCourseAndLocationViewFollowTheModelWhereTheRecei
         const std::string shot = dir.file("location.png");
         ProgramRun run = headless_run(dir, "[main]\nFlags=0\n[files]\nInit=" + held_init_file(dir) +
                                               "\n[comm]\nCom1Device=" + receiver.device + "\n",
-                                      "F7\nF9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) +
+                                      "F1\nF9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) +
                                           "\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n",
                                       {"--print-summary"});
         run.data = &feed;
