@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// Where the fix's magnetic variation comes from. The receiver's own always
+// wins (and before anything is known it is the Part's 0); where the receiver
+// sends none the World Magnetic Model gives it, and outside the model's
+// years it stays unknown (0, as the receiver left it).
+enum class VariationOrigin : uint8_t { Receiver, Model, OutsideModel };
+
 struct GpsFix {
     uint8_t hour = 0, minute = 0, second = 0;     // UTC
     uint8_t month = 0, day = 0;
@@ -29,6 +35,7 @@ struct GpsFix {
     int16_t satellitesUsed = 0;
     float speed = 0;                              // already in the chosen speed unit
     float magneticVariation = 0;                  // degrees, west positive
+    VariationOrigin variationOrigin = VariationOrigin::Receiver;
 };
 
 // A dilution the receiver left empty.

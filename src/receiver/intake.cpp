@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "receiver/computed_variation.h"
 #include "receiver/log_file.h"
 #include "receiver/reception.h"
 #include "receiver/sentence_table.h"
@@ -100,6 +101,7 @@ IntakeResult intake_step(Reception* rx)
             const bool accepted = entry->decoder(rx, sentence, fix) != 0;
             if (accepted && position_jump_filter(fix, entry->position && fix->newData)) {
                 if (entry->position && fix->newData) fix->hasPosition = true;
+                if (fix->newData) computed_variation_step(rx, entry->position);
                 if (entry->logFlag && fix->newData && rx->logs->record)
                     result.recordingEnded = !log_record_sentence(rx, entry, &result.recordingError);
             }

@@ -77,6 +77,14 @@ int16_t whole_degrees(double value)
     return static_cast<int16_t>(value);
 }
 
+// The true course as sent, for a magnetic course made again from a
+// variation the model gives later.
+void note_course(Reception* rx, float course)
+{
+    rx->decoded->courseSent = true;
+    rx->decoded->course = course;
+}
+
 float speed_in_unit(const Reception* rx, float knots)
 {
     return knots * rx->options.speedFactor;
@@ -276,8 +284,12 @@ int16_t decode_gprmc(Reception* rx, char* sentence, GpsFix* fix)
 
     // An unknown variation keeps the one the fix has (a VTG's, or 0); a
     // receiver at rest keeps its last courses.
-    if (f.hasVariation) fix->magneticVariation = f.variationLetter == 'E' ? -f.variation : f.variation;
+    if (f.hasVariation) {
+        fix->magneticVariation = f.variationLetter == 'E' ? -f.variation : f.variation;
+        rx->decoded->variationSent = 1;
+    }
     if (f.hasCourse) {
+        note_course(rx, f.course);
         // The sum of the two floats as floats: in double, 161.7 + 1.3 comes
         // to 162.99999 and truncates a degree low.
         const float magnetic = fix->magneticVariation + f.course;
@@ -322,6 +334,8 @@ int16_t decode_gpvtg(Reception* rx, char* sentence, GpsFix* fix)
         if (variation > 180.0f) variation -= 360.0f;
         if (variation < -180.0f) variation += 360.0f;
         fix->magneticVariation = variation;
+        rx->decoded->variationSent = 1;
+        note_course(rx, trueCourse);
         fix->magneticCourse = whole_degrees(magneticCourse);
         fix->trueCourse = whole_degrees(trueCourse);
         fix->speed = speed_in_unit(rx, knots);
@@ -349,6 +363,7 @@ int16_t decode_gpvtg(Reception* rx, char* sentence, GpsFix* fix)
     // Without the true course both courses stay as they are; without the
     // magnetic one the variation stays and gives it.
     if (trueField == Field::Read) {
+        note_course(rx, trueCourse);
         const float magnetic = fix->magneticVariation + trueCourse;
         fix->magneticCourse = whole_degrees(magnetic);
         fix->trueCourse = whole_degrees(trueCourse);

@@ -46,6 +46,24 @@ struct DecoderReports {
     int16_t rmcDated = 0;            // an RMC gave the date: a ZDA's is not needed
     int16_t satellitesChanged = 0;
     ChannelQuality channelQuality;
+    // A sentence of this source carried a variation of its own: the model
+    // is then never asked. The latest true course as sent (not truncated),
+    // for the magnetic course made again from the model's variation.
+    int16_t variationSent = 0;
+    bool courseSent = false;
+    float course = 0;
+};
+
+// The model's variation for a source that sends none, kept where it was last
+// evaluated: it is evaluated again after a move of about a kilometre or on
+// another day, not for every sentence.
+struct ComputedVariation {
+    bool positioned = false;             // a position has come from this source
+    bool evaluated = false;
+    float latitude = 0, longitude = 0;   // where (minutes of arc, north and west positive)
+    double year = 0;                     // and when (decimal year)
+    bool known = false;                  // the model holds there and then
+    float variation = 0;                 // degrees, west positive
 };
 
 // What the program said to the receiver and about it, for the Monitor: the
@@ -82,5 +100,6 @@ struct Reception {
     SkyModel* sky = nullptr;
     DecoderReports* decoded = nullptr;
     ReceiverNotes* notes = nullptr;
+    ComputedVariation* computed = nullptr;   // null: no variation from the model (a log converted to GPX)
     ReceptionOptions options;
 };

@@ -56,7 +56,9 @@ void taip_store(Reception* rx, GpsFix* fix, int32_t secondsOfDay, TaipAngle lati
     const double mph = speed + speedTenths / 10.0;
     fix->speed = static_cast<float>(mph / MPH_PER_KNOT * rx->options.speedFactor);
     fix->trueCourse = fix->magneticCourse = whole_degrees(heading + headingTenths / 10.0);
+    // TAIP has no variation: the heading stands for both courses, as ever.
     fix->magneticVariation = 0.0f;
+    rx->decoded->variationSent = 1;
     fix->newData = 1;
 }
 

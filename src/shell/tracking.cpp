@@ -140,6 +140,9 @@ void stop(AppContext* ctx)
     ctx->decoded.skySetComplete = 0;
     ctx->decoded.astralSeen = 0;
     ctx->decoded.rmcDated = 0;
+    // The next source may be another receiver: whether it sends a variation is its own.
+    ctx->decoded.variationSent = 0;
+    ctx->computedVariation = ComputedVariation{};
 }
 
 void recording_shown(AppContext* ctx)
@@ -159,6 +162,7 @@ Reception tracking_reception(AppContext* ctx)
     rx.sky = &ctx->sky;
     rx.decoded = &ctx->decoded;
     rx.notes = &ctx->receiverNotes;
+    rx.computed = &ctx->computedVariation;
     const Settings& s = ctx->settings;
     rx.options.speedFactor = speed_unit(s.speedUnit).factor;
     rx.options.requireChecksums = s.flags & FLAG_REQUIRE_CHECKSUMS;

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include "nav/magnetic_model.h"
 #include "platform/host/host.h"
 #include "platform/io/pseudo_terminal.h"
 #include "receiver/sentence_table.h"
-#include "sim/magnetic_variation.h"
 
 namespace {
 
@@ -60,6 +61,15 @@ bool write_moment(Sink* sink, const std::vector<std::string>& sentences)
     return std::fwrite(bytes.data(), 1, bytes.size(), sink->file) == bytes.size();
 }
 
+// The decimal year of the day a UTC time (seconds since 1970) falls in.
+double utc_decimal_year(double utcSeconds)
+{
+    const time_t t = static_cast<time_t>(std::floor(utcSeconds));
+    struct tm utc = {};
+    gmtime_r(&t, &utc);
+    return decimal_year(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+}
+
 }  // namespace
 
 std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& voyage, long index,
@@ -76,8 +86,12 @@ std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& 
                  m.point.latitude, m.point.longitude, m.point.altitude, sky);
     m.sky = sky;
     m.hasVariation = options.variation != VariationSource::None;
-    m.variation = options.variation == VariationSource::Fixed ? options.fixedVariation
-                                                              : dipole_variation(m.point.latitude, m.point.longitude);
+    m.variation = options.fixedVariation;
+    // The model's variation at the moment's place and day; outside the
+    // model's years the receiver knows none and sends none.
+    if (options.variation == VariationSource::Model)
+        m.hasVariation = model_variation(m.point.latitude, m.point.longitude, utc_decimal_year(m.utcSeconds),
+                                         &m.variation);
 
     std::vector<std::string> out = {rmc_sentence(m), vtg_sentence(m), gga_sentence(m)};
     // The sky is told once a second, however fast the fixes come.

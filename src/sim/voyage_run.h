@@ -9,7 +9,7 @@
 #include "sim/receiver_sentences.h"
 
 enum class SimOutput { Standard, Log, PseudoTerminal };
-enum class VariationSource { Dipole, Fixed, None };
+enum class VariationSource { Model, Fixed, None };
 
 struct SimOptions {
     std::string route;
@@ -19,7 +19,7 @@ struct SimOptions {
     int rate = 1;                 // fixes a second, 1..10
     ReceiverKind kind = ReceiverKind::Gps12;
     int gpsSatellites = 31;       // 24..31
-    VariationSource variation = VariationSource::Dipole;
+    VariationSource variation = VariationSource::Model;   // the World Magnetic Model
     double fixedVariation = 0;    // degrees, west positive
     SimOutput output = SimOutput::Standard;
     std::string logFile;

@@ -5,20 +5,55 @@
 #include <cstdio>
 #include <cstring>
 
+#include "nav/magnetic_model.h"
+#include "platform/host/memory.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
 #include "shell/record/app_context.h"
 #include "views/views_register.h"
 
 namespace {
+// The small font's row beneath the last readouts (row 8 of the numbers
+// grid ends at 159), above the status line.
+constexpr int NOTE_Y = 163;
+
 const TextGridEntry LABELS[] = {
     {6, 1, "Latitude"}, {25, 1, "Longitude"}, {4, 4, "Altitude"}, {20, 4, "Speed"}, {32, 4, "Course"},
     {6, 7, "Time"},     {20, 7, "Date"},      {31, 7, "Mag Var"},  {0, 0, nullptr},
 };
 
-int16_t location_draw(AppContext*)
+// The view's own state; the record lives in the view's privateData.
+struct LocationState {
+    VariationOrigin noteOrigin;   // what the line beneath the readouts says now
+};
+
+LocationState* state_of(AppContext* ctx) { return static_cast<LocationState*>(ctx->currentView->privateData); }
+
+// Beneath the readouts: what the mark means, or why there is no variation.
+// Blank for a receiver's own variation, so its screen is as it always was.
+void variation_note(const GpsFix& fix)
+{
+    char note[SCREEN_WIDTH / 8 + 1];
+    if (fix.variationOrigin == VariationOrigin::Model) {
+        snprintf(note, sizeof note, "%-*s", static_cast<int>(sizeof note - 1),
+                 "* Mag Var computed by the World Magnetic Model: the receiver sends none");
+    } else if (fix.variationOrigin == VariationOrigin::OutsideModel) {
+        snprintf(note, sizeof note, "Mag Var unknown: none sent, and the World Magnetic Model holds %04d-%04d only",
+                 static_cast<int>(magnetic_model_first_year()) % 10000,
+                 static_cast<int>(magnetic_model_last_year()) % 10000);
+    } else {
+        snprintf(note, sizeof note, "%-*s", static_cast<int>(sizeof note - 1), "");
+    }
+    gfx_font(FONT_SMALL);
+    gfx_text(0, NOTE_Y, note);
+    text_grid_font(FONT_NUMBERS);
+}
+
+int16_t location_draw(AppContext* ctx)
 {
     text_grid_list(FONT_NUMBERS, LABELS);
+    // A drawn view has no note yet: a receiver's own variation needs none.
+    state_of(ctx)->noteOrigin = VariationOrigin::Receiver;
     return 1;
 }
 
@@ -38,8 +73,23 @@ void location_refresh(AppContext* ctx)
     text_grid_put(2, 8, text);
     snprintf(text, sizeof text, "%02d/%02d/%04d", fix.month, fix.day, fix.year);
     text_grid_put(17, 8, text);
-    snprintf(text, sizeof text, "%4.1f %c", std::fabs(fix.magneticVariation), fix.magneticVariation >= 0 ? 'W' : 'E');
+    // A variation of the model's is marked; outside the model's years there
+    // is none, and the line beneath says why.
+    if (fix.variationOrigin == VariationOrigin::OutsideModel)
+        snprintf(text, sizeof text, "Unknown");
+    else
+        snprintf(text, sizeof text, "%4.1f %c", std::fabs(fix.magneticVariation), fix.magneticVariation >= 0 ? 'W' : 'E');
     text_grid_put(32, 8, text);
+    // The line changes only with where the variation comes from: a receiver
+    // sending many sentences a second does not pay for it.
+    LocationState* state = state_of(ctx);
+    if (fix.variationOrigin != state->noteOrigin) {
+        // The mark after the variation; "Unknown" covers its cell itself.
+        if (fix.variationOrigin != VariationOrigin::OutsideModel)
+            text_grid_put(38, 8, fix.variationOrigin == VariationOrigin::Model ? "*" : " ");
+        variation_note(fix);
+        state->noteOrigin = fix.variationOrigin;
+    }
 }
 }  // namespace
 
@@ -50,5 +100,6 @@ int16_t location_view_register(AppContext*, View* view)
     strcpy(view->menuLabel, "&Location");
     view->draw = location_draw;
     view->refresh = location_refresh;
+    view->privateData = mem_calloc(1, sizeof(LocationState));
     return VIEW_SHOWS_READOUTS;
 }

@@ -179,6 +179,11 @@ int gps_line_difference(const Picture& shot, const std::string& text)
 }
 
 const double ArcSecond = 1.0 / 3600;
+// A fix before the capture's receiver has sent a date takes the magnetic
+// variation for the host's date: the host's clock is held at one day of the
+// magnetic model's years, so that the kept lines do not change with the day
+// they are made.
+const char* const HOST_DATE = "2026-01-01T00:00:00";
 const int Shots = 300;   // a screenshot every 0.2 s while the capture arrives
 const char* const EndMark = "$PXEND,capture*00\r\n";
 
@@ -240,7 +245,7 @@ TEST_P(CaptureFixTest, SummaryLinesAgreeWithGpsdAndTheDateArrives)
     ProgramRun run = headless_run(dir, "[main]\nFlags=0\nTimezoneMin=0\n[units]\nSpeed=2\n[files]\nInit=" +
                                           dir.file("start.ini") + "\n[comm]\nCom1Device=" + receiver.device + "\n",
                                   keys,
-                                  {"--print-summary", feed.rawLog});
+                                  {"--print-summary", "--clock", HOST_DATE, feed.rawLog});
     run.data = &feed;
     run.whileRunning = feed_capture;
     const ProgramResult result = run_rovan(run);

@@ -54,7 +54,7 @@ TEST(SimOptions, WhatCannotBeUsedIsNamed)
          "rovan-sim: --rate needs a whole number of fixes a second from 1 to 10, not 20"},
         {"satellites", {"--satellites", "32", route}, 2, "rovan-sim: --satellites needs a whole number from 24 to 31, not 32"},
         {"variation", {"--variation", "3.1N", route}, 2,
-         "rovan-sim: --variation needs dipole, none or degrees such as 3.1W or 2.5E, not 3.1N"},
+         "rovan-sim: --variation needs wmm, none or degrees such as 3.1W or 2.5E, not 3.1N"},
         {"time scale", {"--time-scale", "0", route}, 2, "rovan-sim: --time-scale needs a factor above 0, not 0"},
         {"two outputs", {"--pty", "--log", dir.file("x.log"), route}, 2, "rovan-sim: --log and --pty cannot be used together"},
         {"endless", {"--repeat", route}, 2, "rovan-sim: --repeat runs for ever: use it with --pty or --time-scale"},

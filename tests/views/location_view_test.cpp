@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/memory.h"
 #include "platform/screen/screen.h"
 #include "shell/record/app_context.h"
 #include "views/views_register.h"
@@ -18,7 +19,11 @@ struct LocationViewTest : ::testing::Test {
         gfx_log_enable(true);
         gfx_log_clear();
     }
-    void TearDown() override { gfx_log_enable(false); }
+    void TearDown() override
+    {
+        gfx_log_enable(false);
+        mem_free(view.privateData);
+    }
     // The texts drawn, as "x y text" (the numbers font's cells are 16 x 17).
     std::vector<std::string> texts() const
     {
@@ -80,4 +85,45 @@ TEST_F(LocationViewTest, ValuesInTheirForms)
         EXPECT_NE(std::find(t.begin(), t.end(), c.dateText), t.end());
         EXPECT_NE(std::find(t.begin(), t.end(), "32 147 18:30:00 UTC"), t.end());
     }
+}
+
+// The model's variation is marked, and the line beneath says so; outside the
+// model's years the cell says Unknown and the line why. Each is drawn when
+// the variation's origin changes, not for every fix.
+TEST_F(LocationViewTest, ComputedVariationIsMarkedAndAnUnknownOneExplained)
+{
+    ASSERT_EQ(view.draw(&ctx), 1);
+    ctx.fix.magneticVariation = -5.27f;
+    ctx.fix.variationOrigin = VariationOrigin::Model;
+    ctx.fix.newData = 1;
+    gfx_log_clear();
+    view.refresh(&ctx);
+    std::vector<std::string> t = texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), "512 147  5.3 E"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "608 147 *"), t.end());
+    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.starts_with("0 163 * Mag Var computed"); }), 1);
+    gfx_log_clear();
+    view.refresh(&ctx);
+    t = texts();
+    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.starts_with("0 163 "); }), 0);
+
+    ctx.fix.magneticVariation = 0;
+    ctx.fix.variationOrigin = VariationOrigin::OutsideModel;
+    gfx_log_clear();
+    view.refresh(&ctx);
+    t = texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), "512 147 Unknown"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(),
+                        "0 163 Mag Var unknown: none sent, and the World Magnetic Model holds 2025-2030 only"),
+              t.end());
+
+    // A receiver's own variation again: the mark and the line are blanked.
+    ctx.fix.magneticVariation = 3.1f;
+    ctx.fix.variationOrigin = VariationOrigin::Receiver;
+    gfx_log_clear();
+    view.refresh(&ctx);
+    t = texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), "512 147  3.1 W"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "608 147  "), t.end());
+    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.starts_with("0 163  "); }), 1);
 }

@@ -24,8 +24,9 @@ const char* USAGE =
     "                     each with its own GSV (NMEA 4.10 signal IDs) and GSA (4.11 system IDs);\n"
     "                     every satellite above the horizon in view; no variation in RMC\n"
     "  --satellites N     GPS satellites in orbit, 24 to 31 (default 31)\n"
-    "  --variation V      magnetic variation in RMC and VTG: dipole (default), none (default\n"
-    "                     with --gnss), or fixed degrees such as 3.1W or 2.5E\n"
+    "  --variation V      magnetic variation in RMC and VTG: wmm (default: the World Magnetic\n"
+    "                     Model, none outside its years 2025-2030), none (default with --gnss),\n"
+    "                     or fixed degrees such as 3.1W or 2.5E\n"
     "  --log FILE         write a ROVAN recording log (Tracking > Log Playback plays it)\n"
     "                     instead of NMEA on standard output\n"
     "  --pty              send on a new pseudo-terminal, named on standard error, that ROVAN\n"
@@ -77,10 +78,10 @@ bool parse_start(const std::string& text, double* utc)
     return true;
 }
 
-// "dipole", "none", "3.1W", "2.5E" (west positive).
+// "wmm", "none", "3.1W", "2.5E" (west positive).
 bool parse_variation(const std::string& text, SimOptions* options)
 {
-    if (text == "dipole") options->variation = VariationSource::Dipole;
+    if (text == "wmm") options->variation = VariationSource::Model;
     else if (text == "none") options->variation = VariationSource::None;
     else {
         const char letter = text.empty() ? 0 : text.back();
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
                 options.gpsSatellites = static_cast<int>(number);
             } else if (arg == "--variation") {
                 if (!parse_variation(value, &options))
-                    return usage_error("--variation needs dipole, none or degrees such as 3.1W or 2.5E, not " + value);
+                    return usage_error("--variation needs wmm, none or degrees such as 3.1W or 2.5E, not " + value);
                 variationGiven = true;
             } else if (arg == "--log") {
                 options.output = SimOutput::Log;

@@ -64,6 +64,7 @@ struct AppContext {
     ViewRequests viewRequests;           // set by the current view's callbacks, acted on by src/shell
     SkyModel sky;                        // satellites in view and used, DOP; written by src/receiver (sky_model)
     DecoderReports decoded;              // written by src/receiver (the decoders)
+    ComputedVariation computedVariation; // the model's variation for a source that sends none (src/receiver)
     ReceiverNotes receiverNotes;         // written by src/receiver, shown and emptied by the Monitor
 
     // Host additions: the configuration store held from load to save, and
