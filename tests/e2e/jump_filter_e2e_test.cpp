@@ -23,11 +23,12 @@ TEST(JumpFilterE2E, SatelliteSentencesBeforeTheFirstPositionLeaveTheReferenceOpe
                   nmea_sentence("GPGSV,1,1,04,04,40,083,46,05,17,308,41,09,07,344,39,12,22,228,45") +
                   nmea_sentence("GPRMC,090530,A,4807.0380,N,01131.0000,E,10.0,84.4,211226,3.1,W") +
                   nmea_sentence("GPRMC,090531,A,4807.0390,N,01131.0010,E,10.0,84.4,211226,3.1,W")};
+    feed.doneFile = dir.file("held.done");
     ProgramRun run = headless_run(dir,
                                   "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" + receiver.device + "\n",
                                   "# Waypoints > Goto \"home\": the fix moves there\n"
                                   "Alt+F10\nw\ng\ntext:home\nF10\nF10\n"
-                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) + "\nF9\nAlt+F10\nq\n",
+                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) + "\n" + held_drained(feed.doneFile) + "F9\nAlt+F10\nq\n",
                                   {"--print-summary"});
     run.data = &feed;
     run.whileRunning = feed_while_held_in_start;

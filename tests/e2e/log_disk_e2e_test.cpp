@@ -35,7 +35,12 @@ struct Feed {
     size_t readOnlyAt = 0;
     bool held = true, readOnly = false;
     int readOnlyError = 0;
+    std::string doneStem = "";            // STEM + N is made once Start N's whole file came (from 0)
 };
+
+// The key script line that waits until the test read Start n's whole file,
+// so that a Stop drops nothing of it.
+std::string drained(const TempDir& dir, size_t n) { return held_drained(dir.file("held.done." + std::to_string(n))); }
 
 void feed_starts(int, void* data)
 {
@@ -53,6 +58,7 @@ void feed_starts(int, void* data)
         send_all(*f->receiver, f->sentences[i]);
         f->held = f->held && first.size() + f->receiver->receive(HELD_INIT_BYTES - first.size(), 20000).size() ==
                                  HELD_INIT_BYTES;
+        write_file(f->doneStem + std::to_string(i), "");
     }
 }
 
@@ -62,6 +68,7 @@ ProgramResult run_with_log(const TempDir& dir, const FakeReceiver& receiver, con
     ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\nLog=" + log +
                                           "\n[misc]\nLogInterval=0\n[comm]\nCom1Device=" + receiver.device + "\n",
                                   keys);
+    feed->doneStem = dir.file("held.done.");
     run.data = feed;
     run.whileRunning = feed_starts;
     return run_rovan(run);
@@ -87,7 +94,7 @@ TEST(LogDiskE2E, RecordingStartedInAFolderMadeReadOnlySaysSoAndStaysOff)
     // switch it off without a word.
     const std::string keys = std::string("F9\n") + RECORD + "screenshot:" + dir.file("box.png") + "\nEnter\n" +
                              "wait-until:lines=2\nscreenshot:" + dir.file("after.png") + "\n" + RECORD +
-                             "screenshot:" + dir.file("again.png") + "\nEnter\nF9\nAlt+F10\nq\n";
+                             "screenshot:" + dir.file("again.png") + "\nEnter\n" + drained(dir, 0) + "F9\nAlt+F10\nq\n";
     Feed feed{&receiver, &disk, {rmc("090530") + rmc("090531")}, 0};
     ProgramResult result = run_with_log(dir, receiver, log, keys, &feed);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -113,9 +120,9 @@ TEST(LogDiskE2E, RecordingStartedAgainAfterTheFolderWentReadOnlyKeepsTheEarlierL
     // Recording on, Start: two sentences are recorded. Recording off and
     // tracking stopped close the log; the disk goes read-only while the
     // second Start is held, then recording is asked for again.
-    const std::string keys = std::string(RECORD) + "F9\nwait-until:lines=2\n" + RECORD + "F9\nF9\n" + RECORD + "screenshot:" +
-                             dir.file("box.png") + "\nEnter\nwait-until:lines=3\nscreenshot:" + dir.file("after.png") +
-                             "\nF9\nAlt+F10\nq\n";
+    const std::string keys = std::string(RECORD) + "F9\nwait-until:lines=2\n" + RECORD + drained(dir, 0) + "F9\nF9\n" +
+                             RECORD + "screenshot:" + dir.file("box.png") + "\nEnter\nwait-until:lines=3\nscreenshot:" +
+                             dir.file("after.png") + "\n" + drained(dir, 1) + "F9\nAlt+F10\nq\n";
     const std::string first = rmc("090530"), second = rmc("090531");
     Feed feed{&receiver, &disk, {first + second, rmc("090540")}, 1};
     ProgramResult result = run_with_log(dir, receiver, log, keys, &feed);

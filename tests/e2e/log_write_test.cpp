@@ -25,12 +25,13 @@ ProgramResult run_with_sentences(const TempDir& dir, const FakeReceiver& receive
                                  const std::string& firstKeys, const std::vector<std::string>& extraArgs,
                                  HeldFeed* feed, const std::string& boxShown)
 {
+    feed->doneFile = dir.file("held.done");
     ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\n" + extraFiles +
                                           "[comm]\nCom1Device=" + receiver.device + "\n",
                                   firstKeys + "F9\n" + boxShown + "\nscreenshot:" + dir.file("box.png") +
                                          "\nEnter\nwait-until:lines=" + std::to_string(intake_lines(feed->text)) +
-                                         "\nscreenshot:" + dir.file("after.png") +
-                                         "\nF9\nAlt+F10\nq\n");
+                                         "\nscreenshot:" + dir.file("after.png") + "\n" +
+                                         held_drained(feed->doneFile) + "F9\nAlt+F10\nq\n");
     run.args.insert(run.args.end(), extraArgs.begin(), extraArgs.end());
     run.data = feed;
     run.whileRunning = feed_while_held_in_start;

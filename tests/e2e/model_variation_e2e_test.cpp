@@ -75,11 +75,13 @@ TEST(ModelVariationE2E, MagneticCourseAndLocationViewFollowTheModelWhereTheRecei
         ASSERT_FALSE(receiver.device.empty());
         TempDir dir;
         HeldFeed feed{&receiver, c.sentences};
+        feed.doneFile = dir.file("held.done");
         const std::string shot = dir.file("location.png");
         ProgramRun run = headless_run(dir, "[main]\nFlags=0\n[files]\nInit=" + held_init_file(dir) +
                                               "\n[comm]\nCom1Device=" + receiver.device + "\n",
                                       "F1\nF9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) +
-                                          "\nscreenshot:" + shot + "\nF9\nAlt+F10\nq\n",
+                                          "\nscreenshot:" + shot + "\n" + held_drained(feed.doneFile) +
+                                          "F9\nAlt+F10\nq\n",
                                       {"--print-summary"});
         run.data = &feed;
         run.whileRunning = feed_while_held_in_start;

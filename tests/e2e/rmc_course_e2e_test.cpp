@@ -30,9 +30,11 @@ TEST(RmcCourseE2E, MagneticCourseIsTheFloatSumTruncated)
     for (const Case& c : cases)
         feed.text += nmea_sentence("GPRMC,0905" + std::to_string(second++) + ",A,4807.0380,N,01131.0000,E,10.0," +
                                    c.course + ",211226," + c.variation);
+    feed.doneFile = dir.file("held.done");
     ProgramRun run = headless_run(dir, "[files]\nInit=" + held_init_file(dir) + "\n[comm]\nCom1Device=" +
                                           receiver.device + "\n",
-                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) + "\nF9\nAlt+F10\nq\n",
+                                  "F9\nwait-until:lines=" + std::to_string(intake_lines(feed.text)) + "\n" +
+                                      held_drained(feed.doneFile) + "F9\nAlt+F10\nq\n",
                                   {"--print-summary"});
     run.data = &feed;
     run.whileRunning = feed_while_held_in_start;

@@ -45,4 +45,7 @@ void feed_while_held_in_start(int, void* data)
 {
     auto* f = static_cast<HeldFeed*>(data);
     f->held = send_while_held_in_start(*f->receiver, f->text);
+    if (!f->doneFile.empty()) write_file(f->doneFile, f->held ? "whole\n" : "short\n");
 }
+
+std::string held_drained(const std::string& doneFile) { return "wait-until:file=" + doneFile + "\n"; }

@@ -29,7 +29,14 @@ struct HeldFeed {
     const FakeReceiver* receiver = nullptr;
     std::string text;
     bool held = false;
+    // Made once the whole file came: Start has returned by then, but the
+    // last of the file may still wait in the line, and a Stop before the
+    // test read it would drop it. The script waits for it with
+    // held_drained(doneFile) before it stops.
+    std::string doneFile = "";
 };
+// The key script line that waits until the test has read the whole file.
+std::string held_drained(const std::string& doneFile);
 void feed_while_held_in_start(int pid, void* feed);
 
 // Waits until the file holds at least `count` lines, or timeoutMs passes;
