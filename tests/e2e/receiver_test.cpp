@@ -269,6 +269,7 @@ struct Conversation {
     const FakeReceiver* receiver;
     std::string initBytes;
     std::string answerToBanner, initialisation;
+    std::string doneFile;   // made once the talk is over: a Stop before it would drop what was still in the line
 };
 }  // namespace
 
@@ -281,9 +282,11 @@ TEST(ReceiverE2E, InitialisationFileBannerAnswerAndInitialisationSentence)
     for (int i = 0; i < 3000; ++i) init += static_cast<char>('A' + i % 26);
     write_file(dir.file("rovan.ini"), init);
     write_file(dir.file("rovan.cfg"), read_file(dir.file("rovan.cfg")) + "[files]\nInit=" + dir.file("rovan.ini") + "\n");
-    Conversation talk{&receiver, "", "", ""};
-    // The banner and the channel report are the two lines of the talk.
-    ProgramRun run = headless_run(dir, read_file(dir.file("rovan.cfg")), "F9\nwait-until:lines=2\nF9\nAlt+F10\nq\n");
+    Conversation talk{&receiver, "", "", "", dir.file("talk.done")};
+    // The banner and the channel report are the two lines of the talk; the
+    // program stops once the test has read its answers.
+    ProgramRun run = headless_run(dir, read_file(dir.file("rovan.cfg")),
+                                  "F9\nwait-until:lines=2\nwait-until:file=" + talk.doneFile + "\nF9\nAlt+F10\nq\n");
     run.data = &talk;
     run.whileRunning = [](int, void* data) {
         auto* t = static_cast<Conversation*>(data);
@@ -293,6 +296,7 @@ TEST(ReceiverE2E, InitialisationFileBannerAnswerAndInitialisationSentence)
         // A channel report before any complete satellite set asks for the initialisation.
         t->receiver->send({"$PRWIZCH,01,15,02,14,03,13,04,12,05,11,06,10,07,09,08,08,09,07,10,06,11,05,12,04*4E\r\n"}, 0);
         t->initialisation = t->receiver->receive(200, 1500);
+        write_file(t->doneFile, "");
     };
     ProgramResult result = run_rovan(run);
     ASSERT_EQ(result.status, 0) << result.err;
