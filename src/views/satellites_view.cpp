@@ -267,6 +267,19 @@ void plot_label(const Placement& p, const SatViewState* old, const PlotLabel* er
     draw_text(p.label.x, p.label.y, p.text, p.label.color);
 }
 
+// The channel's bar, drawn again only when its SNR changed, and what the
+// cell now shows.
+void draw_channel_bar(ChannelCell& cell, int x, const PanelRows& rows, const SkySatellite& sat, bool wasEmpty)
+{
+    if (wasEmpty || sat.snr != cell.snr) {
+        draw_bar(x, rows, sat.snr);
+        cell.snr = sat.snr;
+    }
+    cell.system = sat.system;
+    cell.number = sat.number;
+    cell.filled = 1;
+}
+
 void draw_channel(AppContext* ctx, ChannelCell& cell, int channel, const SkySatellite& sat, int16_t color,
                   const PanelRows& rows)
 {
@@ -293,13 +306,7 @@ void draw_channel(AppContext* ctx, ChannelCell& cell, int channel, const SkySate
         cell.status = status;
     }
 
-    if (wasEmpty || sat.snr != cell.snr) {
-        draw_bar(x, rows, sat.snr);
-        cell.snr = sat.snr;
-    }
-    cell.system = sat.system;
-    cell.number = sat.number;
-    cell.filled = 1;
+    draw_channel_bar(cell, x, rows, sat, wasEmpty);
 }
 
 void empty_channel(ChannelCell& cell, int channel, const PanelRows& rows)
@@ -532,13 +539,7 @@ void draw_crowded_channel(AppContext* ctx, ChannelCell& cell, int channel, const
         cell.status = code;
     }
 
-    if (wasEmpty || sat.snr != cell.snr) {
-        draw_bar(x, rows, sat.snr);
-        cell.snr = sat.snr;
-    }
-    cell.system = sat.system;
-    cell.number = sat.number;
-    cell.filled = 1;
+    draw_channel_bar(cell, x, rows, sat, wasEmpty);
 }
 
 void draw_crowded_sky(AppContext* ctx, SatViewState* state)
