@@ -4,7 +4,7 @@
 PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
             xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps \
-            libpugixml-dev gpsbabel dpkg-dev libgdal-dev gdal-bin netpbm \
+            libpugixml-dev gpsbabel dpkg-dev lintian libgdal-dev gdal-bin netpbm \
             gmt gmt-gshhg-high gmt-dcw
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
@@ -59,9 +59,16 @@ fuzz: setup
 	ninja -C build/fuzz fuzzers fuzz-seeds
 	tools/fuzz_run.sh build/fuzz $(FUZZ_SECONDS)
 
-# The Debian package of the program and its tools, in build/release.
+# The Debian packages, rovan and rovan-mapmake, in build/release;
+# MAINTAINER="Name <address>" names who made them (default: $DEBFULLNAME <$DEBEMAIL>).
+export MAINTAINER
 package: setup
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVAN_TESTS=OFF
+	@if [ -z "$$MAINTAINER" ] && { [ -z "$$DEBFULLNAME" ] || [ -z "$$DEBEMAIL" ]; }; then \
+	  echo 'make package: name the maintainer: make package MAINTAINER="Name <address>" (or set DEBFULLNAME and DEBEMAIL)' >&2; \
+	  exit 2; \
+	fi
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVAN_TESTS=OFF \
+	  -DROVAN_PACKAGE_CONTACT="$$MAINTAINER"
 	ninja -C build/release
 	cd build/release && cpack -G DEB
 
