@@ -52,25 +52,62 @@ struct SourceQueues {
 
 namespace {
 
-// Takes only what fits: while the receive queue is full the rest waits in
-// the kernel's buffer, so a burst bigger than the queue (one epoch of a
+// Whether the queued bytes hold a complete line: the offset of the first
+// terminator from the queue's start, or -1; the first `skip` bytes are known
+// to hold none. The intake's sets have one or two bytes; a NUL never ends a
+// line.
+int first_end(const ByteRing<QUEUE_RECEIVE_SIZE>& q, int skip, const char* terminators)
+{
+    const char a = terminators[0], b = a ? terminators[1] : '\0';
+    const bool small = !a || !b || !terminators[2];
+    int at = skip;
+    for (int left = q.count - skip, from = (q.read + skip) % QUEUE_RECEIVE_SIZE; left > 0;) {
+        const int run = std::min(left, QUEUE_RECEIVE_SIZE - from);
+        const uint8_t* bytes = q.bytes.data() + from;
+        for (int i = 0; i < run; ++i) {
+            const char c = static_cast<char>(bytes[i]);
+            if (c == '\0') continue;
+            if (small ? (c == a || c == b) : strchr(terminators, c) != nullptr) return at + i;
+        }
+        at += run;
+        left -= run;
+        from = 0;
+    }
+    return -1;
+}
+
+// One read of as much as the queue has room for, taken only when the
+// queue holds no complete line: the lines already queued are decoded first,
+// so a receiver that sends faster than one line a pass costs one read(2)
+// per queueful, not one per line. The queued part line is moved to the
+// front first, so that the room is one stretch. What does not fit waits in
+// the kernel's buffer: a burst bigger than the queue (one epoch of a
 // multi-constellation receiver) or a loop that stalls for a moment loses
 // nothing as long as the intake keeps up on average.
 void take_from_device(SourceQueues* port)
 {
     ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
-    while (q.room() > 0 && !port->gone) {
-        const int run = q.free_run();
-        const long got = port->source.read(port->source.state, q.bytes.data() + q.write, static_cast<size_t>(run),
-                                           &port->goneReason);
-        if (got < 0) {
-            port->gone = true;
-            return;
-        }
-        if (got > 0) port->heard = true;
-        q.advance_write(static_cast<int>(got));
-        if (got < run) return;
+    if (q.room() == 0 || port->gone) return;
+    if (q.count == 0) {
+        q.read = q.write = 0;
+    } else if (q.read != 0) {
+        std::array<uint8_t, QUEUE_RECEIVE_SIZE> part;
+        const int head = std::min(q.count, QUEUE_RECEIVE_SIZE - q.read);
+        memcpy(part.data(), q.bytes.data() + q.read, static_cast<size_t>(head));
+        memcpy(part.data() + head, q.bytes.data(), static_cast<size_t>(q.count - head));
+        memcpy(q.bytes.data(), part.data(), static_cast<size_t>(q.count));
+        q.read = 0;
+        q.write = q.count;
     }
+    const int run = q.free_run();
+    const long got =
+        port->source.read(port->source.state, q.bytes.data() + q.write, static_cast<size_t>(run), &port->goneReason);
+    if (got < 0) {
+        port->gone = true;
+        return;
+    }
+    if (got > 0) port->heard = true;
+    q.advance_write(static_cast<int>(got));
 }
 
 void give_to_device(SourceQueues* port)
@@ -154,38 +191,25 @@ int16_t queues_write(SourceQueues* port, const char* bytes, int count)
 int16_t queues_read_line(SourceQueues* port, char* dest, int room, const char* terminators)
 {
     give_to_device(port);
-    take_from_device(port);
     ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
-    // The intake's sets have one or two bytes; a NUL never ends a line.
-    const size_t setSize = strlen(terminators);
-    int16_t moved = 0;
-    while (room > 0 && q.count > 0) {
-        // The stretch up to the queue's wrap, the room or the first terminator.
-        const uint8_t* from = q.bytes.data() + q.read;
-        const int run = std::min(room, q.used_run());
-        int n = run;
-        bool ended = false;
-        if (setSize <= 2) {
-            for (size_t t = 0; t < setSize; ++t)
-                if (const void* at = memchr(from, terminators[t], static_cast<size_t>(n))) {
-                    n = static_cast<int>(static_cast<const uint8_t*>(at) - from) + 1;
-                    ended = true;
-                }
-        } else {
-            for (int i = 0; i < n; ++i)
-                if (from[i] != 0 && strchr(terminators, from[i])) {
-                    n = i + 1;
-                    ended = true;
-                }
-        }
-        memcpy(dest, from, static_cast<size_t>(n));
-        dest += n;
-        room -= n;
-        moved = static_cast<int16_t>(moved + n);
-        q.advance_read(n);
-        if (ended) return static_cast<int16_t>(-moved);
+    int end = first_end(q, 0, terminators);
+    if (end < 0) {
+        // Only the new bytes can hold the end: the part line before has none.
+        const int had = q.count;
+        take_from_device(port);
+        end = first_end(q, had, terminators);
     }
-    return moved;
+    const bool ended = end >= 0 && end < room;
+    int n = ended ? end + 1 : std::min(room, q.count);
+    const int16_t moved = static_cast<int16_t>(n);
+    while (n > 0) {
+        const int run = std::min(n, q.used_run());
+        memcpy(dest, q.bytes.data() + q.read, static_cast<size_t>(run));
+        dest += run;
+        n -= run;
+        q.advance_read(run);
+    }
+    return ended ? static_cast<int16_t>(-moved) : moved;
 }
 
 int queues_fd(const SourceQueues* port)
@@ -197,10 +221,5 @@ int queues_received_count(const SourceQueues* port) { return port->receive.count
 
 bool queues_line_waiting(const SourceQueues* port, const char* terminators)
 {
-    const ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
-    for (int i = 0; i < q.count; i++) {
-        const char byte = static_cast<char>(q.bytes[(q.read + i) % QUEUE_RECEIVE_SIZE]);
-        if (byte != '\0' && strchr(terminators, byte)) return true;
-    }
-    return false;
+    return first_end(port->receive, 0, terminators) >= 0;
 }

@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/keys.h"
@@ -228,6 +231,98 @@ TEST_F(RxSerialPort, WhatDoesNotFitTheQueueWaitsInTheKernel)
     EXPECT_EQ(drained.size(), first.size() + rest.size());
     EXPECT_TRUE(drained == first + rest);
     EXPECT_EQ(queues_received_count(port), 0);
+}
+
+TEST_F(RxSerialPort, QueuedWholeLinesAreTakenBeforeTheDeviceIsReadAgain)
+{
+    const std::string a = "$GPGLL,4916.45,N,12311.12,W,225444,A*31\r\n";
+    const std::string b = "$GPZDA,201530.00,04,07,2002,00,00*60\r\n";
+    const std::string c = ">RPV15714+3739438-1220384601512012<";
+    send_all(pty, a + b + c);
+    wait_received(static_cast<int>((a + b + c).size()));
+    // More arrives while whole lines are still queued: it waits in the
+    // kernel until they are taken.
+    send_all(pty, "$GPRMC,1*00\n");
+    pollfd p{queues_fd(port), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    int16_t result = 0;
+    EXPECT_EQ(read_line(256, &result), a);
+    EXPECT_EQ(queues_received_count(port), static_cast<int>((b + c).size()));
+    EXPECT_EQ(read_line(256, &result), b);
+    EXPECT_EQ(read_line(256, &result), c);
+    EXPECT_EQ(result, -static_cast<int16_t>(c.size()));
+    // None queued now: the next line is read, in one read with the rest.
+    EXPECT_EQ(read_line(256, &result), "$GPRMC,1*00\n");
+    EXPECT_EQ(result, -12);
+}
+
+// A source that counts its reads and gives at most `chunk` bytes a read.
+struct CountingSource {
+    std::string bytes;
+    size_t at = 0, chunk = 0;
+    int reads = 0;
+};
+
+long counting_read(void* state, void* buffer, size_t size, std::string* reason)
+{
+    auto* s = static_cast<CountingSource*>(state);
+    ++s->reads;
+    if (s->at >= s->bytes.size()) {
+        *reason = "end of input";
+        return -1;
+    }
+    const size_t n = std::min({size, s->bytes.size() - s->at, s->chunk});
+    memcpy(buffer, s->bytes.data() + s->at, n);
+    s->at += n;
+    return static_cast<long>(n);
+}
+
+TEST(RxReceiveQueue, OneReadAQueuefulWithPartLinesCarriedAcrossReads)
+{
+    // Lines of many lengths, one longer than the line buffer (garbage), a
+    // TAIP message, given as a fast receiver gives them: as much as the
+    // queue has room for, or in small pieces that end mid-line.
+    std::string input;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i) {
+        std::string line = "$GPXXX," + std::string(static_cast<size_t>(i % 90), static_cast<char>('a' + i % 26)) + "\n";
+        if (i == 200) line = std::string(600, 'g') + "\n";
+        if (i == 300) line = ">RPV15714+3739438-1220384601512012<";
+        lines.push_back(line);
+        input += line;
+    }
+    for (size_t chunk : {static_cast<size_t>(QUEUE_RECEIVE_SIZE), size_t{37}}) {
+        SCOPED_TRACE(chunk);
+        CountingSource counting{input, 0, chunk, 0};
+        ReceiverSource source;
+        source.state = &counting;
+        source.descriptor = [](void*) { return -1; };
+        source.read = counting_read;
+        source.close = [](void*) {};
+        SourceQueues* port = queues_open_source(source);
+        std::vector<std::string> got;
+        std::string current;
+        char buffer[256];
+        for (int calls = 0; calls < 100000; ++calls) {
+            const int16_t n = queues_read_line(port, buffer, sizeof buffer - 1, "\n<");
+            current.append(buffer, static_cast<size_t>(n < 0 ? -n : n));
+            if (n < 0 || current.size() >= sizeof buffer - 1) {
+                got.push_back(current);
+                current.clear();
+            }
+            if (n == 0 && queues_source_gone(port, nullptr)) break;
+        }
+        queues_close(port);
+        std::string joined;
+        for (const std::string& line : got) joined += line;
+        EXPECT_EQ(joined + current, input);
+        EXPECT_EQ(std::count(got.begin(), got.end(), lines[5]), 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), lines[300]), 1);
+        // One read a queueful (or a piece), not one a line.
+        const size_t pieces = (input.size() + std::min<size_t>(chunk, QUEUE_RECEIVE_SIZE) - 1) /
+                              std::min<size_t>(chunk, QUEUE_RECEIVE_SIZE);
+        EXPECT_LE(counting.reads, static_cast<int>(pieces * 3 / 2 + 2));
+    }
 }
 
 TEST_F(RxSerialPort, WriteArrivesOnTheOtherSide)

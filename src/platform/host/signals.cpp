@@ -156,9 +156,11 @@ bool signal_pending() { return signals.pendingSignal != 0; }
 
 void host_check_signals()
 {
-    signal_drain_wake();
+    // Only the handler writes the pipe, and it notes the signal first: with
+    // none noted there is nothing to drain, and a pass costs no read(2).
     const int signo = signals.pendingSignal;
     if (signo == 0) return;
+    signal_drain_wake();
     signals.pendingSignal = 0;
     if (signals.signalHook) signals.signalHook(host_signal_for(signo), HostSubcode::Unknown);
 }
