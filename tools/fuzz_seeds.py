@@ -219,7 +219,26 @@ def mapmake():
         8, 6, system=7, transform=(179.9, 0.001, 0.0005, -10.0, 0.0005, -0.001), pixels=ramp), sizing=1, width=80)
 
 
-KINDS = {"nmea": nmea, "intake": intake, "settings": settings, "waypoints": waypoints, "pcx": pcx,
+def ais():
+    # Lines as AIS receivers send them: a class A position, a static report
+    # in two fragments, a base station, a class B position, an aid to
+    # navigation and a class B static part A, with a position sentence between.
+    yield "receiver", (
+        b"!AIVDM,1,1,,A,15RTgt0PAso;90TKcjM8h6g208CQ,0*4A\r\n"
+        b"!AIVDM,2,1,3,B,55P5TL01VIaAL@7WKO@mBplU@<PDhh000000001S;AJ::4A80?4i@E53,0*3E\r\n"
+        b"$GPRMC,081415.000,A,4407.1965,N,01513.2923,E,0.39,332.00,260514,,,A*71\r\n"
+        b"!AIVDM,2,2,3,B,1@0000000000000,2*55\r\n")
+    yield "classb", (
+        b"!AIVDM,1,1,,A,H42O55i18tMET00000000000000,2*6D\r\n"
+        b"!AIVDM,1,1,,A,H42O55lti4hhhilD3nink000?050,0*40\r\n")
+    yield "timeout", (
+        b"!AIVDM,2,1,3,B,55P5TL01VIaAL@7WKO@mBplU@<PDhh000000001S;AJ::4A80?4i@E53,0*3E\r\n"
+        b"T\n"
+        b"T\n"
+        b"!AIVDM,2,2,3,B,1@0000000000000,2*55\r\n")
+
+
+KINDS = {"nmea": nmea, "ais": ais, "intake": intake, "settings": settings, "waypoints": waypoints, "pcx": pcx,
          "coordinates": coordinates, "keys": keys, "options": options, "gpx": gpx, "gpxlines": gpxlines,
          "mapmake": mapmake, "udp": udp}
 
