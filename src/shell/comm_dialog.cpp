@@ -16,6 +16,7 @@
 #include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "shell/receiver_finder.h"
 #include "shell/tracking.h"
 
 namespace {
@@ -95,4 +96,33 @@ void comm_dialog(AppContext* ctx)
         }
     }
     dlg_close(&d);
+}
+
+// ---- Several receivers found ---------------------------------------------------
+
+namespace {
+enum { CHOICE_USE = 0, CHOICE_CANCEL = 1, CHOICE_LIST = 2 };
+constexpr size_t CHOICE_COLUMNS = 66;   // what the list's width shows
+
+const DialogItemSpec kChoiceItems[] = {
+    {ItemKind::Button, 200, 118, 60, 25, "Use"},
+    {ItemKind::Button, 300, 118, 80, 25, "Cancel"},
+    {ItemKind::ListBox, 10, 14, 560, 96, "Receivers that send NMEA"},
+};
+}  // namespace
+
+int receiver_choice_dialog(const std::vector<FoundReceiver>& found)
+{
+    Dialog d;
+    dlg_init(&d, 580, 150, kChoiceItems, static_cast<int>(std::size(kChoiceItems)), CHOICE_LIST);
+    // A long name keeps both its ends, the speed among them.
+    for (const FoundReceiver& receiver : found) {
+        const std::string speed = receiver.baud ? " at " + std::to_string(receiver.baud) + " baud" : "";
+        list_append(&d, CHOICE_LIST, ui_shortened_middle(receiver.device, CHOICE_COLUMNS - speed.size()) + speed);
+    }
+    DialogSpec setup = settings_dialog_spec(&d, "Receivers found");
+    const int result = dialog_run_modal(&setup);
+    const int chosen = settings_accepted(result) ? d.items[CHOICE_LIST].selected : -1;
+    dlg_close(&d);
+    return chosen;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/host/keys.h"
@@ -8,6 +10,7 @@
 #include "shell/record/app_context.h"
 #include "shell/tracking.h"
 #include "support/fake_receiver.h"
+#include "support/program_run.h"
 
 namespace {
 int16_t draw_nothing(AppContext*) { return 1; }
@@ -29,20 +32,26 @@ struct TrackingTest : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(TrackingTest, AMissingDeviceIsReportedAndTrackingStaysStopped)
+// A missing device starts a look for the receiver (tests/shell/receiver_finder_test.cpp);
+// one that is there but cannot be used is the user's to mend.
+TEST_F(TrackingTest, ADeviceThatCannotBeUsedIsReportedAndTrackingStaysStopped)
 {
-    ctx.settings.com1Device = "/dev/no-such-gps";
+    TempDir dir;
+    const std::string notALine = dir.file("not-a-serial-line");
+    write_file(notALine, "");
+    ctx.settings.com1Device = notALine;
     gfx_log_enable(true);
     gfx_log_clear();
     tracking_toggle(&ctx);
     gfx_log_enable(false);
     EXPECT_EQ(ctx.running, 0);
     EXPECT_EQ(ctx.receiver.queues, nullptr);
+    EXPECT_EQ(ctx.receiver.finder, nullptr);
     EXPECT_EQ(bar_label(8), "Start");
     std::string all;
     for (const std::string& line : gfx_log()) all += line + "\n";
     EXPECT_NE(all.find("Can't open serial port"), std::string::npos);
-    EXPECT_NE(all.find("/dev/no-such-gps: No such file or directory"), std::string::npos);
+    EXPECT_NE(all.find(notALine + ":"), std::string::npos) << all;
 }
 
 TEST_F(TrackingTest, StartAndStopKeepTheLastPositionOnlyWithATime)
