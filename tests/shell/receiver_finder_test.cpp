@@ -22,6 +22,7 @@
 #include "receiver/source_queues.h"
 #include "shell/receiver_finder.h"
 #include "shell/record/app_context.h"
+#include "shell/settings_dialogs.h"
 #include "shell/tracking.h"
 #include "support/fake_gpsd.h"
 #include "support/fake_receiver.h"
@@ -240,6 +241,15 @@ TEST_F(ReceiverFinderTest, AMissingDeviceGivesWayToTheOneReceiverPresent)
     EXPECT_TRUE(ctx.fix.hasPosition);
     EXPECT_TRUE(said("Found "));
     EXPECT_TRUE(said("/ttyACM0 at 9600 baud; Ok in Settings > Comm keeps it"));
+
+    // Settings > Comm shows both; its OK keeps them.
+    key_queue_push(KEY_F10);
+    comm_dialog(&ctx);
+    EXPECT_EQ(ctx.settings.com1Device, path);
+    EXPECT_EQ(ctx.settings.serialControl, control_for(9600));
+    EXPECT_EQ(ctx.receiver.baudFound, 0);
+    EXPECT_FALSE(ctx.receiver.deviceFound);
+    EXPECT_EQ(tracking_device(&ctx, 0), path);
 }
 
 TEST_F(ReceiverFinderTest, TwoReceiversGiveAListToChooseFrom)

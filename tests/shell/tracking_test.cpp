@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/host/keys.h"
 #include "platform/screen/screen.h"
@@ -82,4 +85,79 @@ TEST_F(TrackingTest, StartAndStopKeepTheLastPositionOnlyWithATime)
     EXPECT_EQ(ctx.settings.lastLatitude, 2010.5f);
     EXPECT_EQ(ctx.settings.lastLongitude, -9072.25f);
     EXPECT_EQ(bar_label(8), "Start");
+}
+
+namespace {
+// The text lines the last message box drew: their left edge and text, top to bottom.
+struct BoxLine {
+    int x;
+    std::string text;
+};
+std::vector<BoxLine> box_lines()
+{
+    std::vector<BoxLine> lines;
+    for (const std::string& entry : gfx_log()) {
+        int x = 0, y = 0;
+        char font[16], color[8], rule[8];
+        int used = 0;
+        if (sscanf(entry.c_str(), "text %d %d %15s %7s %7s %n", &x, &y, font, color, rule, &used) < 5) continue;
+        // Not the title (white on black) and not the button.
+        if (std::string(font) != "10x11" || std::string(color) != "c1") continue;
+        lines.push_back({x, entry.substr(static_cast<size_t>(used))});
+    }
+    if (!lines.empty() && lines.back().text == "Ok") lines.pop_back();
+    return lines;
+}
+}  // namespace
+
+// A stable by-id name of 120 characters: the Error box takes it over lines,
+// whole, and the reason after it shows; a name too long for three lines
+// keeps both ends and the reason.
+TEST_F(TrackingTest, TheErrorBoxShowsALongDeviceNameAndItsReason)
+{
+    TempDir dir;
+    const std::string folder = dir.file("serial");
+    mkdir(folder.c_str(), 0755);
+    const std::string reason = strerror(ENOTTY);
+    struct Case {
+        const char* legend;
+        size_t length;
+        bool whole;
+    } cases[] = {{"120 characters", 120, true}, {"too long for three lines", 400, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        // A folder of its own holds the long case's name: no file name is that long.
+        const std::string inner = folder + (c.whole ? "" : "/by-" + std::string(150, 'i'));
+        mkdir(inner.c_str(), 0755);
+        std::string path = inner + "/usb-u-blox_AG_-_www.u-blox.com_u-blox_GNSS_receiver_";
+        while (path.size() < c.length - 5) path += "0";
+        path += "-if00";
+        ASSERT_EQ(path.size(), c.length);
+        write_file(path, "");   // there, but not a serial line
+        ctx.settings.com1Device = path;
+        gfx_log_enable(true);
+        gfx_log_clear();
+        key_queue_push(KEY_ENTER);
+        tracking_toggle(&ctx);
+        const std::vector<BoxLine> lines = box_lines();
+        gfx_log_enable(false);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0].text, "Can't open serial port");
+        std::string shown;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            shown += lines[i].text;
+            EXPECT_LE(lines[i].x + 10 * static_cast<int>(lines[i].text.size()), 640) << lines[i].text;
+        }
+        EXPECT_LE(lines.size(), 1u + 3u);
+        // Broken at a blank, the blank is not drawn.
+        const std::string whole = path + ": " + reason;
+        if (c.whole) {
+            EXPECT_TRUE(shown == whole || shown == path + ":" + reason) << shown;
+        } else {
+            EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+            EXPECT_EQ(shown.rfind(path.substr(0, 20), 0), 0u) << shown;
+            EXPECT_NE(shown.find("-if00:"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(reason.substr(reason.size() - 6)), std::string::npos) << shown;
+        }
+    }
 }
