@@ -130,9 +130,6 @@ struct ReceiverFinderTest : ::testing::Test {
     {
         for (const std::string& line : gfx_log())
             if (line.find(text) != std::string::npos) return true;
-        if (getenv("DEBUG_SAID"))
-            for (const std::string& line : gfx_log())
-                if (line.rfind("text", 0) == 0) fprintf(stderr, "%s\n", line.c_str());
         return false;
     }
     // The loop's passes: the receivers send, the intake reads, tracking tends.
