@@ -98,6 +98,7 @@ IntakeResult intake_step(Reception* rx)
         GpsFix* fix = rx->fix;
         fix->newData = 0;
         if (const SentenceEntry* entry = sentence_lookup(sentence)) {
+            result.sentenceKnown = true;
             const bool accepted = entry->decoder(rx, sentence, fix) != 0;
             if (accepted && position_jump_filter(fix, entry->position && fix->newData)) {
                 if (entry->position && fix->newData) fix->hasPosition = true;

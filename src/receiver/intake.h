@@ -15,6 +15,7 @@ struct IntakeResult {
     std::string recordingError;     // why, for the message
     bool lineHandled = false;       // a line passed the checksum test: the fix, the sky and the line are to be shown
     bool newFix = false;            // ... and it brought new data into the fix
+    bool sentenceKnown = false;     // ... and it was a sentence of the table: the source speaks to us
 };
 
 // One non-blocking step: handles at most one complete line.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "receiver/field_scan.h"
@@ -103,6 +104,23 @@ bool sentence_checksum_ok(const Reception* rx, char* sentence, size_t length)
     if (high < 0 || low < 0 || memchr(sentence, 0, length)) return sentence_checksum_ok(rx, sentence);
     sentence[length - 3] = '\0';
     return nmea_checksum(std::string_view(sentence + 1, length - 4)) == static_cast<unsigned>(high * 16 + low);
+}
+
+bool sentence_recognised(const char* line, size_t length)
+{
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+    while (length > 0 && *line == ' ') ++line, --length;
+    if (length >= 2 && line[0] == '$' && line[1] == '$') ++line, --length;
+    if (length < 4 || length > 255) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (line[i] < 0x20 || line[i] > 0x7e) return false;
+    if (line[0] == '$' && line[length - 3] == '*') {
+        const int high = hex_digit(line[length - 2]), low = hex_digit(line[length - 1]);
+        return high >= 0 && low >= 0 &&
+               nmea_checksum(std::string_view(line + 1, length - 4)) == static_cast<unsigned>(high * 16 + low);
+    }
+    const std::string text(line, length);
+    return sentence_lookup(text.c_str()) != nullptr;
 }
 
 bool position_jump_filter(GpsFix* fix, bool broughtPosition)

@@ -42,6 +42,12 @@ bool sentence_checksum_ok(const Reception* rx, char* sentence);
 // The same for a line whose length is known.
 bool sentence_checksum_ok(const Reception* rx, char* sentence, size_t length);
 
+// True when a line as it came from a source (line end included) is a
+// receiver's sentence: printable, and either carrying an NMEA checksum that
+// is right or, without one, a sentence of the table. What a receiver heard
+// at the wrong speed sends is never one.
+bool sentence_recognised(const char* line, size_t length);
+
 // True when the position is within 10 degrees of the last accepted one (or
 // there is none yet); then it becomes the reference. Otherwise newData is
 // withdrawn and the reference stays. With no reference (after Start) only a

@@ -151,6 +151,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
             fatal_exit("Can't open output log", 1);
         }
     }
+    ctx->receiver.places = finder_places_from_environment();
     // For this run only: the settings keep their own device.
     if (!options.device.empty()) {
         ctx->receiver.deviceOverride = options.device;

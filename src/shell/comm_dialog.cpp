@@ -16,6 +16,7 @@
 #include "shell/record/app_context.h"
 #include "shell/settings_dialog_kit.h"
 #include "shell/settings_dialogs.h"
+#include "shell/receiver_finder.h"
 #include "shell/tracking.h"
 
 namespace {
@@ -53,12 +54,25 @@ const DialogItemSpec kCommItems[] = {
     {ItemKind::Edit, 400, 101, 180, 14, "Com2 "},
 };
 
+// The speed's place among the dialog's buttons, -1 for none (0 or 230400).
+int comm_speed_index(int baud)
+{
+    const int speeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    for (int i = 0; i < static_cast<int>(std::size(speeds)); ++i)
+        if (speeds[i] == baud) return i;
+    return -1;
+}
+
 }  // namespace
 
 void comm_dialog(AppContext* ctx)
 {
     Settings& s = ctx->settings;
-    const int speed = s.serialControl & 7;
+    ReceiverLink& link = ctx->receiver;
+    // A speed the look found for this run is shown chosen: Ok keeps it.
+    int speed = s.serialControl & 7;
+    const int foundSpeed = comm_speed_index(link.baudFound);
+    if (foundSpeed >= 0) speed = foundSpeed;
     const int dataBits = (s.serialControl >> 3) & 1;
     const int parity = (s.serialControl >> 4) & 7;
     const int stopBits = (s.serialControl >> 7) & 1;
@@ -84,15 +98,51 @@ void comm_dialog(AppContext* ctx)
         int newStop = radio_group_read(&d, COMM_STOP, 2, stopBits);
         s.serialControl = static_cast<uint8_t>(newStop * 128 + newParity * 16 + newData * 8 + newSpeed);
         s.serialInterface = static_cast<uint8_t>(radio_group_read(&d, COMM_INTERFACE, 2, s.serialInterface));
+        // The setting now holds the line's speed; one it cannot hold (230400) stays for this run.
+        if (foundSpeed >= 0) link.baudFound = 0;
         // A field left as it was keeps --device's value for this run only; an
         // edited one becomes the port's setting.
         std::string* devices[2] = {&s.com1Device, &s.com2Device};
         for (int port = 0; port < 2; ++port) {
             const std::string text = dlg_item_query(&d, COMM_DEVICE + port);
-            if (text == shown[port]) continue;
+            // The device the look found is kept by Ok, as the status line said.
+            const bool found = link.deviceFound && link.overridePort == port;
+            if (text == shown[port] && !found) continue;
             *devices[port] = text;
-            if (ctx->receiver.overridePort == port) ctx->receiver.overridePort = -1;
+            if (link.overridePort == port) {
+                link.overridePort = -1;
+                link.deviceFound = false;
+            }
         }
     }
     dlg_close(&d);
+}
+
+// ---- Several receivers found ---------------------------------------------------
+
+namespace {
+enum { CHOICE_USE = 0, CHOICE_CANCEL = 1, CHOICE_LIST = 2 };
+constexpr size_t CHOICE_COLUMNS = 66;   // what the list's width shows
+
+const DialogItemSpec kChoiceItems[] = {
+    {ItemKind::Button, 200, 118, 60, 25, "Use"},
+    {ItemKind::Button, 300, 118, 80, 25, "Cancel"},
+    {ItemKind::ListBox, 10, 14, 560, 96, "Receivers that send NMEA"},
+};
+}  // namespace
+
+int receiver_choice_dialog(const std::vector<FoundReceiver>& found)
+{
+    Dialog d;
+    dlg_init(&d, 580, 150, kChoiceItems, static_cast<int>(std::size(kChoiceItems)), CHOICE_LIST);
+    // A long name keeps both its ends, the speed among them.
+    for (const FoundReceiver& receiver : found) {
+        const std::string speed = receiver.baud ? " at " + std::to_string(receiver.baud) + " baud" : "";
+        list_append(&d, CHOICE_LIST, ui_shortened_middle(receiver.device, CHOICE_COLUMNS - speed.size()) + speed);
+    }
+    DialogSpec setup = settings_dialog_spec(&d, "Receivers found");
+    const int result = dialog_run_modal(&setup);
+    const int chosen = settings_accepted(result) ? d.items[CHOICE_LIST].selected : -1;
+    dlg_close(&d);
+    return chosen;
 }

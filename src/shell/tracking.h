@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "receiver/reception.h"
 
@@ -54,3 +55,12 @@ std::string tracking_device(const AppContext* ctx, int port);
 std::string serial_open_failure_text(const std::string& device, const std::string& reason);
 std::string no_data_hint_text(const std::string& device, bool serial, bool gpsdAnswersHere);
 std::string receiver_lost_text(const std::string& device, const std::string& reason);
+// The look for a receiver: begun (the port's device missing, silent or at
+// the wrong speed), a receiver found, none found.
+std::string receiver_looking_text(const std::string& device, bool there, bool wrongSpeed, int baud);
+std::string receiver_found_text(const std::string& device, int baud, bool otherDevice);
+std::string receiver_none_found_text();
+// Several receivers send: a list to choose one from ("DEVICE at BAUD baud",
+// a long device shortened in its middle). The index chosen, or -1.
+struct FoundReceiver;
+int receiver_choice_dialog(const std::vector<FoundReceiver>& found);

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_gpsd.h"
 #include "support/fake_receiver.h"
 #include "support/held_start.h"
 #include "support/local_port.h"
@@ -50,75 +51,6 @@ std::string rmc_at(unsigned second)
              second / 3600 % 24, second / 60 % 60, second % 60);
     return with_checksum(body);
 }
-
-// gpsd's side of a client: its greeting, the answer to the watch, then
-// `serve` on the connection until the test ends. One client at a time.
-struct FakeGpsd {
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> watched{false};   // a client asked for NMEA
-    std::atomic<size_t> sent{0};        // bytes sent after the watch
-    std::function<void(FakeGpsd*, int)> serve;
-    std::thread thread;
-
-    explicit FakeGpsd(std::function<void(FakeGpsd*, int)> serving) : serve(std::move(serving))
-    {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0 ||
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        thread = std::thread([this] { run(); });
-    }
-    ~FakeGpsd()
-    {
-        stop = true;
-        shutdown(listener, SHUT_RDWR);
-        if (thread.joinable()) thread.join();
-        close(listener);
-    }
-    bool send_text(int client, const std::string& text)
-    {
-        size_t done = 0;
-        while (done < text.size() && !stop) {
-            const ssize_t n = send(client, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-            if (watched) sent += static_cast<size_t>(n);
-        }
-        return done == text.size();
-    }
-    void run()
-    {
-        while (!stop) {
-            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) return;
-            timeval tick{0, 100 * 1000};   // the test's end is seen while waiting for the watch
-            setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
-            send_text(client, "{\"class\":\"VERSION\",\"release\":\"3.22\",\"rev\":\"3.22\",\"proto_major\":3,"
-                              "\"proto_minor\":14}\n");
-            std::string asked;
-            char bytes[512];
-            while (!stop && asked.find("?WATCH=") == std::string::npos) {
-                const ssize_t n = recv(client, bytes, sizeof bytes, 0);
-                if (n == 0) break;
-                if (n > 0) asked.append(bytes, static_cast<size_t>(n));
-            }
-            if (asked.find("\"nmea\":true") != std::string::npos) {
-                send_text(client, "{\"class\":\"DEVICES\",\"devices\":[{\"class\":\"DEVICE\",\"path\":\"/dev/ttyUSB0\"}]}\n"
-                                  "{\"class\":\"WATCH\",\"enable\":true,\"json\":false,\"nmea\":true}\n");
-                watched = true;
-                serve(this, client);
-            }
-            close(client);
-        }
-    }
-};
 
 long rss_kb(int pid)
 {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <string>
 #include <termios.h>
@@ -167,19 +168,57 @@ TEST(ReceiverE2E, LiveCaptureReachesTheFix) { expect_capture_shown("garmin48.log
 
 TEST(ReceiverE2E, MultiConstellationCaptureReachesTheFix) { expect_capture_shown("beidou-bd.log"); }
 
-TEST(ReceiverE2E, MissingDeviceIsReportedAndTheProgramGoesOn)
+namespace {
+// A receiver at 9600 baud on a first run: good sentences only while the
+// program has the line at that speed, noise at any other; until the
+// program has ended.
+struct SpeedBoundFeed {
+    const FakeReceiver* receiver = nullptr;
+    std::string sentences;
+};
+bool program_ended(int pid)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z';
+}
+void feed_at_9600(int pid, void* data)
+{
+    const auto* feed = static_cast<const SpeedBoundFeed*>(data);
+    const std::string noise = "\x8f\xf3\x01\xc7\x9e\n\xfe\x80\x13";
+    while (!program_ended(pid)) {
+        struct termios tio {};
+        tcgetattr(feed->receiver->slave, &tio);
+        const std::string& text = cfgetospeed(&tio) == B9600 ? feed->sentences : noise;
+        (void)!write(feed->receiver->master, text.data(), text.size());
+        usleep(200 * 1000);   // a receiver's pace: five bursts a second
+    }
+}
+}  // namespace
+
+// The first run with the receiver elsewhere than the default port, at
+// another speed: the program finds both, tracks it for this run and keeps
+// the settings as they were.
+TEST(ReceiverE2E, AFirstRunFindsTheReceiverAndItsSpeed)
 {
     TempDir dir;
-    write_config(dir, dir.file("no-such-tty"));
-    ProgramResult result = run_rovan(
-        headless_run(dir, KEEP_SETTINGS, "F9\nscreenshot:" + dir.file("error.png") + "\nEnter\nF1\nAlt+F10\nq\n"));
+    const std::string dev = dir.file("dev");
+    mkdir(dev.c_str(), 0755);
+    FakeReceiver receiver;
+    ASSERT_EQ(symlink(receiver.device.c_str(), (dev + "/ttyACM0").c_str()), 0);
+    write_config(dir, dev + "/ttyUSB0");
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, "F9\nwait-until:fix,timeout=40\nF9\nAlt+F10\nq\n",
+                                  {"--print-summary"});
+    run.env = {"ROVAN_DEVICE_DIR=" + dev, "ROVAN_GPSD=gpsd://127.0.0.1:1"};
+    SpeedBoundFeed feed{&receiver, nmea_sentence("GPRMC,120000.00,A,3330.5000,S,15112.2500,E,5.0,90.0,010124,,,A")};
+    run.data = &feed;
+    run.whileRunning = feed_at_9600;
+    ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 0) << result.err;
-    Picture shot = read_png(dir.file("error.png"));
-    ASSERT_EQ(shot.width, 640);
-    // A message box covers the middle of the screen.
-    int black = 0;
-    for (int x = 150; x < 490; ++x) black += shot.at(x, 100);
-    EXPECT_GT(black, 0);
+    EXPECT_NE(result.out.find("S 33"), std::string::npos) << "the fix came through:\n" << result.out;
+    const std::string cfg = read_file(dir.file("rovan.cfg"));
+    EXPECT_NE(cfg.find("Com1Device=" + dev + "/ttyUSB0"), std::string::npos) << "kept only by the Comm dialog's Ok";
+    EXPECT_NE(cfg.find("Control=10"), std::string::npos) << cfg;
 }
 
 namespace {

@@ -6,6 +6,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,6 +31,7 @@
 #include "shell/tracking.h"
 #include "support/fake_receiver.h"
 #include "support/local_port.h"
+#include "support/program_run.h"
 #include "views/views_register.h"
 
 namespace {
@@ -49,6 +53,9 @@ struct ReceiverHints : ::testing::Test {
         ctx.views = ctx.currentView = &view;
         ctx.fixSummaryOn = 1;
         ctx.lineHeight = 8;
+        // The look for other receivers finds none: an empty folder for /dev, no gpsd.
+        ctx.receiver.places.deviceRoot = noDevices.path;
+        ctx.receiver.places.gpsd = "gpsd://127.0.0.1:1";
         gfx_log_enable(true);
         gfx_log_clear();
     }
@@ -78,13 +85,14 @@ struct ReceiverHints : ::testing::Test {
             tracking_tend(&ctx);
         }
     }
+    TempDir noDevices;
     AppContext ctx;
     View view = {};
 };
 
 }  // namespace
 
-TEST_F(ReceiverHints, SilentDeviceGetsTheNoDataHintAfterFiveSeconds)
+TEST_F(ReceiverHints, SilentDeviceGetsTheNoDataHintOnceNoOtherReceiverIsFound)
 {
     FakeReceiver receiver;
     ctx.settings.com1Device = receiver.device;
@@ -94,7 +102,10 @@ TEST_F(ReceiverHints, SilentDeviceGetsTheNoDataHintAfterFiveSeconds)
     pass_seconds(4);
     EXPECT_EQ(drawn("No data from"), 0);
     pass_seconds(2);
-    EXPECT_EQ(drawn(hint), 1);
+    EXPECT_EQ(drawn(receiver_looking_text(receiver.device, true, false, 4800)), 1);
+    pass_seconds(10);
+    EXPECT_EQ(drawn(hint), 1) << "the look found nothing else";
+    EXPECT_NE(ctx.receiver.queues, nullptr) << "the silent device is still tracked";
     pass_seconds(10);
     EXPECT_EQ(drawn("No data from"), 0) << "the hint is given once";
 }
@@ -111,9 +122,6 @@ TEST_F(ReceiverHints, HintTexts)
          "No data from /dev/ttyUSB0: gpsd runs here and may hold it; use device gpsd"},
         {"network", no_data_hint_text("tcp://boat:10110", false, false),
          "No data from tcp://boat:10110: nothing has sent NMEA yet"},
-        {"permission", serial_open_failure_text("/dev/ttyUSB0", strerror(EACCES)),
-         "Can't open serial port|/dev/ttyUSB0: " + std::string(strerror(EACCES)) +
-             "|Only members of group dialout may use it: run|sudo adduser $USER dialout and log in again"},
         {"missing", serial_open_failure_text("/dev/ttyUSB0", strerror(ENOENT)),
          "Can't open serial port|/dev/ttyUSB0: " + std::string(strerror(ENOENT))},
         {"unplugged", receiver_lost_text("/dev/ttyUSB0", "the device hung up"),
@@ -128,14 +136,48 @@ TEST_F(ReceiverHints, HintTexts)
     }
 }
 
-TEST_F(ReceiverHints, PermissionDeniedNamesTheDevicesGroup)
+// Joining the device's group is offered only when that group may read and
+// write it; otherwise the hint says who owns the device and its mode, since
+// "sudo adduser $USER root" for a root:root 0600 device would not help.
+TEST_F(ReceiverHints, PermissionDeniedNamesAGroupOnlyWhenItMayUseTheDevice)
 {
-    // The device's own group, whatever the host calls it.
+    TempDir dir;
+    const std::string denied = std::string(strerror(EACCES));
+    // A group of users the device can be given to: dialout where root may
+    // hand it over, else the test's own group.
+    const group* dialout = getgrnam("dialout");
+    const gid_t usersGroup = geteuid() == 0 && dialout ? dialout->gr_gid : getegid();
+    const group* named = getgrgid(usersGroup);
+    ASSERT_NE(named, nullptr);
+    const std::string groupName = named->gr_name;
+    const std::string ownerName = getpwuid(geteuid())->pw_name;
+
+    struct Case {
+        const char* legend;
+        mode_t mode;
+        gid_t gid;
+        std::string tail;
+    } cases[] = {
+        {"group may read and write", 0660, usersGroup,
+         "|Only members of group " + groupName + " may use it: run|sudo adduser $USER " + groupName +
+             " and log in again"},
+        {"owner only", 0600, usersGroup,
+         "|It belongs to " + ownerName + ":" + groupName + " with mode 0600:|no group of users may open it"},
+        {"group may only write", 0620, usersGroup,
+         "|It belongs to " + ownerName + ":" + groupName + " with mode 0620:|no group of users may open it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        if (groupName == "root") GTEST_SKIP() << "no group of users to give the device to";
+        const std::string device = dir.file(std::string("gps-") + std::to_string(c.mode));
+        write_file(device, "");
+        ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), c.gid), 0);
+        ASSERT_EQ(chmod(device.c_str(), c.mode), 0);
+        EXPECT_EQ(serial_open_failure_text(device, denied), "Can't open serial port|" + device + ": " + denied + c.tail);
+    }
+    // A pseudo-terminal's own device: its group may only write to it.
     FakeReceiver receiver;
-    const std::string group = serial_device_group(receiver.device);
-    ASSERT_FALSE(group.empty());
-    EXPECT_NE(serial_open_failure_text(receiver.device, strerror(EACCES)).find("sudo adduser $USER " + group),
-              std::string::npos);
+    EXPECT_EQ(serial_open_failure_text(receiver.device, denied).find("adduser"), std::string::npos);
 }
 
 TEST_F(ReceiverHints, UnpluggedDeviceIsReportedOnceAndTrackingStaysOn)

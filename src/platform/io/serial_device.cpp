@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -23,6 +24,7 @@ struct BaudRate {
 const BaudRate BaudRates[] = {
     {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
     {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+    {230400, B230400},
 };
 
 bool speed_code(int baud, speed_t* code)
@@ -109,12 +111,19 @@ bool serial_device_hung_up(int fd)
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-std::string serial_device_group(const std::string& path)
+SerialDeviceAccess serial_device_access(const std::string& path)
 {
+    SerialDeviceAccess access;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return "";
+    if (stat(path.c_str(), &info) != 0) return access;
+    access.known = true;
+    const passwd* user = getpwuid(info.st_uid);
     const group* owner = getgrgid(info.st_gid);
-    return owner ? owner->gr_name : "";
+    access.owner = user ? user->pw_name : std::to_string(info.st_uid);
+    access.group = owner ? owner->gr_name : std::to_string(info.st_gid);
+    access.mode = info.st_mode;
+    access.groupMayUse = (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    return access;
 }
 
 // ---- The serial device as a receiver source ------------------------------------

@@ -28,6 +28,12 @@ size_t serial_device_write(int fd, const void* bytes, size_t size);
 // True once the device has hung up (a USB receiver unplugged): it then
 // reads as readable for ever without giving a byte.
 bool serial_device_hung_up(int fd);
-// The group that owns the device file ("dialout" for most USB receivers);
-// empty when it cannot be found.
-std::string serial_device_group(const std::string& path);
+// Who may use the device file: its owner, its group ("dialout" for most
+// USB receivers), its mode, and whether the group may read and write it.
+struct SerialDeviceAccess {
+    bool known = false;        // the file could be looked at
+    std::string owner, group;  // names, or numbers where the system has none
+    unsigned mode = 0;
+    bool groupMayUse = false;
+};
+SerialDeviceAccess serial_device_access(const std::string& path);

@@ -30,8 +30,13 @@ void win_open(Window* win, int x, int y, int w, int h, const char* title);
 void win_close(Window* win);
 
 // Modal message box: lines of text separated by '|', buttons separated by
-// '|' ("Ok", "Yes|No"). Returns the index of the chosen button, -2 for Esc.
+// '|' ("Ok", "Yes|No"). A line too wide for the screen is wrapped (a long
+// device name over up to three lines, then shortened in its middle). Returns the index of the chosen button, -2 for Esc.
 int msg_box(const char* title, const char* text, const char* buttons);
+
+// The text cut to at most `room` characters by taking "..." out of its
+// middle, so that both ends of a long path show.
+std::string ui_shortened_middle(const std::string& text, size_t room);
 
 // "Please wait..." box with one line of text, left up until busy_box_close.
 void busy_box(Window* win, const char* text);

@@ -1,6 +1,7 @@
 // Framed windows that keep what was under them, the modal message box and
 // the busy box that stands while a long operation runs.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,56 @@ constexpr int MSG_BUTTON_H = 21;
 constexpr int MSG_BUTTON_GAP = 12;
 
 int button_width(const std::string& label) { return std::max(ui_text_width(label) + 24, 60); }
+
+// A line too wide for the box goes on over further lines, broken after a
+// '/', '_', '-' or blank where it can be (a device's name is one long word)
+// and anywhere where it cannot.
+std::vector<std::string> wrapped(const std::string& line, int width)
+{
+    std::vector<std::string> out;
+    std::string rest = line;
+    while (ui_text_width(rest) > width) {
+        size_t fits = 1;
+        while (fits < rest.size() && ui_text_width(rest.substr(0, fits + 1)) <= width) ++fits;
+        size_t cut = fits;
+        for (size_t i = fits; i > fits / 2; --i)
+            if (strchr("/_- ", rest[i - 1])) {
+                cut = i;
+                break;
+            }
+        std::string piece = rest.substr(0, cut);
+        if (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        out.push_back(piece);
+        rest = rest.substr(cut);
+    }
+    out.push_back(rest);
+    return out;
+}
+
+// A name that needs more than three lines has its middle taken out instead:
+// both ends of a path, and the reason after it, stay.
+constexpr size_t MSG_LINES_PER_TEXT = 3;
+
+std::vector<std::string> box_lines(const std::vector<std::string>& texts, int width)
+{
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) {
+        std::vector<std::string> pieces = wrapped(text, width);
+        for (size_t room = text.size(); pieces.size() > MSG_LINES_PER_TEXT && room > 8; --room)
+            pieces = wrapped(ui_shortened_middle(text, room), width);
+        lines.insert(lines.end(), pieces.begin(), pieces.end());
+    }
+    return lines;
+}
 }  // namespace
+
+std::string ui_shortened_middle(const std::string& text, size_t room)
+{
+    if (text.size() <= room) return text;
+    if (room <= 3) return text.substr(0, room);
+    const size_t kept = room - 3, head = kept / 2;
+    return text.substr(0, head) + "..." + text.substr(text.size() - (kept - head));
+}
 
 void win_open(Window* win, int x, int y, int w, int h, const char* title)
 {
@@ -72,7 +122,7 @@ int msg_box(const char* title, const char* text, const char* buttons)
 {
     UiDrawState saved;
     gfx_font(UI_FONT);
-    std::vector<std::string> lines = ui_split(text, '|');
+    std::vector<std::string> lines = box_lines(ui_split(text, '|'), SCREEN_WIDTH - 2 * MSG_MARGIN);
     std::vector<std::string> labels = ui_split(buttons && *buttons ? buttons : "Ok", '|');
     int buttonsWidth = -MSG_BUTTON_GAP;
     for (const auto& b : labels) buttonsWidth += button_width(b) + MSG_BUTTON_GAP;

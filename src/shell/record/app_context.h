@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files/cfg_store.h"
+#include "platform/io/serial_ports.h"
 #include "receiver/gps_fix.h"
 #include "receiver/reception.h"
 #include "receiver/sky_model.h"
@@ -15,6 +16,7 @@
 #include "shell/record/view.h"
 
 struct SourceQueues;
+struct ReceiverFinder;
 
 // The receiver's source while tracking, written by src/shell (Start, Stop,
 // and keeping the source open while tracking runs); the shell hands the
@@ -30,6 +32,13 @@ struct ReceiverLink {
     uint32_t openedTicks = 0;            // when the source was opened, for the no-data hint
     bool hintShown = false;              // the no-data hint was given for this open
     bool statusShown = false;            // the status line holds a receiver message
+    // Finding the receiver when the port's device is missing or sends nothing that reads.
+    FinderPlaces places;                 // where to look (the environment's, set at start-up)
+    ReceiverFinder* finder = nullptr;    // a look under way, or waiting for a receiver plugged in
+    bool finderRan = false;              // this Start's look was made: one a Start
+    bool sentenceSeen = false;           // a sentence of the table came since the source was opened
+    int baudFound = 0;                   // the speed the look found, for this run; 0 = the setting's
+    bool deviceFound = false;            // deviceOverride is the look's (not --device's): Comm's Ok keeps it
 };
 
 // What the shell's own loop keeps between passes and for the orderly end.
