@@ -160,6 +160,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     host.headless = options.headless;
     host.keysFile = options.keysFile;
     host.scale = options.scale ? options.scale : ctx->settings.windowScale;
+    host.scaleGiven = options.scale != 0;
     host.placed = ctx->settings.windowPlaced;
     host.x = ctx->settings.windowX;
     host.y = ctx->settings.windowY;

@@ -22,97 +22,23 @@
 #include "platform/host/keys.h"
 #include "platform/screen/screen.h"
 #include "support/program_run.h"
+#include "support/x_display.h"
 
 namespace {
 
-bool installed(const char* path) { return access(path, X_OK) == 0; }
+bool installed(const char* path) { return tool_installed(path); }
 
-// An X server on a free display, ended with the test.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x800x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the display number it chose once it accepts clients,
-        // then a newline in a write of its own: closing the pipe before that
-        // has arrived ends the server.
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c;
-        while (number.find('\n') == std::string::npos && poll(&ready, 1, 15000) > 0 && read(fds[0], &c, 1) == 1)
-            number += c;
-        if (number.size() > 1 && number.back() == '\n') display = ":" + number.substr(0, number.size() - 1);
-        close(fds[0]);
-    }
-    ~XServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// Runs a command on the display; its standard output, or "" on failure.
-std::string x_command(const std::string& display, const std::string& command)
-{
-    const std::string line = "DISPLAY=" + display + " timeout 15 " + command + " 2>/dev/null";
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "";
-}
-
-uint32_t be32(const std::string& data, size_t at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// An xwd window dump of a true-colour screen as 0/1 pixels (1 = dark).
+// An xwd window dump as 0/1 pixels (1 = dark).
 Picture read_xwd(const std::string& data)
 {
+    const XwdPicture rgb = read_xwd_rgb(data);
     Picture pic;
-    if (data.size() < 100) return pic;
-    const uint32_t headerSize = be32(data, 0), width = be32(data, 16), height = be32(data, 20);
-    const uint32_t byteOrder = be32(data, 28), bitsPerPixel = be32(data, 44), bytesPerLine = be32(data, 48);
-    const uint32_t redMask = be32(data, 60), greenMask = be32(data, 64), blueMask = be32(data, 68);
-    const uint32_t colours = be32(data, 76);
-    const size_t pixelsAt = headerSize + static_cast<size_t>(colours) * 12;
-    if (bitsPerPixel != 32 || data.size() < pixelsAt + static_cast<size_t>(bytesPerLine) * height) return pic;
-    auto channel = [](uint32_t value, uint32_t mask) {
-        while (mask && !(mask & 1)) value >>= 1, mask >>= 1;
-        return mask ? (value & mask) * 255 / mask : 0;
-    };
-    pic.width = static_cast<int>(width);
-    pic.height = static_cast<int>(height);
-    pic.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data() + pixelsAt + y * bytesPerLine + x * 4);
-            const uint32_t value = byteOrder == 0 ? uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]
-                                                  : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-            const uint32_t grey = (channel(value, redMask) + channel(value, greenMask) + channel(value, blueMask)) / 3;
-            pic.pixels[static_cast<size_t>(y) * width + x] = grey < 128 ? 1 : 0;
-        }
+    pic.width = rgb.width;
+    pic.height = rgb.height;
+    for (uint32_t value : rgb.rgb) {
+        const uint32_t grey = ((value >> 16 & 0xFF) + (value >> 8 & 0xFF) + (value & 0xFF)) / 3;
+        pic.pixels.push_back(grey < 128 ? 1 : 0);
+    }
     return pic;
 }
 
