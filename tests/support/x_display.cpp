@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -133,11 +134,22 @@ std::string rovan_window(const std::string& display)
 
 bool window_geometry(const std::string& display, const std::string& window, WindowGeometry* out)
 {
-    const std::string text = x_command(display, "xdotool getwindowgeometry " + window);
-    const size_t at = text.find("Position: "), size = text.find("Geometry: ");
-    if (at == std::string::npos || size == std::string::npos) return false;
-    return std::sscanf(text.c_str() + at, "Position: %d,%d", &out->x, &out->y) == 2 &&
-           std::sscanf(text.c_str() + size, "Geometry: %dx%d", &out->w, &out->h) == 2;
+    // xwininfo gives the place on the screen; xdotool counts a window
+    // manager's frame offset twice.
+    const std::string text = x_command(display, "xwininfo -id " + window);
+    const struct {
+        const char* label;
+        int* field;
+    } fields[] = {{"Absolute upper-left X:", &out->x},
+                  {"Absolute upper-left Y:", &out->y},
+                  {"Width:", &out->w},
+                  {"Height:", &out->h}};
+    for (const auto& f : fields) {
+        const size_t at = text.find(f.label);
+        if (at == std::string::npos || std::sscanf(text.c_str() + at + std::strlen(f.label), "%d", f.field) != 1)
+            return false;
+    }
+    return true;
 }
 
 std::string to_string(const WindowGeometry& g)

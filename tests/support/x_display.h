@@ -44,7 +44,7 @@ XwdPicture read_xwd_rgb(const std::string& data);
 // The first window titled "ROVAN - ..." on the display, "" when none came.
 std::string rovan_window(const std::string& display);
 
-// Where xdotool puts a window and how large it is.
+// Where a window's inner corner is on the screen and how large it is.
 struct WindowGeometry {
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const WindowGeometry&) const = default;
