@@ -280,3 +280,75 @@ TEST(WindowE2E, OpensAtTheKeptScaleAndPlace)
     EXPECT_NE(session.geometry.find("Geometry: 640x200"), std::string::npos) << session.geometry;
     EXPECT_NE(read_file(dir.file("rovan.cfg")).find("[window]\nScale=1\nX=100\nY=50\n"), std::string::npos);
 }
+
+struct ColourSession {
+    std::string display;
+    Picture expected;          // the screen as the program draws it, 1 black
+    std::string difference;    // "" once the window showed it in night colours
+};
+
+// Every screen pixel as a 2 x 2 block of dim red (drawn black) or black.
+std::string night_difference(const XwdPicture& window, const Picture& screen)
+{
+    if (window.width != screen.width * 2 || window.height != screen.height * 2)
+        return "window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            const uint32_t wanted = screen.at(x / 2, y / 2) ? 0xA00000 : 0x000000;
+            if (window.at(x, y) != wanted) {
+                char text[96];
+                std::snprintf(text, sizeof text, "window pixel %d,%d is %06X, not %06X", x, y, window.at(x, y), wanted);
+                return text;
+            }
+        }
+    return "";
+}
+
+void watch_colours(int, void* data)
+{
+    auto* session = static_cast<ColourSession*>(data);
+    const std::string window = rovan_window(session->display);
+    session->difference = window.empty() ? "no window" : "no picture of the window";
+    for (int attempt = 0; !window.empty() && attempt < 50; ++attempt) {
+        const XwdPicture shot = read_xwd_rgb(x_command(session->display, "xwd -silent -id " + window));
+        if (shot.width > 0) session->difference = night_difference(shot, session->expected);
+        if (session->difference.empty()) break;
+        usleep(200 * 1000);
+    }
+    if (!window.empty()) x_command(session->display, "xdotool windowfocus --sync " + window + " key F12 sleep 0.3 key q");
+}
+
+// Night colours: what the program draws black shows dim red, white shows
+// black; the headless screenshot of the same screen stays black on white.
+TEST(WindowE2E, NightColoursShowInTheWindow)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool") || !installed("/usr/bin/xwd"))
+        GTEST_SKIP() << "needs xvfb, xdotool and x11-apps";
+    TempDir dir;
+    const std::string settings = "[display]\nColours=1\n[window]\nScale=2\nX=0\nY=0\n";
+    const std::vector<std::string> common = {"--config", dir.file("rovan.cfg"), "--clock", "2026-12-21T21:05:00"};
+    write_file(dir.file("rovan.cfg"), settings);
+    write_file(dir.file("keys.txt"), "screenshot:" + dir.file("start.png") + "\n");
+    ProgramRun headless;
+    headless.args = {"--headless", "--keys", dir.file("keys.txt")};
+    headless.args.insert(headless.args.end(), common.begin(), common.end());
+    const ProgramResult reference = run_rovan(headless);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ColourSession session;
+    session.expected = read_png(dir.file("start.png"));
+    ASSERT_EQ(session.expected.width, 640);
+    EXPECT_EQ(session.expected.at(0, 0), 1) << "the title bar is drawn black";
+
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    session.display = server.display;
+    write_file(dir.file("rovan.cfg"), settings);
+    ProgramRun windowed;
+    windowed.args = common;
+    windowed.env = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"};
+    windowed.whileRunning = watch_colours;
+    windowed.data = &session;
+    const ProgramResult result = run_rovan(windowed);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(session.difference, "");
+}

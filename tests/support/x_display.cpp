@@ -104,7 +104,7 @@ XwdPicture read_xwd_rgb(const std::string& data)
     if (data.size() < 100) return pic;
     const uint32_t headerSize = be32(data, 0), width = be32(data, 16), height = be32(data, 20);
     const uint32_t byteOrder = be32(data, 28), bitsPerPixel = be32(data, 44), bytesPerLine = be32(data, 48);
-    const uint32_t redMask = be32(data, 60), greenMask = be32(data, 64), blueMask = be32(data, 68);
+    const uint32_t redMask = be32(data, 56), greenMask = be32(data, 60), blueMask = be32(data, 64);
     const uint32_t colours = be32(data, 76);
     const size_t pixelsAt = headerSize + static_cast<size_t>(colours) * 12;
     if (bitsPerPixel != 32 || data.size() < pixelsAt + static_cast<size_t>(bytesPerLine) * height) return pic;
