@@ -23,7 +23,7 @@ void screen_colours_apply(const Settings& s)
         return;
     }
     const bool known = s.colours >= 0 && s.colours < static_cast<int>(std::size(kColourChoices));
-    gfx_set_levels(kColourChoices[known ? s.colours : COLOURS_DAY]);
+    gfx_set_levels(kColourChoices[known ? s.colours : int{COLOURS_DAY}]);
 }
 
 bool colour_from_text(const std::string& text, uint32_t* out)
