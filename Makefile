@@ -3,7 +3,7 @@
 
 PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
-            xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps \
+            xvfb xdotool x11-apps x11-utils openbox gpsd-clients libgps-dev gpsd python3-gps \
             libpugixml-dev libudev-dev gpsbabel dpkg-dev lintian libgdal-dev gdal-bin netpbm \
             gmt gmt-gshhg-high gmt-dcw
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -11,6 +11,7 @@
 #include "platform/host/keys.h"
 #include "platform/host/memory.h"
 #include "platform/host/pointer.h"
+#include "platform/screen/levels.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
 #include "platform/ui/ui.h"
@@ -24,6 +25,7 @@
 #include "shell/options.h"
 #include "shell/pointer_input.h"
 #include "shell/record/app_context.h"
+#include "shell/screen_colours.h"
 #include "shell/script_events.h"
 #include "shell/title_bar.h"
 #include "shell/tracking.h"
@@ -161,10 +163,13 @@ void start_up(AppContext* ctx, int argc, char** argv)
     host.headless = options.headless;
     host.keysFile = options.keysFile;
     host.scale = options.scale ? options.scale : ctx->settings.windowScale;
+    host.scaleGiven = options.scale != 0;
     host.placed = ctx->settings.windowPlaced;
     host.x = ctx->settings.windowX;
     host.y = ctx->settings.windowY;
     if (!gfx_init(1)) fatal_exit("Init failed - CGAGRAPH not loaded?", 1);
+    screen_colours_apply(ctx->settings);
+    gfx_screenshots_in_levels(options.screenshotColours);
     if (!host_start(host, &error)) fatal_exit(error.c_str(), 1);
     host_set_quit_hook(quit_from_host);
     host_set_script_events(script_event_reached, ctx);

@@ -11,6 +11,7 @@
 #include "platform/files/cfg_store.h"
 #include "platform/host/host.h"
 #include "shell/record/app_context.h"
+#include "shell/screen_colours.h"
 
 namespace {
 
@@ -77,6 +78,22 @@ const NumberSetting WindowSettings[] = {
     {"window", "Scale", &Settings::windowScale, 0},
     {"window", "X", &Settings::windowX, 0},
     {"window", "Y", &Settings::windowY, 0},
+};
+
+// How the screen is shown, in a section of its own like the window's.
+const NumberSetting DisplaySettings[] = {
+    {"display", "Colours", &Settings::colours, 0},
+};
+// The user's own colours, six hexadecimal digits RRGGBB.
+struct ColourSetting {
+    const char* section;
+    const char* key;
+    uint32_t Settings::*field;
+    uint32_t fallback;
+};
+const ColourSetting OwnColourSettings[] = {
+    {"display", "Ink", &Settings::ownInk, 0x000000},
+    {"display", "Paper", &Settings::ownPaper, 0xFFFFFF},
 };
 
 void load_texts(const CfgStore* store, const TextSetting* rows, size_t count, const std::optional<std::string>& dir,
@@ -198,6 +215,14 @@ void config_load(const std::string& programPath, const std::string& configOverri
     for (const NumberSetting& row : WindowSettings)
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
     s.windowPlaced = cfg_get_string(store, "window", "X") && cfg_get_string(store, "window", "Y");
+    for (const NumberSetting& row : DisplaySettings)
+        s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    // A colour that does not read is the default one.
+    for (const ColourSetting& row : OwnColourSettings) {
+        s.*row.field = row.fallback;
+        if (std::optional<std::string> text = cfg_get_string(store, row.section, row.key))
+            colour_from_text(*text, &(s.*row.field));
+    }
 }
 
 bool config_save(AppContext* ctx, std::string* error)
@@ -219,6 +244,9 @@ bool config_save(AppContext* ctx, std::string* error)
     save_texts(store, TextSettings, std::size(TextSettings), s);
     for (const ByteSetting& row : CommSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     save_texts(store, DeviceSettings, std::size(DeviceSettings), s);
+    for (const NumberSetting& row : DisplaySettings) cfg_set_int(store, row.section, row.key, s.*row.field);
+    for (const ColourSetting& row : OwnColourSettings)
+        cfg_set_string(store, row.section, row.key, colour_text(s.*row.field));
     // Only a window has a place to remember; a run without one leaves the
     // section as it was.
     int scale = 0, x = 0, y = 0;

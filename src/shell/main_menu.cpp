@@ -55,6 +55,7 @@ const MenuRow WAYPOINTS_ROWS[] = {
 const MenuRow SETTINGS_ROWS[] = {
     {"&Last Location...", last_location_dialog}, {"&Units...", units_dialog}, {"&Files...", files_dialog},
     {"&Comm...", comm_dialog},                   {"&Map...", map_settings_dialog}, {"M&isc...", misc_dialog},
+    {"&Display...", display_dialog},
 };
 const MenuRow HELP_ROWS[] = {
     {"&Keys...", keys_page},

@@ -15,6 +15,8 @@ const char* options_usage()
            "                       click:X,Y, dblclick:X,Y, wheel:up|down, screenshot: or stay\n"
            "                       (the script ends, the program runs on)\n"
            "  --screenshot FILE    write a PNG of the screen at the end\n"
+           "  --screenshot-colours screenshots in the colours of Settings > Display\n"
+           "                       (without it: black on white, as the program draws)\n"
            "  --clock TIME         start the local clock at YYYY-MM-DDTHH:MM:SS\n"
            "  --print-summary      also print every fix summary line on standard output\n"
            "  --device DEV         receiver device of the chosen port for this run (not saved):\n"
@@ -51,6 +53,7 @@ bool options_parse(int argc, char** argv, Options* out, std::string* error)
                 }
             }
             else if (arg == "--headless") out->headless = true;
+            else if (arg == "--screenshot-colours") out->screenshotColours = true;
             else if (arg == "--print-summary") out->printSummary = true;
             else if (arg == "--help" || arg == "-h") out->help = true;
             else if (arg == "--version") out->version = true;

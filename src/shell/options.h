@@ -8,6 +8,7 @@ struct Options {
     bool headless = false;     // --headless
     std::string keysFile;      // --keys
     std::string screenshot;    // --screenshot, written at the end
+    bool screenshotColours = false;   // --screenshot-colours: PNGs in the Display setting's colours
     std::string clock;         // --clock YYYY-MM-DDTHH:MM:SS
     bool printSummary = false; // --print-summary
     std::string device;        // --device: the chosen port's device for this run

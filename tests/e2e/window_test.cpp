@@ -22,97 +22,23 @@
 #include "platform/host/keys.h"
 #include "platform/screen/screen.h"
 #include "support/program_run.h"
+#include "support/x_display.h"
 
 namespace {
 
-bool installed(const char* path) { return access(path, X_OK) == 0; }
+bool installed(const char* path) { return tool_installed(path); }
 
-// An X server on a free display, ended with the test.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x800x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the display number it chose once it accepts clients,
-        // then a newline in a write of its own: closing the pipe before that
-        // has arrived ends the server.
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c;
-        while (number.find('\n') == std::string::npos && poll(&ready, 1, 15000) > 0 && read(fds[0], &c, 1) == 1)
-            number += c;
-        if (number.size() > 1 && number.back() == '\n') display = ":" + number.substr(0, number.size() - 1);
-        close(fds[0]);
-    }
-    ~XServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// Runs a command on the display; its standard output, or "" on failure.
-std::string x_command(const std::string& display, const std::string& command)
-{
-    const std::string line = "DISPLAY=" + display + " timeout 15 " + command + " 2>/dev/null";
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "";
-}
-
-uint32_t be32(const std::string& data, size_t at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// An xwd window dump of a true-colour screen as 0/1 pixels (1 = dark).
+// An xwd window dump as 0/1 pixels (1 = dark).
 Picture read_xwd(const std::string& data)
 {
+    const XwdPicture rgb = read_xwd_rgb(data);
     Picture pic;
-    if (data.size() < 100) return pic;
-    const uint32_t headerSize = be32(data, 0), width = be32(data, 16), height = be32(data, 20);
-    const uint32_t byteOrder = be32(data, 28), bitsPerPixel = be32(data, 44), bytesPerLine = be32(data, 48);
-    const uint32_t redMask = be32(data, 60), greenMask = be32(data, 64), blueMask = be32(data, 68);
-    const uint32_t colours = be32(data, 76);
-    const size_t pixelsAt = headerSize + static_cast<size_t>(colours) * 12;
-    if (bitsPerPixel != 32 || data.size() < pixelsAt + static_cast<size_t>(bytesPerLine) * height) return pic;
-    auto channel = [](uint32_t value, uint32_t mask) {
-        while (mask && !(mask & 1)) value >>= 1, mask >>= 1;
-        return mask ? (value & mask) * 255 / mask : 0;
-    };
-    pic.width = static_cast<int>(width);
-    pic.height = static_cast<int>(height);
-    pic.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data() + pixelsAt + y * bytesPerLine + x * 4);
-            const uint32_t value = byteOrder == 0 ? uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]
-                                                  : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-            const uint32_t grey = (channel(value, redMask) + channel(value, greenMask) + channel(value, blueMask)) / 3;
-            pic.pixels[static_cast<size_t>(y) * width + x] = grey < 128 ? 1 : 0;
-        }
+    pic.width = rgb.width;
+    pic.height = rgb.height;
+    for (uint32_t value : rgb.rgb) {
+        const uint32_t grey = ((value >> 16 & 0xFF) + (value >> 8 & 0xFF) + (value & 0xFF)) / 3;
+        pic.pixels.push_back(grey < 128 ? 1 : 0);
+    }
     return pic;
 }
 
@@ -353,4 +279,76 @@ TEST(WindowE2E, OpensAtTheKeptScaleAndPlace)
     EXPECT_NE(session.geometry.find("Position: 100,50"), std::string::npos) << session.geometry;
     EXPECT_NE(session.geometry.find("Geometry: 640x200"), std::string::npos) << session.geometry;
     EXPECT_NE(read_file(dir.file("rovan.cfg")).find("[window]\nScale=1\nX=100\nY=50\n"), std::string::npos);
+}
+
+struct ColourSession {
+    std::string display;
+    Picture expected;          // the screen as the program draws it, 1 black
+    std::string difference;    // "" once the window showed it in night colours
+};
+
+// Every screen pixel as a 2 x 2 block of dim red (drawn black) or black.
+std::string night_difference(const XwdPicture& window, const Picture& screen)
+{
+    if (window.width != screen.width * 2 || window.height != screen.height * 2)
+        return "window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            const uint32_t wanted = screen.at(x / 2, y / 2) ? 0xA00000 : 0x000000;
+            if (window.at(x, y) != wanted) {
+                char text[96];
+                std::snprintf(text, sizeof text, "window pixel %d,%d is %06X, not %06X", x, y, window.at(x, y), wanted);
+                return text;
+            }
+        }
+    return "";
+}
+
+void watch_colours(int, void* data)
+{
+    auto* session = static_cast<ColourSession*>(data);
+    const std::string window = rovan_window(session->display);
+    session->difference = window.empty() ? "no window" : "no picture of the window";
+    for (int attempt = 0; !window.empty() && attempt < 50; ++attempt) {
+        const XwdPicture shot = read_xwd_rgb(x_command(session->display, "xwd -silent -id " + window));
+        if (shot.width > 0) session->difference = night_difference(shot, session->expected);
+        if (session->difference.empty()) break;
+        usleep(200 * 1000);
+    }
+    if (!window.empty()) x_command(session->display, "xdotool windowfocus --sync " + window + " key F12 sleep 0.3 key q");
+}
+
+// Night colours: what the program draws black shows dim red, white shows
+// black; the headless screenshot of the same screen stays black on white.
+TEST(WindowE2E, NightColoursShowInTheWindow)
+{
+    if (!installed("/usr/bin/Xvfb") || !installed("/usr/bin/xdotool") || !installed("/usr/bin/xwd"))
+        GTEST_SKIP() << "needs xvfb, xdotool and x11-apps";
+    TempDir dir;
+    const std::string settings = "[display]\nColours=1\n[window]\nScale=2\nX=0\nY=0\n";
+    const std::vector<std::string> common = {"--config", dir.file("rovan.cfg"), "--clock", "2026-12-21T21:05:00"};
+    write_file(dir.file("rovan.cfg"), settings);
+    write_file(dir.file("keys.txt"), "screenshot:" + dir.file("start.png") + "\n");
+    ProgramRun headless;
+    headless.args = {"--headless", "--keys", dir.file("keys.txt")};
+    headless.args.insert(headless.args.end(), common.begin(), common.end());
+    const ProgramResult reference = run_rovan(headless);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ColourSession session;
+    session.expected = read_png(dir.file("start.png"));
+    ASSERT_EQ(session.expected.width, 640);
+    EXPECT_EQ(session.expected.at(0, 0), 1) << "the title bar is drawn black";
+
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    session.display = server.display;
+    write_file(dir.file("rovan.cfg"), settings);
+    ProgramRun windowed;
+    windowed.args = common;
+    windowed.env = {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"};
+    windowed.whileRunning = watch_colours;
+    windowed.data = &session;
+    const ProgramResult result = run_rovan(windowed);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(session.difference, "");
 }

@@ -44,7 +44,9 @@ TEST(PointerPlacement, FirstScaleFollowsTheDisplay)
     struct Case {
         int width, height, scale;
     };
-    const Case cases[] = {{1366, 768, 1}, {1600, 800, 2}, {1920, 1080, 2}, {2560, 1440, 3}, {3840, 2160, 4}, {800, 480, 1}};
+    // The usable area: a 1366 x 768 laptop with a panel still takes scale 2.
+    const Case cases[] = {{1366, 768, 2}, {1366, 740, 2}, {1600, 800, 2}, {1920, 1080, 3}, {1920, 1050, 3},
+                          {2560, 1440, 4}, {3840, 2160, 6}, {800, 480, 1}, {600, 180, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_EQ(scale_for_display(c.width, c.height), c.scale);

@@ -119,7 +119,11 @@ TEST_F(ConfigFileTest, FirstRunWritesEveryDefault)
               "Control=10\n"
               "Interface=0\n"
               "Com1Device=/dev/ttyUSB0\n"
-              "Com2Device=/dev/ttyACM0\n");
+              "Com2Device=/dev/ttyACM0\n"
+              "[display]\n"
+              "Colours=0\n"
+              "Ink=000000\n"
+              "Paper=FFFFFF\n");
     EXPECT_TRUE(ctx.configStore.entries.empty()) << "the store is freed after the save";
 }
 
@@ -189,7 +193,11 @@ TEST_F(ConfigFileTest, RewriteKeepsTheUsersLines)
               "Com1Device=/dev/ttyS0\n"
               "Control=10\n"
               "Interface=0\n"
-              "Com2Device=/dev/ttyACM0\n");
+              "Com2Device=/dev/ttyACM0\n"
+              "[display]\n"
+              "Colours=0\n"
+              "Ink=000000\n"
+              "Paper=FFFFFF\n");
 }
 
 TEST_F(ConfigFileTest, NumbersAndLocationsAsRead)

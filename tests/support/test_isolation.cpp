@@ -1,7 +1,13 @@
+// No test opens the console's display: a machine with a DRM device and no
+// desktop would otherwise show the programs the tests run on its screen.
+// (A test that means to names a folder of its own.)
+//
 // Every test starts with an empty function-key bar. The bar keeps pointers
 // to its label texts, and a test's labels may live in its own fixture, which
 // is gone when the next test in the same process draws the bar.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/ui/screen_helpers.h"
 
@@ -11,6 +17,7 @@ struct EmptyBarBeforeEachTest : ::testing::EmptyTestEventListener {
 };
 
 const bool installed = [] {
+    setenv("ROVAN_DRM_DIR", "/nonexistent/rovan-tests-use-no-drm-device", 0);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyBarBeforeEachTest);
     return true;
 }();

@@ -1,6 +1,10 @@
 // The window backend: the framebuffer in an SDL2 window, scaled by whole
-// numbers and centred, the window's keys turned into BIOS codes, and its
-// mouse and touch events into pointer events on the screen's pixels.
+// numbers and centred, in the colours of the screen's levels, the window's
+// keys turned into BIOS codes, and its mouse and touch events into pointer
+// events on the screen's pixels.
+//
+// The window's place is its frame's top-left corner (what a window manager
+// places); SDL reports the inner window's, so the borders are taken off.
 //
 // Sleeping must wake for window events and for the receiver alike without
 // spinning. SDL can only wait for its own events, so a small waker thread
@@ -9,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -20,13 +26,15 @@
 #include "platform/host/host_internal.h"
 #include "platform/host/keys.h"
 #include "platform/host/pointer.h"
+#include "platform/screen/levels.h"
 #include "platform/screen/screen.h"
 
 namespace {
 
-constexpr uint32_t kInk = 0xFF000000;     // colour 1
-constexpr uint32_t kPaper = 0xFFFFFFFF;   // colour 0
-constexpr uint32_t kMargin = 0xFF808080;  // around the screen in a resized window
+constexpr uint32_t kOpaque = 0xFF000000;
+// A window manager's frame arrives a moment after the window is shown;
+// one that has not come by then is none.
+constexpr int64_t kFrameWaitMs = 3000;
 
 struct Waker {
     std::thread thread;
@@ -42,12 +50,23 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::vector<uint8_t> shown;   // the screen as last presented
+    ScreenLevels shownLevels;     // and the colours it was shown in
     bool mustPresent = true;      // exposed or resized since
     int64_t lastPresentMs = 0;    // when the screen was last compared or shown
     bool quitRequested = false;
     bool fullscreen = false;
-    // The window's place and size before it went full screen, kept for the settings.
+    // Full screen made by sizing the window to its display, where no window
+    // manager answers SDL's request (a kiosk on a bare X server).
+    bool sizedToDisplay = false;
+    // On the console (KMS/DRM) the window is the display: it has no place to keep.
+    bool console = false;
+    // The frame's place and the inner window's size before it went full
+    // screen, kept for the settings.
     int x = 0, y = 0, w = 0, h = 0;
+    // Until the frame is known: where it should stand (its top-left corner).
+    bool settling = false;
+    int64_t settleUntilMs = 0;
+    int wantedX = 0, wantedY = 0;
     TapMemory taps;
     uint32_t wakeEvent = 0;
     Waker waker;
@@ -152,18 +171,109 @@ void push_pointer(PointerKind kind, double windowX, double windowY)
     if (screen_point_at(placement, windowX * ratio, windowY * ratio, &event.x, &event.y)) pointer_queue_push(event);
 }
 
+FrameBorders borders_now()
+{
+    FrameBorders b;
+    if (sdl().GetWindowBordersSize(win->window, &b.top, &b.left, &b.bottom, &b.right) != 0) b = FrameBorders{};
+    return b;
+}
+
+bool framed(const FrameBorders& b) { return b.top || b.left || b.bottom || b.right; }
+
 void remember_geometry()
 {
     if (win->fullscreen) return;
-    sdl().GetWindowPosition(win->window, &win->x, &win->y);
+    const FrameBorders b = borders_now();
+    int x = 0, y = 0;
+    sdl().GetWindowPosition(win->window, &x, &y);
+    win->x = x - b.left;
+    win->y = y - b.top;
     sdl().GetWindowSize(win->window, &win->w, &win->h);
 }
 
+// The display that shows most of the inner window; -1 when none shows any of it.
+int display_holding(const WindowBox& inner)
+{
+    int best = -1;
+    long bestArea = 0;
+    for (int i = 0; i < sdl().GetNumVideoDisplays(); ++i) {
+        SDL_Rect b;
+        if (sdl().GetDisplayBounds(i, &b) != 0) continue;
+        const long w = std::min(inner.x + inner.w, b.x + b.w) - std::max(inner.x, b.x);
+        const long h = std::min(inner.y + inner.h, b.y + b.h) - std::max(inner.y, b.y);
+        if (w > 0 && h > 0 && w * h > bestArea) best = i, bestArea = w * h;
+    }
+    return best;
+}
+
+WindowBox usable_area(int display, const WindowBox& fallback)
+{
+    SDL_Rect usable{fallback.x, fallback.y, fallback.w, fallback.h};
+    if (sdl().GetDisplayUsableBounds(display, &usable) != 0 && sdl().GetDisplayBounds(display, &usable) != 0)
+        return fallback;
+    return {usable.x, usable.y, usable.w, usable.h};
+}
+
+// Once the window manager's frame is known, the frame goes where it was
+// wanted (some managers put the inner window there instead) and stays on
+// its display.
+void settle_frame()
+{
+    if (!win->settling) return;
+    const FrameBorders b = borders_now();
+    if (!framed(b)) {
+        if (host_monotonic_ms() >= win->settleUntilMs) win->settling = false;
+        return;
+    }
+    win->settling = false;
+    if (win->fullscreen) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    sdl().GetWindowPosition(win->window, &x, &y);
+    sdl().GetWindowSize(win->window, &w, &h);
+    const WindowBox wanted{win->wantedX + b.left, win->wantedY + b.top, w, h};
+    int display = display_holding(wanted);
+    if (display < 0) display = std::max(0, sdl().GetWindowDisplayIndex(win->window));
+    const WindowBox kept = window_kept_on(wanted, b, usable_area(display, wanted));
+    if (kept.x != x || kept.y != y) sdl().SetWindowPosition(win->window, kept.x, kept.y);
+    remember_geometry();
+}
+
+// F11: full screen and back to the window as it was. A window manager does
+// it on SDL's request; without one the window is sized to its display and
+// back, since the request alone would only change what SDL believes.
 void toggle_fullscreen()
 {
+    if (win->console) return;
+    if (win->fullscreen) {
+        win->fullscreen = false;
+        if (win->sizedToDisplay) {
+            win->sizedToDisplay = false;
+            sdl().SetWindowSize(win->window, win->w, win->h);
+            sdl().SetWindowPosition(win->window, win->x, win->y);
+        } else {
+            sdl().SetWindowFullscreen(win->window, 0);
+        }
+        win->mustPresent = true;
+        return;
+    }
     remember_geometry();
-    win->fullscreen = !win->fullscreen;
-    sdl().SetWindowFullscreen(win->window, win->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (framed(borders_now())) {
+        if (sdl().SetWindowFullscreen(win->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "rovan: the window can't go full screen: %s\n", sdl().GetError());
+            return;
+        }
+    } else {
+        SDL_Rect bounds;
+        const int display = sdl().GetWindowDisplayIndex(win->window);
+        if (display < 0 || sdl().GetDisplayBounds(display, &bounds) != 0) {
+            std::fprintf(stderr, "rovan: the window can't go full screen: %s\n", sdl().GetError());
+            return;
+        }
+        sdl().SetWindowPosition(win->window, bounds.x, bounds.y);
+        sdl().SetWindowSize(win->window, bounds.w, bounds.h);
+        win->sizedToDisplay = true;
+    }
+    win->fullscreen = true;
     win->mustPresent = true;
 }
 
@@ -244,11 +354,27 @@ void destroy_window()
 
 int scale_for_display(int width, int height)
 {
-    const int fits = std::min(width * 4 / 5 / SCREEN_WIDTH, height * 4 / 5 / SCREEN_HEIGHT);
+    const int fits = std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT);
     return std::clamp(fits, 1, 16);
 }
 
-bool sdl_backend_start(const HostOptions& options, std::string* error)
+WindowBox window_kept_on(const WindowBox& inner, const FrameBorders& borders, const WindowBox& usable)
+{
+    // One axis: the frame whole when it fits, else the inner window whole,
+    // else the inner window's start at the area's.
+    auto keep = [](int start, int size, int before, int after, int areaStart, int areaSize) {
+        const int frame = size + before + after;
+        if (frame <= areaSize) return std::clamp(start - before, areaStart, areaStart + areaSize - frame) + before;
+        if (size <= areaSize) return std::clamp(start, areaStart, areaStart + areaSize - size);
+        return areaStart;
+    };
+    WindowBox kept = inner;
+    kept.x = keep(inner.x, inner.w, borders.left, borders.right, usable.x, usable.w);
+    kept.y = keep(inner.y, inner.h, borders.top, borders.bottom, usable.y, usable.h);
+    return kept;
+}
+
+bool sdl_backend_start(const HostOptions& options, const char* videoDriver, std::string* error)
 {
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + sdl().GetError();
@@ -262,6 +388,8 @@ bool sdl_backend_start(const HostOptions& options, std::string* error)
     // Taps are read as finger events; the mouse SDL would make of them would
     // click a second time.
     sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // SDL_VIDEODRIVER in the environment still wins over the driver asked for.
+    if (videoDriver) sdl().SetHint(SDL_HINT_VIDEODRIVER, videoDriver);
     if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("SDL video: ") + sdl().GetError();
         sdl().Quit();
@@ -279,30 +407,30 @@ bool sdl_backend_start(const HostOptions& options, std::string* error)
         return false;
     }
     win = new Window;
-    // A stored place is used only while some display still holds it (a
-    // monitor may have gone since).
-    int display = 0;
-    bool placed = false;
-    for (int i = 0; options.placed && i < sdl().GetNumVideoDisplays(); ++i) {
-        SDL_Rect bounds;
-        const SDL_Point corner{options.x, options.y};
-        if (sdl().GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
-            display = i;
-            placed = true;
-            break;
-        }
-    }
+    win->console = driver && strcasecmp(driver, "kmsdrm") == 0;
     int scale = options.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, SCREEN_WIDTH * 2 * 5 / 4, SCREEN_HEIGHT * 2 * 5 / 4};
-        sdl().GetDisplayUsableBounds(display, &usable);
-        scale = scale_for_display(usable.w, usable.h);
-    }
+    // A stored place is used only while some display still shows the
+    // window there (a monitor may have gone since); the window is then kept
+    // whole on it.
+    const int storedScale = std::clamp(scale > 0 ? scale : 2, 1, 16);
+    const WindowBox stored{options.x, options.y, SCREEN_WIDTH * storedScale, SCREEN_HEIGHT * storedScale};
+    int display = options.placed ? display_holding(stored) : -1;
+    const bool placed = display >= 0;
+    if (display < 0) display = 0;
+    const WindowBox usable = usable_area(display, {0, 0, SCREEN_WIDTH * 2, SCREEN_HEIGHT * 2});
+    const int fits = scale_for_display(usable.w, usable.h);
+    // The largest scale that fits on a first run; a stored one no larger
+    // than fits, so the window stays whole on its display. --scale is as given.
+    if (scale <= 0) scale = fits;
+    else if (!options.scaleGiven) scale = std::min(scale, fits);
     scale = std::clamp(scale, 1, 16);
-    const int x = placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    const int y = placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    win->window = sdl().CreateWindow("ROVAN", x, y, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowBox inner{options.x, options.y, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale};
+    // The frame is not known before the window is shown: the inner window is
+    // kept on the display now, the frame once it comes (settle_frame).
+    if (placed) inner = window_kept_on(inner, FrameBorders{}, usable);
+    const int x = placed ? inner.x : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int y = placed ? inner.y : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    win->window = sdl().CreateWindow("ROVAN", x, y, inner.w, inner.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win->window) return fail("window");
     win->renderer = sdl().CreateRenderer(win->window, -1, 0);
     if (!win->renderer) win->renderer = sdl().CreateRenderer(win->window, -1, SDL_RENDERER_SOFTWARE);
@@ -319,6 +447,12 @@ bool sdl_backend_start(const HostOptions& options, std::string* error)
     }
     sdl().StartTextInput();
     remember_geometry();
+    // A window manager places the frame where the window was asked for
+    // (centred: where it put it).
+    win->wantedX = placed ? inner.x : win->x;
+    win->wantedY = placed ? inner.y : win->y;
+    win->settling = !win->console;
+    win->settleUntilMs = host_monotonic_ms() + kFrameWaitMs;
     sdl_backend_present(true);
     return true;
 }
@@ -332,7 +466,7 @@ void sdl_backend_set_title(const std::string& title)
 
 bool sdl_backend_geometry(int* scale, int* x, int* y)
 {
-    if (!win) return false;
+    if (!win || win->console) return false;
     remember_geometry();
     *scale = std::max(1, std::min(win->w / SCREEN_WIDTH, win->h / SCREEN_HEIGHT));
     *x = win->x;
@@ -347,7 +481,12 @@ void sdl_backend_present(bool force)
     if (!win) return;
     win->lastPresentMs = host_monotonic_ms();
     std::vector<uint8_t> screen = gfx_composited();
-    if (!force && !win->mustPresent && screen == win->shown) return;
+    const ScreenLevels levels = gfx_levels();
+    if (!force && !win->mustPresent && screen == win->shown && levels == win->shownLevels) return;
+    const uint32_t ink = kOpaque | levels.ink, paper = kOpaque | levels.paper;
+    // The margin around the screen is the paper at half its brightness: grey
+    // around a white screen, black around a dark one.
+    const uint32_t margin = (levels.paper >> 1) & 0x7F7F7F;
     void* pixels = nullptr;
     int pitch = 0;
     if (sdl().LockTexture(win->texture, nullptr, &pixels, &pitch) == 0) {
@@ -355,18 +494,19 @@ void sdl_backend_present(bool force)
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
             for (int x = 0; x < SCREEN_WIDTH; ++x) {
                 const size_t at = static_cast<size_t>(y) * SCREEN_WIDTH + x;
-                row[x] = at < screen.size() && screen[at] ? kInk : kPaper;
+                row[x] = at < screen.size() && screen[at] ? ink : paper;
             }
         }
         sdl().UnlockTexture(win->texture);
     }
-    sdl().SetRenderDrawColor(win->renderer, (kMargin >> 16) & 0xFF, (kMargin >> 8) & 0xFF, kMargin & 0xFF, 0xFF);
+    sdl().SetRenderDrawColor(win->renderer, (margin >> 16) & 0xFF, (margin >> 8) & 0xFF, margin & 0xFF, 0xFF);
     sdl().RenderClear(win->renderer);
     const ScreenPlacement at = placement_now(nullptr);
     const SDL_Rect target{at.x, at.y, SCREEN_WIDTH * at.scale, SCREEN_HEIGHT * at.scale};
     sdl().RenderCopy(win->renderer, win->texture, nullptr, &target);
     sdl().RenderPresent(win->renderer);
     win->shown = std::move(screen);
+    win->shownLevels = levels;
     win->mustPresent = false;
 }
 
@@ -375,6 +515,7 @@ void sdl_backend_pump()
     if (!win) return;
     SDL_Event event;
     while (sdl().PollEvent(&event)) handle_event(event);
+    settle_frame();
     // A loop that polls for keys without ever sleeping still shows its
     // drawing, some twenty times a second.
     if (win->mustPresent || host_monotonic_ms() - win->lastPresentMs >= 50) sdl_backend_present(false);
@@ -396,6 +537,8 @@ void sdl_backend_sleep(int receiverFd, int sliceMs)
         win->waker.armed = true;
     }
     poke_waker();
+    // The frame comes without an event of SDL's: look again soon until it has.
+    if (win->settling) sliceMs = sliceMs < 0 ? 50 : std::min(sliceMs, 50);
     SDL_Event event;
     const int got = sliceMs < 0 ? sdl().WaitEvent(&event) : sdl().WaitEventTimeout(&event, sliceMs);
     {
@@ -404,4 +547,5 @@ void sdl_backend_sleep(int receiverFd, int sliceMs)
     }
     poke_waker();
     if (got) handle_event(event);
+    settle_frame();
 }

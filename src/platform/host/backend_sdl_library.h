@@ -22,6 +22,8 @@
     X(GetMouseState) \
     X(GetNumVideoDisplays) \
     X(GetRendererOutputSize) \
+    X(GetWindowBordersSize) \
+    X(GetWindowDisplayIndex) \
     X(GetWindowPosition) \
     X(GetWindowSize) \
     X(GetWindowTitle) \
@@ -38,6 +40,8 @@
     X(SetHint) \
     X(SetRenderDrawColor) \
     X(SetWindowFullscreen) \
+    X(SetWindowPosition) \
+    X(SetWindowSize) \
     X(SetWindowTitle) \
     X(StartTextInput) \
     X(UnlockTexture) \

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include "platform/host/host_internal.h"
 #include "platform/host/keys.h"
@@ -40,6 +43,23 @@ std::string display_name()
     return wayland ? wayland : "";
 }
 
+// Where the console's display devices are; tests name a folder of their own.
+std::string drm_folder()
+{
+    const char* dir = std::getenv("ROVAN_DRM_DIR");
+    return dir && *dir ? dir : "/dev/dri";
+}
+
+// Why the console's display device cannot be used by this user, "" when it can
+// be opened (SDL opens it again itself).
+std::string drm_device_refusal(const std::string& device)
+{
+    const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return device + ": " + std::strerror(errno);
+    close(fd);
+    return "";
+}
+
 bool fd_readable(int fd)
 {
     if (fd < 0) return false;
@@ -53,6 +73,25 @@ bool fd_readable(int fd)
 
 HostBackend host_backend() { return host.backend; }
 
+std::string drm_device_in(const std::string& folder)
+{
+    std::error_code failed;
+    std::string first;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) != 0) continue;
+        if (first.empty() || entry.path().string() < first) first = entry.path().string();
+    }
+    return first;
+}
+
+VideoChoice video_choice(bool headless, bool displayNamed, const std::string& drmDevice)
+{
+    if (headless) return VideoChoice::Headless;
+    if (displayNamed) return VideoChoice::Desktop;
+    return drmDevice.empty() ? VideoChoice::Headless : VideoChoice::Console;
+}
+
 bool host_start(const HostOptions& options, std::string* error)
 {
     host_stop();
@@ -60,17 +99,33 @@ bool host_start(const HostOptions& options, std::string* error)
     std::vector<KeyScriptEntry> entries;
     if (!options.keysFile.empty() && !key_script_load(options.keysFile, &entries, error)) return false;
 
+    const bool displayNamed = display_available();
+    const std::string drmDevice = options.headless || displayNamed ? "" : drm_device_in(drm_folder());
+    const VideoChoice choice = video_choice(options.headless, displayNamed, drmDevice);
     // A display that is named but cannot be opened (a stale DISPLAY over
     // SSH) ends the start: running headless instead would leave a window
     // user looking at nothing.
-    if (!options.headless && display_available()) {
+    if (choice == VideoChoice::Desktop) {
         std::string why;
-        if (!sdl_backend_start(options, &why)) {
+        if (!sdl_backend_start(options, nullptr, &why)) {
             if (error) *error = "Can't open a window on display " + display_name() + ": " + why +
                                 "; --headless runs without a window";
             return false;
         }
         host.backend = HostBackend::Window;
+    }
+    // A board on its console (no desktop, a screen attached) shows the
+    // screen through SDL's KMS/DRM driver. When that cannot be had the
+    // program runs headless, as it does where no screen is attached, and
+    // says why, since someone may be looking at a blank console.
+    if (choice == VideoChoice::Console) {
+        std::string why = drm_device_refusal(drmDevice);
+        if (why.empty() && sdl_backend_start(options, "kmsdrm", &why)) {
+            host.backend = HostBackend::Window;
+        } else {
+            std::fprintf(stderr, "rovan: can't show the screen on the console through SDL's kmsdrm driver (%s): %s; "
+                                 "running without a window\n", drmDevice.c_str(), why.c_str());
+        }
     }
     if (host.backend != HostBackend::Window) host.backend = HostBackend::Headless;
     // Headless, no script is an empty one: the first key read ends the run.

@@ -13,6 +13,7 @@ struct HostOptions {
     bool headless = false;      // force the headless screen
     std::string keysFile;       // headless key script
     int scale = 2;              // window scale; 0 = the largest that suits the display
+    bool scaleGiven = false;    // the scale was given for this run: kept even when it does not fit
     bool placed = false;        // put the window at x, y (when that is on a display)
     int x = 0, y = 0;
 };

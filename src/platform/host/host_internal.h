@@ -68,13 +68,35 @@ HostBackend host_backend();
 // window. A closed window runs the quit hook.
 void host_pump_events();
 
-bool sdl_backend_start(const HostOptions& options, std::string* error);
+// Where the screen goes: a window on the desktop a display variable names,
+// the console's display through KMS/DRM when none is named and a DRM device
+// is there, else nowhere (headless).
+enum class VideoChoice { Headless, Desktop, Console };
+VideoChoice video_choice(bool headless, bool displayNamed, const std::string& drmDevice);
+// The first card* device of a DRM folder (/dev/dri), "" when there is none.
+std::string drm_device_in(const std::string& folder);
+
+// Opens the window with SDL's named video driver (null: SDL's own choice
+// for the desktop).
+bool sdl_backend_start(const HostOptions& options, const char* videoDriver, std::string* error);
 void sdl_backend_set_title(const std::string& title);
 bool sdl_backend_geometry(int* scale, int* x, int* y);
 // The scale a window starts at on a display whose usable area is
 // width x height, when none is stored or given: the largest whole number at
-// which the screen takes at most four fifths of it each way, at least 1.
+// which the screen fits in it, at least 1.
 int scale_for_display(int width, int height);
+// A window on the desktop: the inner window's box, the frame's borders
+// around it.
+struct WindowBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct FrameBorders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+// Where the inner window goes to stand on a display's usable area: moved
+// as little as keeps its frame whole there, else the inner window whole,
+// else its top-left corner at the area's.
+WindowBox window_kept_on(const WindowBox& inner, const FrameBorders& borders, const WindowBox& usable);
 void sdl_backend_stop();
 void sdl_backend_pump();
 void sdl_backend_present(bool force);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/screen/levels.h"
+
 namespace {
 void set_error(std::string* error, const std::string& why)
 {
@@ -57,8 +59,9 @@ void png_fail(png_structp png, png_const_charp message)
 void png_warn(png_structp, png_const_charp) {}
 
 // The libpng calls, apart from everything with a destructor: libpng leaves
-// by longjmp on an error. Rows are packed one bit a pixel, 1 white.
-bool write_png_rows(FILE* f, const uint8_t* packed, PngErrorSink* sink)
+// by longjmp on an error. Rows are packed one bit a pixel: 1 white in grey,
+// else an index into the two colours of `levels` (0 paper, 1 ink).
+bool write_png_rows(FILE* f, const uint8_t* packed, const ScreenLevels* levels, PngErrorSink* sink)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, png_fail, png_warn);
     if (!png) return false;
@@ -68,8 +71,16 @@ bool write_png_rows(FILE* f, const uint8_t* packed, PngErrorSink* sink)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 1, levels ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[2] = {};
+    if (levels) {
+        const uint32_t colours[2] = {levels->paper, levels->ink};
+        for (int i = 0; i < 2; ++i)
+            palette[i] = {static_cast<png_byte>(colours[i] >> 16), static_cast<png_byte>(colours[i] >> 8),
+                          static_cast<png_byte>(colours[i])};
+        png_set_PLTE(png, info, palette, 2);
+    }
     png_write_info(png, info);
     for (int y = 0; y < SCREEN_HEIGHT; ++y) png_write_row(png, packed + y * (SCREEN_WIDTH / 8));
     png_write_end(png, nullptr);
@@ -128,11 +139,13 @@ bool pbm_number(FILE* f, int* value)
 
 bool gfx_write_png(const std::string& path, std::string* error)
 {
-    std::vector<uint8_t> packed = pack_shown(false);
+    const bool inLevels = gfx_screenshots_use_levels();
+    const ScreenLevels levels = gfx_levels();
+    std::vector<uint8_t> packed = pack_shown(inLevels);
     FILE* f = open_for_writing(path, error);
     if (!f) return false;
     PngErrorSink sink;
-    bool ok = write_png_rows(f, packed.data(), &sink);
+    bool ok = write_png_rows(f, packed.data(), inLevels ? &levels : nullptr, &sink);
     std::string why;
     if (!ok) why = sink.savedErrno ? std::strerror(sink.savedErrno) : (sink.message[0] ? sink.message : "libpng failed");
     return finish_file(f, path, ok, error, why);

@@ -46,4 +46,9 @@ struct Settings {
     int16_t windowScale = 0;
     int16_t windowX = 0, windowY = 0;
     bool windowPlaced = false;   // X and Y were stored
+    // How the screen's two levels are shown (ScreenColours), and the user's
+    // own two colours, 0xRRGGBB.
+    int16_t colours = 0;
+    uint32_t ownInk = 0x000000;
+    uint32_t ownPaper = 0xFFFFFF;
 };
