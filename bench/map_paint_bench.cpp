@@ -2,20 +2,24 @@
 // 32000 x 32000 map at its top-left, middle and bottom-right: with the row
 // index beside the map, with the offsets held in memory as the Map view
 // holds them for a map whose folder takes no index file, and with neither.
-// The anchor, measured in the same
-// run: the bytes-needed floor, decoding only the encoded bytes of the
-// window's rows up to its right edge, from memory, with each row's start
-// known.
 //
-// The paints are the Map view's: each opens the map file and decodes the
-// window's rows from it; what is kept from paint to paint is what the view
-// keeps, the index file's last check (its offsets, with the sizes and dates
-// of the map and the index they were checked against). Each run's first
-// paint, which reads and checks the index, and its last are checked against
-// the floor's bytes. The ratios use the medians when the run repeats
-// (--benchmark_repetitions), else the single run's time.
+// The paints are the Map view's: each goes through map_paint with what the
+// view keeps from paint to paint (the index file's last check, the map held
+// open), so each paint still looks at the map's and the index's size and
+// date. Each run's first paint, which opens the map and reads and checks
+// the index, and its last are checked against the map's bytes.
 //
-//   map_paint_bench [google-benchmark options]
+// The anchor, measured in the same run: the floor, the least a paint could
+// do, from the map file kept open: read the window's rows' needed runs,
+// decode them and spread them to 640 x 200 pixels, one byte each as on the
+// screen, and nothing else (no look at the files). With the row index the
+// floor is the quicker, round by round, of one read from the first row's
+// start to where the last row's needed runs end, and one read per row of
+// just its needed runs (where they end is given to it: only decoding tells
+// a paint). Without the index: one read from the header to the same end,
+// every row above the window passed over by its run headers.
+//
+//   map_paint_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
