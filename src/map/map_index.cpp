@@ -124,10 +124,17 @@ int map_index_rows(const std::string& path, int32_t height, size_t mapSize, int6
         std::copy_n(rows.get() + first, count, out);
         return 1;
     }
+    if (memo->mapPath != path) {
+        memo->mapPath = path;
+        memo->indexPath = map_index_path(path);
+    }
     size_t indexSize = 0;
     int64_t indexModifiedNs = 0;
-    if (!file_size_and_date(map_index_path(path).c_str(), &indexSize, &indexModifiedNs)) {
-        *memo = MapIndexMemo{};
+    if (!file_size_and_date(memo->indexPath.c_str(), &indexSize, &indexModifiedNs)) {
+        memo->checked = false;
+        memo->usable = false;
+        memo->against = {};
+        memo->rows = MapRowOffsets{};
         return 0;
     }
     // Both files as they were at the last check: its outcome still holds.

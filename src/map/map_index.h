@@ -54,6 +54,9 @@ struct MapIndexMemo {
     bool usable = false;    // the check found rows that fit the map
     Against against;
     MapRowOffsets rows;     // the offsets, when usable
+    // The index file's path for the map path it was worked out from, so
+    // that a paint does not build it again.
+    std::string mapPath, indexPath;
 };
 
 // Offsets built in memory for a map whose folder takes no index file, with

@@ -32,7 +32,7 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 }
 
 int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& w, int invert, int force,
-                     const MapKeptRows* kept, MapIndexMemo* memo)
+                     const MapKeptRows* kept, MapIndexMemo* memo, MapFileKept* opened)
 {
     const MapInfo& m = p->info;
     if (p->x > m.width - 1) p->x = m.width - 1;
@@ -49,6 +49,6 @@ int map_keep_in_view(const std::string& path, MapPlacement* p, const MapWindow& 
     // Whole bytes: painting copies rows byte for byte.
     p->originX = std::max<int32_t>(0, (p->x - w.width / 2) & ~7);
     p->originY = std::max<int32_t>(0, p->y - w.height / 2);
-    map_paint(path, p->originX, p->originY, w, invert, kept, memo);
+    map_paint(path, p->originX, p->originY, w, invert, kept, memo, opened);
     return 1;
 }

@@ -7,6 +7,7 @@
 
 #include "map/map_index.h"
 #include "map/map_types.h"
+#include "map/pcx_map.h"
 
 // The map window and its scroll limits for the view's area, the small
 // font's line height and the ScrollDist percentage; the info line above the
@@ -16,6 +17,6 @@ MapWindow map_window_layout(int16_t areaWidth, int16_t lineHeight, int16_t scrol
 // Clamps the point to the map, then recentres and repaints when the point
 // has left the scroll box on a side where the map can still scroll (always
 // when force is set). 1 when it repainted.
-// kept and memo as for map_paint.
+// kept, memo and opened as for map_paint.
 int map_keep_in_view(const std::string& path, MapPlacement* placement, const MapWindow& window, int invert, int force,
-                     const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr);
+                     const MapKeptRows* kept = nullptr, MapIndexMemo* memo = nullptr, MapFileKept* opened = nullptr);

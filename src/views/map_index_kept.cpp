@@ -22,7 +22,7 @@ MapMemoryIndex* memory_index(MapViewState* s, const std::string& path)
 // every switch, and no more, for each holds its map's offsets.
 constexpr int CHECKS_KEPT = 2;
 
-MapIndexMemo* index_memo(MapViewState* s, const std::string& path)
+MapIndexCheck* index_check(MapViewState* s, const std::string& path)
 {
     MapIndexCheck** link = &s->indexChecks;
     for (int n = 0; *link; ++n) {
@@ -31,7 +31,7 @@ MapIndexMemo* index_memo(MapViewState* s, const std::string& path)
             *link = check->next;
             check->next = s->indexChecks;
             s->indexChecks = check;
-            return &check->memo;
+            return check;
         }
         if (n + 1 >= CHECKS_KEPT) {
             // The oldest goes to make room for this map's.
@@ -41,9 +41,11 @@ MapIndexMemo* index_memo(MapViewState* s, const std::string& path)
         }
         link = &check->next;
     }
-    s->indexChecks = new MapIndexCheck{path, {}, s->indexChecks};
-    return &s->indexChecks->memo;
+    s->indexChecks = new MapIndexCheck{path, {}, s->indexChecks, {}};
+    return s->indexChecks;
 }
+
+MapIndexMemo* index_memo(MapViewState* s, const std::string& path) { return &index_check(s, path)->memo; }
 }  // namespace
 
 // A calibrated map is painted wherever the position takes it; without an
@@ -80,6 +82,8 @@ const MapKeptRows* map_kept_rows(AppContext* ctx)
 }
 
 MapIndexMemo* map_index_memo(AppContext* ctx) { return index_memo(map_view_state(ctx), ctx->settings.mapFile); }
+
+MapFileKept* map_file_kept(AppContext* ctx) { return &index_check(map_view_state(ctx), ctx->settings.mapFile)->opened; }
 
 void map_kept_indexes_free(MapViewState* s)
 {

@@ -18,4 +18,6 @@ void map_index_when_missing(AppContext* ctx, const std::string& path);
 const MapKeptRows* map_kept_rows(AppContext* ctx);
 // The current map's index check, made empty the first time it is asked for.
 MapIndexMemo* map_index_memo(AppContext* ctx);
+// The current map as its last paint left it open, kept with its index check.
+MapFileKept* map_file_kept(AppContext* ctx);
 void map_kept_indexes_free(MapViewState* s);

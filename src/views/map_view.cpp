@@ -83,11 +83,11 @@ int map_view_paint(AppContext* ctx, MapPlacement* p, MapRepaint repaint, int lay
     int painted = 0;
     if (repaint == MapRepaint::InPlace) {
         map_paint(map_path(ctx), p->originX, p->originY, s->window, map_invert(ctx, *p), map_kept_rows(ctx),
-                  map_index_memo(ctx));
+                  map_index_memo(ctx), map_file_kept(ctx));
         painted = 1;
     } else if (repaint != MapRepaint::Never) {
         painted = map_keep_in_view(map_path(ctx), p, s->window, map_invert(ctx, *p), repaint == MapRepaint::Always,
-                                   map_kept_rows(ctx), map_index_memo(ctx));
+                                   map_kept_rows(ctx), map_index_memo(ctx), map_file_kept(ctx));
     }
     if (painted) {
         // The repaint wiped the lines over the map.

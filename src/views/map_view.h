@@ -25,11 +25,13 @@ struct MapMemoryIndex {
     MapMemoryIndex* next;
 };
 // What a paint last found in a map's index file, kept for the run so that
-// the index is read again only when the map or the index changed.
+// the index is read again only when the map or the index changed; and the
+// map as the last paint left it open.
 struct MapIndexCheck {
     std::string mapPath;
     MapIndexMemo memo;
     MapIndexCheck* next;
+    MapFileKept opened;
 };
 struct OverlayWaypoint;
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -315,6 +317,71 @@ TEST_F(PcxMap, AMapThatEndsInsideTheWindowKeepsTheRowsPaintedAndFails)
     EXPECT_EQ(gfx_pixel(100, 20), 1);
     EXPECT_EQ(gfx_pixel(10, 11 + 30), 1);
     EXPECT_EQ(gfx_rule_set(RULE_REPLACE), RULE_REPLACE);
+}
+
+TEST_F(PcxMap, AMapKeptOpenFromPaintToPaintIsReadAgainOnceItChanges)
+{
+    // The Map view keeps its map open: each paint must still show the file
+    // the path names now, as a paint that opens it would.
+    const int W = 800, H = 300;
+    const MapWindow win = window(0, 11, 640, 167);
+    // Encoded in fewer bytes than map_pattern, so that bytes after its last
+    // row can bring it to the other's size.
+    auto other = [](int x, int y) { return (x / 40 + y / 7) % 3 == 0; };
+    const std::string path = dir.file("area.pcx");
+    struct Case {
+        const char* legend;
+        std::function<void()> change;
+        int painted;          // map_paint's answer after the change
+        PixelPattern shown;   // what the window then holds, the map being this tall
+        int height;
+        bool rowsStay;        // failed: the rows above the damage are painted
+    } cases[] = {
+        {"replaced by another file of the same size and date",
+         [&] {
+             const auto date = std::filesystem::last_write_time(path);
+             std::vector<uint8_t> replacement = pcx_file(W, H, other);
+             replacement.resize(std::filesystem::file_size(path));
+             write_file(path + ".new", bytes_text(replacement));
+             std::filesystem::last_write_time(path + ".new", date);
+             std::filesystem::rename(path + ".new", path);
+         },
+         1, other, H, false},
+        {"rewritten in place, taller", [&] { write_file(path, bytes_text(pcx_file(W, H + 100, other))); }, 1, other,
+         H + 100, false},
+        {"removed", [&] { std::filesystem::remove(path); }, 0, nullptr, 0, false},
+        {"cut inside the window",
+         [&] {
+             std::vector<uint8_t> cut = file_bytes(path);
+             cut.resize(cut.size() / 2);
+             write_file(path, bytes_text(cut));
+         },
+         0, nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        write_file(path, bytes_text(pcx_file(W, H, map_pattern)));
+        MapFileKept opened;
+        blacken_screen();
+        ASSERT_EQ(map_paint(path, 8, 100, win, 0, nullptr, nullptr, &opened), 1);
+        const std::vector<uint8_t> before = screen();
+        ASSERT_TRUE(before == expected_screen(map_pattern, W, H, 8, 100, win, 0));
+        c.change();
+        blacken_screen();
+        EXPECT_EQ(map_paint(path, 8, 100, win, 0, nullptr, nullptr, &opened), c.painted);
+        const std::vector<uint8_t> s = screen();
+        if (c.shown) {
+            EXPECT_TRUE(s == expected_screen(c.shown, W, c.height, 8, 100, win, 0));
+            continue;
+        }
+        // A failed paint keeps the rows above the damage and draws nothing below.
+        auto line = [](const std::vector<uint8_t>& v, int y) { return v.begin() + (11 + y) * SCREEN_WIDTH; };
+        int whole = 0;
+        while (whole < 167 && std::equal(line(s, whole), line(s, whole + 1), line(before, whole))) ++whole;
+        EXPECT_EQ(whole > 0, c.rowsStay);
+        for (int y = whole; y < 167; ++y)
+            ASSERT_TRUE(std::all_of(line(s, y), line(s, y + 1), [](uint8_t p) { return p == 1; })) << "row " << y;
+    }
 }
 
 class PcxMapIndex : public PcxMap {

@@ -48,8 +48,17 @@ bool file_reader_open(const char* path, FileReader* file)
         close(fd);
         return false;
     }
-    *file = FileReader{fd, static_cast<size_t>(st.st_size), modified_ns(st)};
+    *file = FileReader{fd, static_cast<size_t>(st.st_size), modified_ns(st), static_cast<uint64_t>(st.st_dev),
+                       static_cast<uint64_t>(st.st_ino)};
     return true;
+}
+
+bool file_reader_current(const char* path, const FileReader& file)
+{
+    struct stat st;
+    return file.fd >= 0 && stat(path, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == file.device &&
+           static_cast<uint64_t>(st.st_ino) == file.inode && static_cast<size_t>(st.st_size) == file.size &&
+           modified_ns(st) == file.modifiedNs;
 }
 
 size_t file_reader_read(const FileReader& file, uint64_t offset, void* buffer, size_t n)

@@ -9,6 +9,7 @@ struct FileReader {
     int fd = -1;
     size_t size = 0;
     int64_t modifiedNs = 0;   // the file's last write, in ns
+    uint64_t device = 0, inode = 0;   // which file it is
 };
 
 // False (and *file closed) when the file cannot be opened or is no plain file.
@@ -16,6 +17,10 @@ bool file_reader_open(const char* path, FileReader* file);
 // Up to n bytes from offset into buffer; the bytes read (short at the end or on an error).
 size_t file_reader_read(const FileReader& file, uint64_t offset, void* buffer, size_t n);
 void file_reader_close(FileReader* file);
+// True when path still names the open file, at the size and last write it
+// had when opened: one look at the path, for a reader that keeps a file
+// open from use to use.
+bool file_reader_current(const char* path, const FileReader& file);
 
 // Closes the file when it goes out of scope.
 struct FileReaderHolder {
