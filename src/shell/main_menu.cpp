@@ -1,7 +1,5 @@
 #include "shell/main_menu.h"
 
-#include <cstdio>
-
 #include "platform/host/host.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
@@ -103,13 +101,19 @@ void main_menu_build(const AppContext* ctx, MainMenu* menu)
     };
 }
 
+std::string about_text(uint64_t availableBytes)
+{
+    // The host's memory is counted in gigabytes: whole megabytes, grouped
+    // by thousands, read at a glance.
+    const uint64_t megabytes = (availableBytes >> 20) + ((availableBytes >> 19) & 1);
+    std::string number = std::to_string(megabytes);
+    for (size_t at = number.size(); at > 3; at -= 3) number.insert(at - 3, ",");
+    return std::string("            ROVAN ") + ROVAN_VERSION + "|      Free Memory: " + number + " MB";
+}
+
 void about_box(AppContext*)
 {
-    char text[128];
-    // The host's available memory no longer fits 32 bits: show it whole.
-    snprintf(text, sizeof text, "            ROVAN %s|      Free Memory: %llu", ROVAN_VERSION,
-             static_cast<unsigned long long>(host_free_memory()));
-    msg_box("About ROVAN", text, "Ok");
+    msg_box("About ROVAN", about_text(host_free_memory()).c_str(), "Ok");
 }
 
 void menu_main(AppContext* ctx)
