@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include <cstdio>
+
 #include "platform/host/host.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
@@ -106,9 +108,18 @@ std::string about_text(uint64_t availableBytes)
     // The host's memory is counted in gigabytes: whole megabytes, grouped
     // by thousands, read at a glance.
     const uint64_t megabytes = (availableBytes >> 20) + ((availableBytes >> 19) & 1);
-    std::string number = std::to_string(megabytes);
-    for (size_t at = number.size(); at > 3; at -= 3) number.insert(at - 3, ",");
-    return std::string("            ROVAN ") + ROVAN_VERSION + "|      Free Memory: " + number + " MB";
+    char digits[24];
+    const int count = snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(megabytes));
+    char grouped[32];
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) grouped[at++] = ',';
+        grouped[at++] = digits[i];
+    }
+    grouped[at] = '\0';
+    char text[96];
+    snprintf(text, sizeof text, "            ROVAN %s|      Free Memory: %s MB", ROVAN_VERSION, grouped);
+    return text;
 }
 
 void about_box(AppContext*)
