@@ -1,26 +1,31 @@
 # ROVAN: the two set-up commands are `make demo` and `make test`. Each
 # installs what is missing, configures and builds.
 
-PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
-            xvfb xdotool x11-apps x11-utils openbox gpsd-clients libgps-dev gpsd python3-gps \
-            libpugixml-dev libudev-dev gpsbabel dpkg-dev lintian libgdal-dev gdal-bin netpbm \
-            gmt gmt-gshhg-high gmt-dcw
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# What building and running the demo needs: the compilers and libraries of
+# the build, the console fonts, and GMT, its coastlines, Ghostscript and
+# GDAL's tools that draw the demo charts.
+DEMO_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev \
+                 console-setup-linux libgps-dev libpugixml-dev libudev-dev libgdal-dev \
+                 gdal-bin gmt gmt-gshhg-high ghostscript
+# The tests, warnings, benchmarks, fuzzing and the package add theirs (gpsd
+# for gpsfake, left off by tools/install_packages.sh).
+TEST_PACKAGES := $(DEMO_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
+                 xvfb xdotool x11-apps x11-utils openbox gpsd-clients gpsd python3-gps gpsbabel \
+                 dpkg-dev lintian netpbm gmt-dcw desktop-file-utils
 JOBS := $(shell nproc)
 
-.PHONY: demo test setup build warnings bench fuzz package clean
+.PHONY: demo test setup setup-demo build warnings bench fuzz package clean
 
 setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
-	fi
+	@tools/install_packages.sh $(TEST_PACKAGES)
 
-build: setup
+setup-demo:
+	@tools/install_packages.sh $(DEMO_PACKAGES)
+
+# The programs, their man pages and the demo charts.
+build: setup-demo
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVAN_TESTS=OFF
-	ninja -C build/release rovan rovan-sim demo-data
+	ninja -C build/release
 
 # The demo: a voyage through the Zadar archipelago from the simulator,
 # tracked live on charts drawn at build time, on the demo's own settings in

@@ -29,7 +29,7 @@ const KeyHelp PROGRAM_KEYS[] = {
 };
 const KeyHelp MENU_KEYS[] = {
     {"Underlined letter", "open that pull-down, choose that item"},
-    {"Left, Right", "the next, the previous pull-down"},
+    {"Left, Right", "the previous, the next pull-down"},
     {"Up, Down, Enter", "move in a pull-down, choose"},
     {"Esc, click outside", "leave the menu"},
     {nullptr, nullptr},

@@ -104,13 +104,28 @@ void main_menu_build(const AppContext* ctx, MainMenu* menu)
     };
 }
 
+std::string about_text(uint64_t availableBytes)
+{
+    // The host's memory is counted in gigabytes: whole megabytes, grouped
+    // by thousands, read at a glance.
+    const uint64_t megabytes = (availableBytes >> 20) + ((availableBytes >> 19) & 1);
+    char digits[24];
+    const int count = snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(megabytes));
+    char grouped[32];
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) grouped[at++] = ',';
+        grouped[at++] = digits[i];
+    }
+    grouped[at] = '\0';
+    char text[96];
+    snprintf(text, sizeof text, "            ROVAN %s|      Free Memory: %s MB", ROVAN_VERSION, grouped);
+    return text;
+}
+
 void about_box(AppContext*)
 {
-    char text[128];
-    // The host's available memory no longer fits 32 bits: show it whole.
-    snprintf(text, sizeof text, "            ROVAN %s|      Free Memory: %llu", ROVAN_VERSION,
-             static_cast<unsigned long long>(host_free_memory()));
-    msg_box("About ROVAN", text, "Ok");
+    msg_box("About ROVAN", about_text(host_free_memory()).c_str(), "Ok");
 }
 
 void menu_main(AppContext* ctx)

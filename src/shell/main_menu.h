@@ -1,6 +1,8 @@
 // The main menu bar: every command that has no key of its own.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/ui/ui.h"
@@ -33,3 +35,6 @@ void main_menu_build(const AppContext* ctx, MainMenu* menu);
 // Runs the menu at (10, 10) and then the chosen command.
 void menu_main(AppContext* ctx);
 void about_box(AppContext* ctx);
+// The About box's text: the version, and the host's available memory in
+// megabytes.
+std::string about_text(uint64_t availableBytes);

@@ -36,3 +36,20 @@ TEST(ManPages, NameEveryOptionAndCommandOfTheirHelp)
         EXPECT_GT(found, 3);
     }
 }
+
+TEST(ManPages, SeeAlsoNamesEveryOtherProgramOfROVAN)
+{
+    const char* programs[] = {"rovan", "rovan-gpx", "rovan-sim", "rovan-mapmake"};
+    for (const char* program : programs) {
+        SCOPED_TRACE(program);
+        std::string page = read_file(ROVAN_SOURCE_DIR "/doc/man/" + std::string(program) + ".1");
+        page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+        const size_t start = page.find(".SH SEE ALSO\n");
+        ASSERT_NE(start, std::string::npos);
+        const std::string seeAlso = page.substr(start, page.find("\n.SH", start + 1) - start);
+        for (const char* other : programs) {
+            if (std::string(other) == program) continue;
+            EXPECT_NE(seeAlso.find(".BR " + std::string(other) + " (1)"), std::string::npos) << other << "\n" << seeAlso;
+        }
+    }
+}
