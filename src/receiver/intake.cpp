@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/host.h"
 #include "platform/ui/ui.h"
 #include "receiver/computed_variation.h"
 #include "receiver/log_file.h"
@@ -17,14 +18,28 @@ namespace {
 // Gathers receiver bytes; true when the line in the buffer is complete. A
 // played-back log holds one sentence a line as it was recorded, so only its
 // line feeds end lines (a recorded TAIP line keeps its '<').
+// An AIS line ('!') ends at its line feed only: its payload's '<' is data.
+bool is_ais_line(const ReceiverLine* line)
+{
+    for (const char* p = line->buffer; p < line->write; ++p)
+        if (*p != ' ') return *p == '!';
+    return false;
+}
+
 bool gather_line(Reception* rx)
 {
     ReceiverLine* line = rx->line;
     SourceQueues* port = rx->queues;
-    const char* terminators = queues_live(port) ? INTAKE_TERMINATORS : "\n";
-    int room = static_cast<int>(line->end - line->write) - 1;
-    int16_t n = queues_read_line(port, line->write, room, terminators);
-    line->write += std::abs(n);
+    int16_t n;
+    for (;;) {
+        const char* terminators = queues_live(port) && !is_ais_line(line) ? INTAKE_TERMINATORS : "\n";
+        int room = static_cast<int>(line->end - line->write) - 1;
+        n = queues_read_line(port, line->write, room, terminators);
+        line->write += std::abs(n);
+        // Read up to a '<' before the line was known to be AIS: it goes on.
+        if (n < 0 && line->write[-1] == '<' && is_ais_line(line)) continue;
+        break;
+    }
     if (n >= 0) {
         // A line that fills the buffer without a terminator is garbage: drop
         // it and take up reading again after the next terminator.
@@ -94,6 +109,17 @@ IntakeResult intake_step(Reception* rx)
     if (sentence[0] == '$' && sentence[1] == '$') ++sentence;
 
     line->handled++;
+    if (sentence[0] == '!') {
+        // AIS: checked, joined and decoded by its own layer.
+        if (rx->ais && ais_is_sentence(sentence, static_cast<size_t>(line->write - sentence))) {
+            const uint32_t badBefore = rx->ais->counts.badLines;
+            result.aisDecoded = ais_take_line(rx->ais, sentence, static_cast<size_t>(line->write - sentence),
+                                              static_cast<uint32_t>(host_monotonic_ms()), &result.ais);
+            result.lineHandled = result.sentenceKnown = rx->ais->counts.badLines == badBefore;
+        }
+        line->write = line->buffer;
+        return result;
+    }
     if (sentence_checksum_ok(rx, sentence, static_cast<size_t>(line->write - sentence))) {
         GpsFix* fix = rx->fix;
         fix->newData = 0;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "receiver/ais.h"
+
 struct Reception;
 
 // What one step did, in the order the shell must act on it.
@@ -16,6 +18,8 @@ struct IntakeResult {
     bool lineHandled = false;       // a line passed the checksum test: the fix, the sky and the line are to be shown
     bool newFix = false;            // ... and it brought new data into the fix
     bool sentenceKnown = false;     // ... and it was a sentence of the table: the source speaks to us
+    bool aisDecoded = false;        // an AIS line completed a message, in `ais`
+    AisMessage ais;
 };
 
 // One non-blocking step: handles at most one complete line.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "receiver/ais.h"
 #include "receiver/gps_fix.h"
 #include "receiver/sentence_table.h"
 #include "receiver/sky_model.h"
@@ -101,5 +102,6 @@ struct Reception {
     DecoderReports* decoded = nullptr;
     ReceiverNotes* notes = nullptr;
     ComputedVariation* computed = nullptr;   // null: no variation from the model (a log converted to GPX)
+    AisDecoder* ais = nullptr;               // null: AIS lines are passed over
     ReceptionOptions options;
 };

@@ -142,6 +142,7 @@ void start_up(AppContext* ctx, int argc, char** argv)
     // The record is a static: it starts zeroed, with the settings' defaults.
     // The settings come first: the window opens where it was last time.
     ctx->printSummary = options.printSummary;
+    ctx->printAis = options.printAis;
     config_load(program_path(argv[0]), options.configFile, ctx);
     // Before any window opens or anything is written: a file named by
     // mistake is kept as it was.

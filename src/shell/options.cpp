@@ -19,6 +19,8 @@ const char* options_usage()
            "                       (without it: black on white, as the program draws)\n"
            "  --clock TIME         start the local clock at YYYY-MM-DDTHH:MM:SS\n"
            "  --print-summary      also print every fix summary line on standard output\n"
+           "  --print-ais          print every decoded AIS message on standard output, one\n"
+           "                       JSON object a line with gpsd's field names\n"
            "  --device DEV         receiver device of the chosen port for this run (not saved):\n"
            "                       a serial device, gpsd, gpsd://HOST[:PORT], tcp://HOST:PORT\n"
            "                       or udp://[HOST]:PORT\n"
@@ -55,6 +57,7 @@ bool options_parse(int argc, char** argv, Options* out, std::string* error)
             else if (arg == "--headless") out->headless = true;
             else if (arg == "--screenshot-colours") out->screenshotColours = true;
             else if (arg == "--print-summary") out->printSummary = true;
+            else if (arg == "--print-ais") out->printAis = true;
             else if (arg == "--help" || arg == "-h") out->help = true;
             else if (arg == "--version") out->version = true;
             else if (arg == "--scale") {

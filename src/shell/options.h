@@ -11,6 +11,7 @@ struct Options {
     bool screenshotColours = false;   // --screenshot-colours: PNGs in the Display setting's colours
     std::string clock;         // --clock YYYY-MM-DDTHH:MM:SS
     bool printSummary = false; // --print-summary
+    bool printAis = false;     // --print-ais
     std::string device;        // --device: the chosen port's device for this run
     int scale = 0;             // --scale; 0 = not given
     std::string rawLog;        // the positional argument

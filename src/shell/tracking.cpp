@@ -265,6 +265,7 @@ Reception tracking_reception(AppContext* ctx)
     rx.decoded = &ctx->decoded;
     rx.notes = &ctx->receiverNotes;
     rx.computed = &ctx->computedVariation;
+    rx.ais = &ctx->ais;
     const Settings& s = ctx->settings;
     rx.options.speedFactor = speed_unit(s.speedUnit).factor;
     rx.options.requireChecksums = s.flags & FLAG_REQUIRE_CHECKSUMS;
@@ -274,6 +275,23 @@ Reception tracking_reception(AppContext* ctx)
     rx.options.logInterval = s.logInterval;
     return rx;
 }
+
+namespace {
+
+// A decoded AIS message: its vessel in the table, and on standard output when asked.
+void ais_message_taken(AppContext* ctx, const AisMessage& m)
+{
+    const uint32_t now = static_cast<uint32_t>(host_monotonic_ms());
+    ais_targets_expire(&ctx->aisTargets, now);
+    ais_targets_take(&ctx->aisTargets, m, now);
+    if (ctx->printAis) {
+        fputs(ais_json(m).c_str(), stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    }
+}
+
+}  // namespace
 
 void tracking_intake(AppContext* ctx)
 {
@@ -297,6 +315,7 @@ void tracking_intake(AppContext* ctx)
             status_give_back(ctx);
         }
     }
+    if (result.aisDecoded) ais_message_taken(ctx, result.ais);
     if (result.lineHandled) display_update(ctx);
 }
 

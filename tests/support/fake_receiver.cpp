@@ -127,13 +127,21 @@ void feed_once_opened(int, void* data)
 long intake_lines(const std::string& sent)
 {
     long count = 0;
-    for (char c : sent) count += c == '\n' || c == '<';
+    char first = 0;   // the line's first byte that is not a blank
+    for (char c : sent) {
+        if (first == 0 && c != ' ') first = c;
+        // An AIS line ('!') ends at its line feed only.
+        if (c == '\n' || (c == '<' && first != '!')) {
+            ++count;
+            first = 0;
+        }
+    }
     return count;
 }
 
 long intake_lines(const std::vector<std::string>& sent)
 {
-    long count = 0;
-    for (const std::string& line : sent) count += intake_lines(line);
-    return count;
+    std::string all;
+    for (const std::string& line : sent) all += line;
+    return intake_lines(all);
 }

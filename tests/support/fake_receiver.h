@@ -20,7 +20,8 @@ std::vector<std::string> nmea_fields(const std::string& sentence);
 std::string nmea_sentence(const std::string& body);
 
 // How many lines the program's intake counts in what a live receiver sent:
-// each line feed and each '<' (TAIP's end) ends one. For a key script's
+// each line feed and each '<' (TAIP's end) ends one, but an AIS line
+// ('!') ends at its line feed only. For a key script's
 // wait-until:lines=N after a feed.
 long intake_lines(const std::vector<std::string>& sent);
 long intake_lines(const std::string& sent);

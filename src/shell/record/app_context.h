@@ -9,6 +9,7 @@
 
 #include "platform/files/cfg_store.h"
 #include "platform/io/serial_ports.h"
+#include "receiver/ais_targets.h"
 #include "receiver/gps_fix.h"
 #include "receiver/reception.h"
 #include "receiver/sky_model.h"
@@ -75,11 +76,14 @@ struct AppContext {
     DecoderReports decoded;              // written by src/receiver (the decoders)
     ComputedVariation computedVariation; // the model's variation for a source that sends none (src/receiver)
     ReceiverNotes receiverNotes;         // written by src/receiver, shown and emptied by the Monitor
+    AisDecoder ais;                      // AIS fragments being joined, and the counts (src/receiver)
+    AisTargets aisTargets;               // the vessels AIS reports, kept by src/shell from the decoded messages
 
     // Host additions: the configuration store held from load to save, and
     // the command-line choices that reach the shell.
     CfgStore configStore;
     bool printSummary = false;           // --print-summary: fix summary lines also to stdout
+    bool printAis = false;               // --print-ais: each decoded AIS message as JSON on stdout
     bool configUnreadable = false;       // the settings file exists but could not be read: keep it
     ShellRun shell;
 };
