@@ -72,8 +72,17 @@ double utc_decimal_year(double utcSeconds)
 
 }  // namespace
 
+AisTraffic voyage_traffic(const SimOptions& options, const Voyage& voyage)
+{
+    if (options.aisVessels <= 0) return {};
+    const VoyagePoint start = voyage_at(voyage, 0);
+    // The voyage's angles are minutes, west positive.
+    return ais_traffic_make(options.aisVessels, start.latitude / 60.0, -start.longitude / 60.0, start.course,
+                            start.speedKnots);
+}
+
 std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& voyage, long index,
-                                       ReceiverSky* sky, bool* arrived)
+                                       ReceiverSky* sky, bool* arrived, const AisTraffic* traffic)
 {
     const double elapsed = static_cast<double>(index) / options.rate;
     const double along = options.repeat ? std::fmod(elapsed, voyage.duration) : elapsed;
@@ -98,6 +107,8 @@ std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& 
     if (index % options.rate == 0) {
         for (std::string& s : gsa_sentences(m)) out.push_back(s);
         for (std::string& s : gsv_sentences(m)) out.push_back(s);
+        if (traffic)
+            for (std::string& s : ais_traffic_second(*traffic, index / options.rate)) out.push_back(s);
     }
     return out;
 }
@@ -132,6 +143,7 @@ int voyage_run(const SimOptions& given)
         fflush(stderr);
     }
 
+    const AisTraffic traffic = voyage_traffic(options, voyage);
     const int64_t begun = host_monotonic_ns();
     const double nsPerMoment = options.timeScale > 0 ? 1e9 / (options.rate * options.timeScale) : 0;
     bool ok = true;
@@ -139,7 +151,7 @@ int voyage_run(const SimOptions& given)
     for (long index = 0; ok && !arrived; ++index) {
         if (nsPerMoment > 0) host_sleep_ns(begun + static_cast<int64_t>(nsPerMoment * index) - host_monotonic_ns());
         ReceiverSky sky;
-        ok = write_moment(&sink, voyage_moment(options, voyage, index, &sky, &arrived));
+        ok = write_moment(&sink, voyage_moment(options, voyage, index, &sky, &arrived, &traffic));
         if (sink.file) ok = ok && std::fflush(sink.file) == 0;
     }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "sim/ais_traffic.h"
 #include "sim/receiver_sentences.h"
 
 enum class SimOutput { Standard, Log, PseudoTerminal };
@@ -25,12 +26,17 @@ struct SimOptions {
     std::string logFile;
     double timeScale = 0;         // > 0: paced at that many times real time; 0: at once
     bool repeat = false;          // start the route again at its end, for ever
+    int aisVessels = 0;           // other vessels sending AIS in the same stream
 };
 
 // Every sentence of the moment `index` (counted from the start at the
-// options' rate), in the order a receiver sends them; `sky` is filled.
+// options' rate), in the order a receiver sends them, then the traffic's
+// AIS once a second; `sky` is filled.
 std::vector<std::string> voyage_moment(const SimOptions& options, const Voyage& voyage, long index,
-                                       ReceiverSky* sky, bool* arrived);
+                                       ReceiverSky* sky, bool* arrived, const AisTraffic* traffic = nullptr);
+
+// The traffic of the options around the voyage's start (none without --ais).
+AisTraffic voyage_traffic(const SimOptions& options, const Voyage& voyage);
 
 // Runs the voyage; the exit status (0, or 1 with the reason on standard error).
 int voyage_run(const SimOptions& options);

@@ -224,3 +224,18 @@ TEST(AisAgainstGpsdecode, RealReceiversLines)
     EXPECT_EQ(c.ours.size(), 2u);
     expect_same_fields(c);
 }
+
+TEST(AisAgainstGpsdecode, TheSimulatorsTraffic)
+{
+    // Ten minutes of 60 vessels around a ship sailing 1.7 miles east.
+    TempDir dir;
+    write_file(dir.file("route.way"), "4407.0 -1512.0 0 Start\n4407.0 -1514.4 0 End\n");
+    const ProgramResult sim = run_sim({"--ais", "60", "--start", "2026-06-01T10:00:00", dir.file("route.way")});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    std::vector<std::string> lines;
+    for (const std::string& line : text_lines(sim.out))
+        if (line.rfind("!AIVDM", 0) == 0) lines.push_back(line);
+    const Compared c = decode_both(lines);
+    EXPECT_GT(c.ours.size(), 3000u);
+    expect_same_fields(c);
+}

@@ -34,6 +34,8 @@ const char* USAGE =
     "  --time-scale F     write in time, F times faster than real time (default: real time on\n"
     "                     the pseudo-terminal, at once otherwise)\n"
     "  --repeat           start the route again after its last waypoint, until interrupted\n"
+    "  --ais N            N other vessels (0 to 200, class A and B, a quarter of them on a\n"
+    "                     collision course) sending AIS (!AIVDM) in the same stream\n"
     "  --help, --version\n";
 
 bool parse_number(const std::string& text, double low, double high, double* out)
@@ -128,7 +130,7 @@ int main(int argc, char** argv)
         } else if (arg == "--repeat") {
             options.repeat = true;
         } else if (arg == "--speed" || arg == "--start" || arg == "--rate" || arg == "--satellites" ||
-                   arg == "--variation" || arg == "--log" || arg == "--time-scale") {
+                   arg == "--variation" || arg == "--log" || arg == "--time-scale" || arg == "--ais") {
             if (!take()) return usage_error("option " + arg + " needs a value");
             if (arg == "--speed") {
                 if (!parse_speed(value, &options.speedKnots))
@@ -149,6 +151,11 @@ int main(int argc, char** argv)
                 if (!parse_variation(value, &options))
                     return usage_error("--variation needs wmm, none or degrees such as 3.1W or 2.5E, not " + value);
                 variationGiven = true;
+            } else if (arg == "--ais") {
+                if (!parse_number(value, 0, AIS_TRAFFIC_MAX, &number) || number != std::floor(number))
+                    return usage_error("--ais needs a whole number of vessels from 0 to " +
+                                       std::to_string(AIS_TRAFFIC_MAX) + ", not " + value);
+                options.aisVessels = static_cast<int>(number);
             } else if (arg == "--log") {
                 options.output = SimOutput::Log;
                 options.logFile = value;
