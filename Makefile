@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ clang pkg-config libsdl2-dev libpng-dev zlib1g
             libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux \
             xvfb xdotool x11-apps gpsd-clients libgps-dev gpsd python3-gps \
             libpugixml-dev gpsbabel dpkg-dev libgdal-dev gdal-bin netpbm \
-            gmt gmt-gshhg-high gmt-dcw
+            gmt gmt-gshhg-high gmt-dcw time
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 

@@ -346,6 +346,14 @@ WaypointLine waypoint_line_of(std::string line)
 
 bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>* out, std::string* error)
 {
+    return waypoint_file_each_line(
+        path, [](void* lines, WaypointFileLine& line) { static_cast<std::vector<WaypointFileLine>*>(lines)->push_back(std::move(line)); },
+        out, error);
+}
+
+bool waypoint_file_each_line(const std::string& path, void (*each)(void* context, WaypointFileLine& line),
+                             void* context, std::string* error)
+{
     StdioFile file(input_file_open(path, error));
     if (!file) return false;
     // No search runs over these lines: the stream's own block size will do.
@@ -359,7 +367,7 @@ bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>*
         if (t.empty() || t[0] != '#') {
             if (line.tooLong) t.clear();
             if (size_t nul = t.find('\0'); nul != std::string::npos) t.erase(nul);
-            out->push_back(std::move(line));
+            each(context, line);
         }
         line = WaypointFileLine{line.number + 1, false, {}};
     };
