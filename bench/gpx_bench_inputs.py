@@ -92,7 +92,8 @@ def garmin_track(size, out):
 def route(lines, out):
     with open(out, "w") as f:
         for i in range(lines):
-            f.write("%.4f %.4f 10.0 Leg %d\n" % (4500 + i * 30.0, -700 - i * 30.0, i))
+            # A zig-zag eastward, which stays clear of the poles however long.
+            f.write("%.4f %.4f 10.0 Leg %d\n" % (4500 + (i % 2) * 30.0, -700 - i * 30.0, i))
 
 
 kind = sys.argv[1]

@@ -15,6 +15,7 @@
 #include "gpx/gpx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,20 +39,16 @@ namespace {
 constexpr const char* GPX_NAMESPACE = "http://www.topografix.com/GPX/1/1";
 
 // An element's name without a namespace prefix ("gpx:wpt" -> "wpt").
-std::string local_name(const pugi::xml_node& node)
+const char* local_name_of(const pugi::xml_node& node)
 {
     const char* name = node.name();
     const char* colon = std::strrchr(name, ':');
     return colon ? colon + 1 : name;
 }
 
-// The first child element of that local name, or an empty node.
-pugi::xml_node child(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element && local_name(c) == name) return c;
-    return {};
-}
+std::string local_name(const pugi::xml_node& node) { return local_name_of(node); }
+
+bool is_named(const pugi::xml_node& node, const char* name) { return std::strcmp(local_name_of(node), name) == 0; }
 
 // XML's own whitespace, which may surround a number.
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -148,12 +146,11 @@ std::string text_of(const pugi::xml_node& node)
     return "";
 }
 
-std::string child_text(const pugi::xml_node& node, const char* name) { return text_of(child(node, name)); }
 
 // A number as the GPX schema writes one (xsd:decimal): a sign, digits with
 // a point, XML whitespace around; no exponent, no hexadecimal, no "inf" or
 // "nan", which a C conversion would also take.
-bool read_decimal(const std::string& text, double* out)
+bool read_decimal(std::string_view text, double* out)
 {
     size_t i = 0, end = text.size();
     while (i < end && is_xml_space(text[i])) ++i;
@@ -167,7 +164,12 @@ bool read_decimal(const std::string& text, double* out)
         else return false;
     }
     if (!digits) return false;
-    *out = std::strtod(text.substr(i, end - i).c_str(), nullptr);
+    // Both round correctly; strtod also takes what is beyond a double (to
+    // infinity or to zero) and a '+'.
+    const char* first = text.data() + i + (text[i] == '+');
+    const auto [stop, failure] = std::from_chars(first, text.data() + end, *out);
+    if (failure != std::errc() || stop != text.data() + end)
+        *out = std::strtod(std::string(text.substr(i, end - i)).c_str(), nullptr);
     return std::isfinite(*out);
 }
 
@@ -238,11 +240,28 @@ std::string point_of(const pugi::xml_node& node, GpxPoint* out, ptrdiff_t* at)
     for (const Coordinate& c : coordinates) {
         pugi::xml_attribute a = node.attribute(c.attribute);
         if (!a) return shown_element(node) + " has no " + c.attribute;
-        if (!read_decimal(decoded(a.value(), true), c.into) || std::fabs(*c.into) > c.limit)
+        // A number of plain characters is read as it stands.
+        const char* raw = a.value();
+        bool plain = true;
+        for (const char* q = raw; *q && plain; ++q) plain = *q != '&' && static_cast<unsigned char>(*q) >= 0x20;
+        if (!(plain ? read_decimal(raw, c.into) : read_decimal(decoded(raw, true), c.into)) ||
+            std::fabs(*c.into) > c.limit)
             return shown_element(node) + " has " + c.attribute + "=\"" + shown(a.value()) + "\", not a decimal number from -" +
                    std::to_string(int(c.limit)) + " to " + std::to_string(int(c.limit));
     }
-    if (pugi::xml_node ele = child(node, "ele")) {
+    // The first of each child read, found in one pass.
+    pugi::xml_node ele, time, name, type;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* n = local_name_of(c);
+        pugi::xml_node* slot = !std::strcmp(n, "ele")    ? &ele
+                               : !std::strcmp(n, "time") ? &time
+                               : !std::strcmp(n, "name") ? &name
+                               : !std::strcmp(n, "type") ? &type
+                                                         : nullptr;
+        if (slot && !*slot) *slot = c;
+    }
+    if (ele) {
         const std::string text = text_of(ele);
         *at = ele.offset_debug();
         if (!read_decimal(text, &out->elevation))
@@ -252,9 +271,9 @@ std::string point_of(const pugi::xml_node& node, GpxPoint* out, ptrdiff_t* at)
             return shown_element(node) + " has <ele>" + shown(text) + "</ele>, more metres than an elevation holds";
         out->hasElevation = true;
     }
-    out->time = child_text(node, "time");
-    out->name = child_text(node, "name");
-    out->type = child_text(node, "type");
+    out->time = text_of(time);
+    out->name = text_of(name);
+    out->type = text_of(type);
     return "";
 }
 
@@ -299,11 +318,10 @@ struct Walker {
             if (c.type() != pugi::node_element) continue;
             const bool childContinued = first && wasContinued && level < continued;
             const bool childOpen = isOpen && level < open && c == node.last_child();
-            const std::string name = local_name(c);
             if (level == 1) {
-                if (name == "wpt") point(c, true);
-                else if (name == "rte" || (name == "trk" && events.tracks)) {
-                    const bool isRoute = name == "rte";
+                if (is_named(c, "wpt")) point(c, true);
+                else if (is_named(c, "rte") || (events.tracks && is_named(c, "trk"))) {
+                    const bool isRoute = is_named(c, "rte");
                     if (!childContinued) {
                         *openPath = OpenPath{};
                         if (events.path_begin) events.path_begin(events.context, isRoute);
@@ -311,16 +329,16 @@ struct Walker {
                     children(c, 2, childContinued, childOpen, isRoute);
                     if (!childOpen && events.path_end) events.path_end(events.context, openPath->skipped);
                 }
-            } else if (level == 2 && name == "name") {
+            } else if (level == 2 && is_named(c, "name")) {
                 if (!openPath->named) {
                     openPath->named = true;
                     if (events.path_name) events.path_name(events.context, text_of(c));
                 }
-            } else if (level == 2 && route && name == "rtept") {
+            } else if (level == 2 && route && is_named(c, "rtept")) {
                 point(c, false);
-            } else if (level == 2 && !route && name == "trkseg") {
+            } else if (level == 2 && !route && is_named(c, "trkseg")) {
                 children(c, 3, childContinued, childOpen, false);
-            } else if (level == 3 && name == "trkpt") {
+            } else if (level == 3 && is_named(c, "trkpt")) {
                 point(c, false);
             }
         }
@@ -454,6 +472,7 @@ struct Stream {
     bool rootSeen = false;
     bool whole = false;        // no more cuts: the rest is parsed as one piece
     OpenPath openPath;
+    std::string text;          // the piece parsed
 
     std::string name_at(size_t at) const
     {
@@ -519,7 +538,8 @@ struct Stream {
     // false when the piece has a fault.
     bool piece(size_t end, bool last)
     {
-        std::string text;
+        // One buffer for every piece: the pieces are alike in size.
+        text.clear();
         for (const std::string& name : openAtBase) text += "<" + name + ">";
         const size_t prefix = text.size();
         text.append(held, 0, end);
@@ -606,10 +626,10 @@ struct Stream {
 // Numbers as GPX carries them: fixed decimals, trailing zeros dropped.
 std::string decimal(double value, int decimals)
 {
-    // The largest double has 309 digits before the point.
+    // The largest double has 309 digits before the point. As "%.*f" writes
+    // it, in a fraction of printf's time.
     char text[400];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
+    std::string s(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
     if (s.find('.') != std::string::npos) {
         s.erase(s.find_last_not_of('0') + 1);
         if (s.back() == '.') s.pop_back();

@@ -1,6 +1,7 @@
 #include "nav/waypoint_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -395,9 +396,18 @@ bool waypoint_file_each_line(const std::string& path, void (*each)(void* context
 
 std::string waypoint_line_format(double latitude, double longitude, double altitude, const char* nameAndTags)
 {
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, "%.4f %.4f %.1f ", latitude, longitude, altitude);
-    return numbers + std::string(nameAndTags ? nameAndTags : "");
+    // As "%.4f %.4f %.1f " writes them, in a fraction of printf's time: an
+    // import writes a line a waypoint.
+    char numbers[3 * 330];
+    char* p = numbers;
+    const double values[] = {latitude, longitude, altitude};
+    const int decimals[] = {4, 4, 1};
+    for (int i = 0; i < 3; ++i) {
+        p = std::to_chars(p, numbers + sizeof numbers - 1, values[i], std::chars_format::fixed, decimals[i]).ptr;
+        *p++ = ' ';
+    }
+    std::string line(numbers, p);
+    return line += nameAndTags ? nameAndTags : "";
 }
 
 bool waypoint_lines_append(const char* path, const std::vector<std::string>& lines, std::string* error)
