@@ -1,6 +1,6 @@
 // GPX 1.1 documents, read and written: waypoints, routes and tracks as plain
 // records. Text is UTF-8 here, positions are degrees as GPX has them (north
-// and east positive). The XML library stays inside gpx.cpp.
+// and east positive). The XML library stays inside gpx.cpp, the reader.
 #pragma once
 
 #include <cstdio>
