@@ -11,7 +11,7 @@ DEMO_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-
 # for gpsfake, left off by tools/install_packages.sh).
 TEST_PACKAGES := $(DEMO_PACKAGES) clang libgtest-dev libgmock-dev libbenchmark-dev \
                  xvfb xdotool x11-apps x11-utils openbox gpsd-clients gpsd python3-gps gpsbabel \
-                 dpkg-dev lintian netpbm gmt-dcw desktop-file-utils
+                 dpkg-dev lintian netpbm gmt-dcw desktop-file-utils time
 JOBS := $(shell nproc)
 
 .PHONY: demo test setup setup-demo build warnings bench fuzz package clean

@@ -1,8 +1,21 @@
 // The one place that knows the XML library: GPX documents to and from the
 // records of gpx.h.
+//
+// Reading streams with pugixml itself, a piece of the file at a time: the
+// file is cut only between the children of the document element, of a
+// route, a track or a segment, and each piece is parsed as a document of
+// its own, the elements open where it begins and ends written around it.
+// So the pieces are parsed by the same rules as the whole file (which
+// texts are kept, what is a fault), and a well-formed file reads alike. A
+// streaming parser of its own (expat) would refuse what this reader has
+// always taken (a raw control character, "&#0;", an entity it does not
+// know, bytes that are no UTF-8) and name faults in other words. Where a
+// piece has a fault, the file is read again whole, so the message and its
+// line are those of the whole document.
 #include "gpx/gpx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -11,34 +24,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <pugixml.hpp>
 
 #include "platform/files/file_checks.h"
-#include "platform/files/file_replace.h"
 #include "platform/files/stdio_file.h"
 
 namespace {
 
-constexpr const char* GPX_NAMESPACE = "http://www.topografix.com/GPX/1/1";
-
 // An element's name without a namespace prefix ("gpx:wpt" -> "wpt").
-std::string local_name(const pugi::xml_node& node)
+const char* local_name_of(const pugi::xml_node& node)
 {
     const char* name = node.name();
     const char* colon = std::strrchr(name, ':');
     return colon ? colon + 1 : name;
 }
 
-// The first child element of that local name, or an empty node.
-pugi::xml_node child(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element && local_name(c) == name) return c;
-    return {};
-}
+std::string local_name(const pugi::xml_node& node) { return local_name_of(node); }
+
+bool is_named(const pugi::xml_node& node, const char* name) { return std::strcmp(local_name_of(node), name) == 0; }
 
 // XML's own whitespace, which may surround a number.
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -136,12 +143,11 @@ std::string text_of(const pugi::xml_node& node)
     return "";
 }
 
-std::string child_text(const pugi::xml_node& node, const char* name) { return text_of(child(node, name)); }
 
 // A number as the GPX schema writes one (xsd:decimal): a sign, digits with
 // a point, XML whitespace around; no exponent, no hexadecimal, no "inf" or
 // "nan", which a C conversion would also take.
-bool read_decimal(const std::string& text, double* out)
+bool read_decimal(std::string_view text, double* out)
 {
     size_t i = 0, end = text.size();
     while (i < end && is_xml_space(text[i])) ++i;
@@ -155,7 +161,12 @@ bool read_decimal(const std::string& text, double* out)
         else return false;
     }
     if (!digits) return false;
-    *out = std::strtod(text.substr(i, end - i).c_str(), nullptr);
+    // Both round correctly; strtod also takes what is beyond a double (to
+    // infinity or to zero) and a '+'.
+    const char* first = text.data() + i + (text[i] == '+');
+    const auto [stop, failure] = std::from_chars(first, text.data() + end, *out);
+    if (failure != std::errc() || stop != text.data() + end)
+        *out = std::strtod(std::string(text.substr(i, end - i)).c_str(), nullptr);
     return std::isfinite(*out);
 }
 
@@ -168,95 +179,203 @@ std::string shown(const std::string& text)
     return s;
 }
 
-struct Reader {
-    const std::string& path;
-    const std::string& data;
-    std::string* error;
 
-    // Lines are counted on from the last offset asked for, since points
-    // come in document order: a file of many skipped paths stays one pass.
-    mutable size_t countedTo = 0;
-    mutable int linesBefore = 0;
+// Lines of the file by offset. Points come in document order, so lines are
+// counted on from the last offset asked for: a file of many skipped paths
+// stays one pass. `bytes` is the part of the file held, from file offset `base`.
+struct Lines {
+    const char* bytes = nullptr;
+    size_t size = 0;
+    long long base = 0;
+    int linesBefore = 0;   // line ends before base
+    long long countedTo = 0;
+    int linesTo = 0;       // line ends before countedTo
 
-    int line_at(ptrdiff_t offset) const
+    void hold(const char* b, size_t n, long long at, int before)
+    {
+        bytes = b, size = n, base = at, linesBefore = before;
+        countedTo = at, linesTo = before;
+    }
+
+    int line_at(long long offset)
     {
         if (offset < 0) return 0;
-        size_t end = std::min(static_cast<size_t>(offset), data.size());
-        if (end < countedTo) countedTo = 0, linesBefore = 0;
-        linesBefore += static_cast<int>(std::count(data.begin() + static_cast<ptrdiff_t>(countedTo),
-                                                   data.begin() + static_cast<ptrdiff_t>(end), '\n'));
-        countedTo = end;
-        return 1 + linesBefore;
+        long long end = std::min(offset, base + static_cast<long long>(size));
+        if (end < countedTo) countedTo = base, linesTo = linesBefore;
+        if (end > countedTo)
+            linesTo += static_cast<int>(std::count(bytes + (countedTo - base), bytes + (end - base), '\n'));
+        countedTo = std::max(countedTo, end);
+        return 1 + linesTo;
     }
+};
 
-    std::string where(ptrdiff_t offset, const std::string& reason) const
-    {
-        int line = line_at(offset);
-        return path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + reason;
+std::string where(const std::string& path, Lines* lines, long long offset, const std::string& reason)
+{
+    int line = lines->line_at(offset);
+    return path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + reason;
+}
+
+// "<wpt>" for a message.
+std::string shown_element(const pugi::xml_node& node)
+{
+    std::string s(1, '<');
+    s += local_name(node);
+    s += '>';
+    return s;
+}
+
+// Why the point is no place, or "" with *out filled; *at is the offset (in
+// the parsed buffer) the reason is about.
+std::string point_of(const pugi::xml_node& node, GpxPoint* out, ptrdiff_t* at)
+{
+    *at = node.offset_debug();
+    struct Coordinate {
+        const char* attribute;
+        double limit;
+        double* into;
+    } coordinates[] = {{"lat", 90, &out->latitude}, {"lon", 180, &out->longitude}};
+    for (const Coordinate& c : coordinates) {
+        pugi::xml_attribute a = node.attribute(c.attribute);
+        if (!a) return shown_element(node) + " has no " + c.attribute;
+        // A number of plain characters is read as it stands.
+        const char* raw = a.value();
+        bool plain = true;
+        for (const char* q = raw; *q && plain; ++q) plain = *q != '&' && static_cast<unsigned char>(*q) >= 0x20;
+        if (!(plain ? read_decimal(raw, c.into) : read_decimal(decoded(raw, true), c.into)) ||
+            std::fabs(*c.into) > c.limit)
+            return shown_element(node) + " has " + c.attribute + "=\"" + shown(a.value()) + "\", not a decimal number from -" +
+                   std::to_string(int(c.limit)) + " to " + std::to_string(int(c.limit));
     }
-
-    bool fail(ptrdiff_t offset, const std::string& reason) const
-    {
-        *error = where(offset, reason);
-        return false;
+    // The first of each child read, found in one pass.
+    pugi::xml_node ele, time, name, type;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* n = local_name_of(c);
+        pugi::xml_node* slot = !std::strcmp(n, "ele")    ? &ele
+                               : !std::strcmp(n, "time") ? &time
+                               : !std::strcmp(n, "name") ? &name
+                               : !std::strcmp(n, "type") ? &type
+                                                         : nullptr;
+        if (slot && !*slot) *slot = c;
     }
-
-    // Why the point is no place, or "" with *out filled.
-    std::string point(const pugi::xml_node& node, GpxPoint* out, ptrdiff_t* at) const
-    {
-        const std::string what = "<" + local_name(node) + ">";
-        *at = node.offset_debug();
-        struct Coordinate {
-            const char* attribute;
-            double limit;
-            double* into;
-        } coordinates[] = {{"lat", 90, &out->latitude}, {"lon", 180, &out->longitude}};
-        for (const Coordinate& c : coordinates) {
-            pugi::xml_attribute a = node.attribute(c.attribute);
-            if (!a) return what + " has no " + c.attribute;
-            if (!read_decimal(decoded(a.value(), true), c.into) || std::fabs(*c.into) > c.limit)
-                return what + " has " + c.attribute + "=\"" + shown(a.value()) + "\", not a decimal number from -" +
-                       std::to_string(int(c.limit)) + " to " + std::to_string(int(c.limit));
-        }
-        if (pugi::xml_node ele = child(node, "ele")) {
-            const std::string text = text_of(ele);
-            *at = ele.offset_debug();
-            if (!read_decimal(text, &out->elevation))
-                return what + " has <ele>" + shown(text) + "</ele>, not a decimal number";
-            // The program holds altitudes as 32-bit floats.
-            if (std::fabs(out->elevation) > FLT_MAX)
-                return what + " has <ele>" + shown(text) + "</ele>, more metres than an elevation holds";
-            out->hasElevation = true;
-        }
-        out->time = child_text(node, "time");
-        out->name = child_text(node, "name");
-        out->type = child_text(node, "type");
-        return "";
+    if (ele) {
+        const std::string text = text_of(ele);
+        *at = ele.offset_debug();
+        if (!read_decimal(text, &out->elevation))
+            return shown_element(node) + " has <ele>" + shown(text) + "</ele>, not a decimal number";
+        // The program holds altitudes as 32-bit floats.
+        if (std::fabs(out->elevation) > FLT_MAX)
+            return shown_element(node) + " has <ele>" + shown(text) + "</ele>, more metres than an elevation holds";
+        out->hasElevation = true;
     }
+    out->time = text_of(time);
+    out->name = text_of(name);
+    out->type = text_of(type);
+    return "";
+}
 
-    // A point kept, or passed over and counted.
-    void take(const pugi::xml_node& node, std::vector<GpxPoint>* points, GpxSkipped* skipped) const
+// The route or track being read, which a piece may end inside.
+struct OpenPath {
+    bool named = false;
+    GpxSkipped skipped;
+};
+
+// Gives the events of one parsed piece. The piece began inside `continued`
+// elements (the document element, a path, a segment), written before it,
+// and ends inside `open` ones, written after it: those were begun by an
+// earlier piece and are ended by a later one.
+struct Walker {
+    const std::string& path;
+    const GpxReadEvents& events;
+    GpxSkipped* waypointsSkipped;
+    OpenPath* openPath;
+    Lines* lines;
+    long long shift;   // a file offset less a parsed buffer's offset
+    size_t continued, open;
+
+    void point(const pugi::xml_node& node, bool waypoint)
     {
         GpxPoint p;
         ptrdiff_t at = 0;
-        const std::string reason = point(node, &p, &at);
-        if (reason.empty()) points->push_back(std::move(p));
-        else if (skipped->count++ == 0) skipped->first = where(at, reason);
+        const std::string reason = point_of(node, &p, &at);
+        GpxSkipped* skipped = waypoint ? waypointsSkipped : &openPath->skipped;
+        if (!reason.empty()) {
+            if (skipped->count++ == 0) skipped->first = where(path, lines, at < 0 ? -1 : at + shift, reason);
+        } else if (auto give = waypoint ? events.waypoint : events.path_point) {
+            give(events.context, p);
+        }
     }
 
-    // The points of a route or of a track's segments, in order.
-    void path_of(const pugi::xml_node& node, const char* pointName, GpxPath* out) const
+    // The children of a path (level 2) or a segment (level 3), or of the
+    // document element (level 1).
+    void children(const pugi::xml_node& node, size_t level, bool wasContinued, bool isOpen, bool route)
     {
-        out->name = child_text(node, "name");
-        auto take_all = [&](const pugi::xml_node& parent) {
-            for (pugi::xml_node c : parent.children())
-                if (c.type() == pugi::node_element && local_name(c) == pointName) take(c, &out->points, &out->skipped);
-        };
-        if (local_name(node) == "rte") return take_all(node);
-        for (pugi::xml_node seg : node.children())
-            if (seg.type() == pugi::node_element && local_name(seg) == "trkseg") take_all(seg);
+        pugi::xml_node c = node.first_child();
+        for (bool first = true; c; c = c.next_sibling(), first = false) {
+            if (c.type() != pugi::node_element) continue;
+            const bool childContinued = first && wasContinued && level < continued;
+            const bool childOpen = isOpen && level < open && c == node.last_child();
+            if (level == 1) {
+                if (is_named(c, "wpt")) point(c, true);
+                else if (is_named(c, "rte") || (events.tracks && is_named(c, "trk"))) {
+                    const bool isRoute = is_named(c, "rte");
+                    if (!childContinued) {
+                        *openPath = OpenPath{};
+                        if (events.path_begin) events.path_begin(events.context, isRoute);
+                    }
+                    children(c, 2, childContinued, childOpen, isRoute);
+                    if (!childOpen && events.path_end) events.path_end(events.context, openPath->skipped);
+                }
+            } else if (level == 2 && is_named(c, "name")) {
+                if (!openPath->named) {
+                    openPath->named = true;
+                    if (events.path_name) events.path_name(events.context, text_of(c));
+                }
+            } else if (level == 2 && route && is_named(c, "rtept")) {
+                point(c, false);
+            } else if (level == 2 && !route && is_named(c, "trkseg")) {
+                children(c, 3, childContinued, childOpen, false);
+            } else if (level == 3 && is_named(c, "trkpt")) {
+                point(c, false);
+            }
+        }
     }
 };
+
+const unsigned PARSE_OPTIONS = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single;
+
+std::string parse_failure(const pugi::xml_parse_result& parsed)
+{
+    std::string reason = parsed.description();
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return "not well-formed XML: " + reason;
+}
+
+// A document read whole, as one piece: the reading every streamed one stands for.
+bool read_whole(const std::string& name, std::string data, const GpxReadEvents& events, GpxSkipped* waypointsSkipped,
+                std::string* error)
+{
+    Lines lines;
+    lines.hold(data.data(), data.size(), 0, 0);
+    // The parse works inside a copy, so `data` stays whole for line numbers.
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(), PARSE_OPTIONS);
+    if (!parsed) {
+        *error = where(name, &lines, parsed.offset, parse_failure(parsed));
+        return false;
+    }
+    pugi::xml_node root = doc.document_element();
+    if (!root || local_name(root) != "gpx") {
+        *error = where(name, &lines, root ? root.offset_debug() : 0,
+                       "not a GPX file (its document element is <" + shown(root.name()) + ">)");
+        return false;
+    }
+    OpenPath openPath;
+    *waypointsSkipped = {};
+    Walker walker{name, events, waypointsSkipped, &openPath, &lines, 0, 0, 0};
+    walker.children(root, 1, false, false, false);
+    return true;
+}
 
 bool read_whole_file(const std::string& path, std::string* data, std::string* error)
 {
@@ -290,151 +409,272 @@ bool read_whole_file(const std::string& path, std::string* data, std::string* er
     return true;
 }
 
-// Numbers as GPX carries them: fixed decimals, trailing zeros dropped.
-std::string decimal(double value, int decimals)
+// The elements a piece may end inside: the document element, a route, a
+// track and a track's segment, whose texts are not read.
+bool may_cut_inside(const std::vector<std::string>& open)
 {
-    // The largest double has 309 digits before the point.
-    char text[400];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
+    auto local = [](const std::string& name) {
+        size_t colon = name.rfind(':');
+        return colon == std::string::npos ? name : name.substr(colon + 1);
+    };
+    if (open.empty() || open.size() > 3) return false;
+    if (open.size() == 1) return true;
+    const std::string second = local(open[1]);
+    if (open.size() == 2) return second == "rte" || second == "trk";
+    return second == "trk" && local(open[2]) == "trkseg";
 }
 
-void put_text(pugi::xml_node parent, const char* name, const std::string& text)
+bool starts_with_no_case(const std::string& s, size_t at, const char* word)
 {
-    if (!text.empty()) parent.append_child(name).text().set(text.c_str());
+    for (size_t i = 0; word[i]; ++i)
+        if (at + i >= s.size() || std::tolower(static_cast<unsigned char>(s[at + i])) != word[i]) return false;
+    return true;
 }
 
-// Element order as the GPX 1.1 schema has it: ele, time, name, type.
-void put_point(pugi::xml_node parent, const char* name, const GpxPoint& p)
+// Whether the file's start tells UTF-8 as the XML library guesses it: no
+// mark of UTF-16 or UTF-32, and a declaration naming no other encoding.
+bool plain_utf8(const std::string& start)
 {
-    pugi::xml_node node = parent.append_child(name);
-    // Nine decimals of a degree keep a ten-thousandth of a minute exactly.
-    node.append_attribute("lat").set_value(decimal(p.latitude, 9).c_str());
-    node.append_attribute("lon").set_value(decimal(p.longitude, 9).c_str());
-    if (p.hasElevation) put_text(node, "ele", decimal(p.elevation, 3));
-    put_text(node, "time", p.time);
-    put_text(node, "name", p.name);
-    put_text(node, "type", p.type);
+    for (size_t i = 0; i < 4 && i < start.size(); ++i)
+        if (start[i] == '\0') return false;
+    if (start.rfind("\xFE\xFF", 0) == 0 || start.rfind("\xFF\xFE", 0) == 0) return false;
+    const size_t at = start.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    if (start.compare(at, 5, "<?xml") != 0) return true;
+    const size_t end = start.find("?>", at);
+    const size_t encoding = start.find("encoding", at);
+    if (encoding == std::string::npos || encoding > end) return true;
+    size_t quote = start.find_first_of("\"'", encoding);
+    return quote < end && starts_with_no_case(start, quote + 1, "utf-8") && start[quote + 6] == start[quote];
 }
 
-// The document's text, a carriage return written as a reference: the XML
-// library writes one in a text as it is, and every reader (this one too)
-// takes it for a line end, so a name holding one would come back changed.
-// A raw carriage return is never anything else in what the library writes:
-// it indents with line feeds and writes those of attribute values as references.
-struct TextWriter : pugi::xml_writer {
-    std::string text;
+// The streamed read: the file's bytes not yet parsed, and where the
+// elements open at their start and at the end of what was looked at.
+struct Stream {
+    const std::string& path;
+    const GpxReadEvents& events;
+    GpxSkipped* waypointsSkipped;
+    std::string* error;
+    size_t pieceBytes;
 
-    void write(const void* data, size_t size) override
+    Stream(const std::string& p, const GpxReadEvents& e, GpxSkipped* s, std::string* err, size_t bytes)
+        : path(p), events(e), waypointsSkipped(s), error(err), pieceBytes(bytes)
     {
-        const char* p = static_cast<const char*>(data);
-        for (const char* end = p + size; p < end;) {
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-            text.append(p, cr ? cr : end);
-            if (!cr) break;
-            text += "&#13;";
-            p = cr + 1;
+    }
+
+    std::string held;          // from file offset base
+    long long base = 0;
+    int linesBefore = 0;
+    size_t looked = 0;         // held bytes gone through
+    std::vector<std::string> open, openAtBase;
+    bool rootSeen = false;
+    bool whole = false;        // no more cuts: the rest is parsed as one piece
+    OpenPath openPath;
+    std::string text;          // the piece parsed
+
+    std::string name_at(size_t at) const
+    {
+        size_t end = held.find_first_of(" \t\r\n/>", at);
+        return held.substr(at, (end == std::string::npos ? held.size() : end) - at);
+    }
+
+    // Goes through the markup at `looked`; false when it is not all held yet.
+    bool markup()
+    {
+        const size_t at = looked, n = held.size();
+        auto after = [&](const char* end, size_t from) {
+            size_t found = held.find(end, from);
+            if (found == std::string::npos) return false;
+            looked = found + std::strlen(end);
+            return true;
+        };
+        if (n - at < 2) return false;
+        if (held[at + 1] == '?') {
+            if (rootSeen && starts_with_no_case(held, at + 2, "xml")) whole = true;
+            return after("?>", at + 2);
         }
+        if (held[at + 1] == '!') {
+            if (n - at < 4 || (held[at + 2] == '[' && n - at < 9)) return false;
+            if (held.compare(at, 4, "<!--") == 0) return after("-->", at + 4);
+            if (held.compare(at, 9, "<![CDATA[") == 0) return after("]]>", at + 9);
+            // A document type, or something the library will name.
+            whole = true;
+            return true;
+        }
+        if (held[at + 1] == '/') {
+            size_t end = held.find('>', at + 2);
+            if (end == std::string::npos) return false;
+            if (open.empty() || name_at(at + 2) != open.back()) whole = true;
+            else open.pop_back();
+            looked = end + 1;
+            return true;
+        }
+        char quote = 0;
+        size_t i = at + 1;
+        for (; i < n; ++i) {
+            const char c = held[i];
+            if (quote) quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'') quote = c;
+            else if (c == '>') break;
+        }
+        if (i == n) return false;
+        const bool empty = held[i - 1] == '/';
+        const std::string name = name_at(at + 1);
+        looked = i + 1;
+        if (name.empty()) whole = true;
+        else if (!rootSeen) {
+            rootSeen = true;
+            const size_t colon = name.rfind(':');
+            if (empty || name.substr(colon == std::string::npos ? 0 : colon + 1) != "gpx" || !plain_utf8(held))
+                whole = true;
+        }
+        if (!empty) open.push_back(name);
+        return true;
+    }
+
+    // Parses held[0, end) with the elements open around it written in;
+    // false when the piece has a fault.
+    bool piece(size_t end, bool last)
+    {
+        // One buffer for every piece: the pieces are alike in size.
+        text.clear();
+        for (const std::string& name : openAtBase) text += "<" + name + ">";
+        const size_t prefix = text.size();
+        text.append(held, 0, end);
+        if (!last)
+            for (size_t i = open.size(); i-- > 0;) text += "</" + open[i] + ">";
+        pugi::xml_document doc;
+        // The first piece is the file's start: its encoding is guessed as the whole file's is.
+        if (!doc.load_buffer_inplace(text.data(), text.size(), PARSE_OPTIONS,
+                                     base == 0 ? pugi::encoding_auto : pugi::encoding_utf8))
+            return false;
+        pugi::xml_node root = doc.document_element();
+        if (!root) return false;
+        Lines lines;
+        lines.hold(held.data(), end, base, linesBefore);
+        Walker walker{path, events, waypointsSkipped, &openPath, &lines,
+                      base - static_cast<long long>(prefix), openAtBase.size(), last ? 0 : open.size()};
+        walker.children(root, 1, !openAtBase.empty(), !last && !open.empty(), false);
+        linesBefore += static_cast<int>(std::count(held.begin(), held.begin() + static_cast<ptrdiff_t>(end), '\n'));
+        held.erase(0, end);
+        base += static_cast<long long>(end);
+        looked -= end;
+        openAtBase = open;
+        return true;
+    }
+
+    // Goes through what is held, parsing a piece where one may end; false
+    // when a piece has a fault.
+    bool go_through()
+    {
+        while (!whole && looked < held.size()) {
+            if (held[looked] != '<') {
+                const void* lt = std::memchr(held.data() + looked, '<', held.size() - looked);
+                looked = lt ? static_cast<size_t>(static_cast<const char*>(lt) - held.data()) : held.size();
+                continue;
+            }
+            if (!markup()) return true;
+            if (!whole && looked >= pieceBytes && may_cut_inside(open) && !piece(looked, false)) return false;
+        }
+        return true;
+    }
+
+    // 1 read, 0 failed with *error, -1 to be read again whole.
+    int run()
+    {
+        std::string reason;
+        StdioFile f(input_file_open(path, &reason));
+        if (!f) {
+            *error = path + ": " + reason;
+            return 0;
+        }
+        const std::string tooLarge =
+            path + ": larger than " + std::to_string(GPX_FILE_MAX >> 20) + " MB, more than rovan-gpx reads";
+        struct stat st;
+        if (fstat(fileno(f.get()), &st) == 0 && st.st_size > GPX_FILE_MAX) {
+            *error = tooLarge;
+            return 0;
+        }
+        std::vector<char> block(1 << 16);
+        size_t n;
+        errno = 0;
+        while ((n = std::fread(block.data(), 1, block.size(), f.get())) > 0) {
+            // A file that grows while it is read is stopped at the limit too.
+            if (base + static_cast<long long>(held.size() + n) > GPX_FILE_MAX) {
+                *error = tooLarge;
+                return 0;
+            }
+            held.append(block.data(), n);
+            if (!go_through()) return -1;
+        }
+        if (std::ferror(f.get())) {
+            *error = path + ": " + std::strerror(errno ? errno : EIO);
+            return 0;
+        }
+        f.reset();
+        // A file held whole is read as ever, its faults named at once.
+        if (base == 0) {
+            std::string data = std::move(held);
+            return read_whole(path, std::move(data), events, waypointsSkipped, error) ? 1 : 0;
+        }
+        return piece(held.size(), true) ? 1 : -1;
     }
 };
 
-bool write_all(FILE* f, const std::string& text)
-{
-    return std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-}
+// Gathers a streamed read into a document.
+struct DocumentGatherer {
+    GpxDocument doc;
+    GpxPath* path = nullptr;
+
+    static GpxReadEvents events(DocumentGatherer* g)
+    {
+        GpxReadEvents e;
+        e.context = g;
+        e.restart = [](void* c) { *static_cast<DocumentGatherer*>(c) = DocumentGatherer{}; };
+        e.waypoint = [](void* c, const GpxPoint& p) { static_cast<DocumentGatherer*>(c)->doc.waypoints.push_back(p); };
+        e.path_begin = [](void* c, bool route) {
+            auto* g = static_cast<DocumentGatherer*>(c);
+            auto& paths = route ? g->doc.routes : g->doc.tracks;
+            paths.emplace_back();
+            g->path = &paths.back();
+        };
+        e.path_name = [](void* c, const std::string& name) { static_cast<DocumentGatherer*>(c)->path->name = name; };
+        e.path_point = [](void* c, const GpxPoint& p) { static_cast<DocumentGatherer*>(c)->path->points.push_back(p); };
+        e.path_end = [](void* c, const GpxSkipped& s) { static_cast<DocumentGatherer*>(c)->path->skipped = s; };
+        return e;
+    }
+};
 
 }  // namespace
 
-bool gpx_read(const std::string& path, GpxDocument* out, std::string* error)
+bool gpx_read_stream(const std::string& path, const GpxReadEvents& events, GpxSkipped* waypointsSkipped,
+                     std::string* error, size_t pieceBytes)
 {
+    *waypointsSkipped = {};
+    int read;
+    {
+        Stream stream(path, events, waypointsSkipped, error, pieceBytes);
+        read = stream.run();
+    }
+    if (read >= 0) return read == 1;
+    // A piece has a fault: the whole file names it as ever.
+    if (events.restart) events.restart(events.context);
+    *waypointsSkipped = {};
     std::string data;
-    if (!read_whole_file(path, &data, error)) return false;
-    return gpx_read_text(path, std::move(data), out, error);
+    return read_whole_file(path, &data, error) && read_whole(path, std::move(data), events, waypointsSkipped, error);
+}
+
+bool gpx_read(const std::string& path, GpxDocument* out, std::string* error, size_t pieceBytes)
+{
+    DocumentGatherer g;
+    if (!gpx_read_stream(path, DocumentGatherer::events(&g), &g.doc.waypointsSkipped, error, pieceBytes)) return false;
+    *out = std::move(g.doc);
+    return true;
 }
 
 bool gpx_read_text(const std::string& name, std::string data, GpxDocument* out, std::string* error)
 {
-    // The parse works inside a copy, so `data` stays whole for line numbers.
-    // A text of nothing but blanks (a control character read as one) is
-    // still the text.
-    Reader reader{name, data, error};
-    pugi::xml_document doc;
-    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size(), options);
-    if (!parsed) {
-        std::string reason = parsed.description();
-        if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-        return reader.fail(parsed.offset, "not well-formed XML: " + reason);
-    }
-    pugi::xml_node root = doc.document_element();
-    if (!root || local_name(root) != "gpx")
-        return reader.fail(root ? root.offset_debug() : 0,
-                           "not a GPX file (its document element is <" + shown(root.name()) + ">)");
-
-    GpxDocument read;
-    for (pugi::xml_node node : root.children()) {
-        if (node.type() != pugi::node_element) continue;
-        const std::string element = local_name(node);
-        if (element == "wpt") {
-            reader.take(node, &read.waypoints, &read.waypointsSkipped);
-        } else if (element == "rte" || element == "trk") {
-            GpxPath path;
-            reader.path_of(node, element == "rte" ? "rtept" : "trkpt", &path);
-            (element == "rte" ? read.routes : read.tracks).push_back(std::move(path));
-        }
-    }
-    *out = std::move(read);
+    DocumentGatherer g;
+    if (!read_whole(name, std::move(data), DocumentGatherer::events(&g), &g.doc.waypointsSkipped, error)) return false;
+    *out = std::move(g.doc);
     return true;
-}
-
-std::string gpx_write_text(const GpxDocument& doc, const std::string& creator)
-{
-    pugi::xml_document xml;
-    pugi::xml_node declaration = xml.append_child(pugi::node_declaration);
-    declaration.append_attribute("version").set_value("1.0");
-    declaration.append_attribute("encoding").set_value("UTF-8");
-    pugi::xml_node gpx = xml.append_child("gpx");
-    gpx.append_attribute("version").set_value("1.1");
-    gpx.append_attribute("creator").set_value(creator.c_str());
-    gpx.append_attribute("xmlns").set_value(GPX_NAMESPACE);
-    for (const GpxPoint& p : doc.waypoints) put_point(gpx, "wpt", p);
-    for (const GpxPath& route : doc.routes) {
-        pugi::xml_node rte = gpx.append_child("rte");
-        put_text(rte, "name", route.name);
-        for (const GpxPoint& p : route.points) put_point(rte, "rtept", p);
-    }
-    for (const GpxPath& track : doc.tracks) {
-        pugi::xml_node trk = gpx.append_child("trk");
-        put_text(trk, "name", track.name);
-        pugi::xml_node seg = trk.append_child("trkseg");
-        for (const GpxPoint& p : track.points) put_point(seg, "trkpt", p);
-    }
-    TextWriter out;
-    xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return std::move(out.text);
-}
-
-bool gpx_write(const std::string& path, const GpxDocument& doc, const std::string& creator, std::string* error)
-{
-    const std::string text = gpx_write_text(doc, creator);
-    errno = 0;
-    if (path == "-") {
-        if (write_all(stdout, text)) return true;
-        *error = std::string("standard output: ") + std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    // A new file beside the old one, put in its place once complete on
-    // disk, so a failure leaves the old file as it was.
-    FileReplacement out;
-    if (file_replace_begin(path, &out) && write_all(out.file, text) && file_replace_commit(&out)) return true;
-    const int reason = errno ? errno : EIO;
-    file_replace_abandon(&out);
-    *error = path + ": " + file_replace_reason(out, reason);
-    return false;
 }

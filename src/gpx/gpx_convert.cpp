@@ -52,43 +52,81 @@ bool write_all(FILE* f, const char* data, size_t n) { return std::fwrite(data, 1
 // The new lines go in as one step: the old contents and the new lines are
 // written to a temporary file beside the old one, which takes its place
 // once complete. Appending in place would leave part of the lines, the last
-// one torn, when the tool is stopped half-way.
-bool add_lines(const std::string& wayPath, const std::vector<GpxPoint>& points, int* count, std::string* error)
-{
-    std::string reason;
-    StdioFile old(input_file_open(wayPath, &reason));
-    if (!old && errno != ENOENT) {
-        *error = wayPath + ": " + reason;
+// one torn, when the tool is stopped half-way. The lines are written as the
+// GPX file is read; a failure of the waypoint file is told only once the
+// GPX file was read whole, since a fault of that file comes first.
+struct LineSink {
+    const std::string& wayPath;
+    FileReplacement out;
+    bool begun = false;
+    std::string failure;   // the waypoint file's failure, "" = none
+    int count = 0;
+
+    explicit LineSink(const std::string& path) : wayPath(path) {}
+
+    void fail(int reason)
+    {
+        if (failure.empty()) failure = wayPath + ": " + std::strerror(reason ? reason : EIO);
+    }
+
+    void begin()
+    {
+        begun = true;
+        std::string reason;
+        StdioFile old(input_file_open(wayPath, &reason));
+        if (!old && errno != ENOENT) {
+            failure = wayPath + ": " + reason;
+            return;
+        }
+        errno = 0;
+        bool ok = file_replace_begin(wayPath, &out);
+        char last = '\n';
+        if (ok && old) {
+            std::vector<char> block(1 << 16);
+            size_t n;
+            while (ok && (n = std::fread(block.data(), 1, block.size(), old.get())) > 0) {
+                ok = write_all(out.file, block.data(), n);
+                last = block[n - 1];
+            }
+            ok = ok && !std::ferror(old.get());
+            // A last line without its line end would swallow the first new line.
+            if (ok && last != '\n') ok = write_all(out.file, "\n", 1);
+        }
+        if (!ok) fail(errno);
+    }
+
+    void add(const GpxPoint& point)
+    {
+        if (!begun) begin();
+        ++count;
+        if (!failure.empty()) return;
+        const std::string line = waypoint_line_from_gpx(point) + "\n";
+        if (!write_all(out.file, line.data(), line.size())) fail(errno);
+    }
+
+    // Drops what was written.
+    void abandon()
+    {
+        if (begun) file_replace_abandon(&out);
+        out = FileReplacement{};
+        begun = false;
+        failure.clear();
+        count = 0;
+    }
+
+    bool commit(int* written, std::string* error)
+    {
+        errno = 0;
+        if (failure.empty() && file_replace_commit(&out)) {
+            *written = count;
+            return true;
+        }
+        fail(errno);
+        file_replace_abandon(&out);
+        *error = failure;
         return false;
     }
-    FileReplacement out;
-    errno = 0;
-    bool ok = file_replace_begin(wayPath, &out);
-    char last = '\n';
-    if (ok && old) {
-        std::vector<char> block(1 << 20);
-        size_t n;
-        while (ok && (n = std::fread(block.data(), 1, block.size(), old.get())) > 0) {
-            ok = write_all(out.file, block.data(), n);
-            last = block[n - 1];
-        }
-        ok = ok && !std::ferror(old.get());
-        // A last line without its line end would swallow the first new line.
-        if (ok && last != '\n') ok = write_all(out.file, "\n", 1);
-    }
-    for (size_t i = 0; ok && i < points.size(); ++i) {
-        const std::string line = waypoint_line_from_gpx(points[i]) + "\n";
-        ok = write_all(out.file, line.data(), line.size());
-    }
-    if (ok && file_replace_commit(&out)) {
-        *count = static_cast<int>(points.size());
-        return true;
-    }
-    const int failure = errno ? errno : EIO;
-    file_replace_abandon(&out);
-    *error = wayPath + ": " + std::strerror(failure);
-    return false;
-}
+};
 
 // No point left to take: why, with the first point passed over.
 bool none_usable(const std::string& what, const GpxSkipped& skipped, std::string* error)
@@ -182,70 +220,221 @@ GpxPoint gpx_point_from_track_point(const TrackPoint& t)
 bool gpx_import_waypoints(const std::string& gpxPath, const std::string& wayPath, int* count, GpxSkipped* skipped,
                           std::string* error)
 {
-    GpxDocument doc;
-    if (!gpx_read(gpxPath, &doc, error)) return false;
-    *skipped = doc.waypointsSkipped;
-    if (doc.waypoints.empty()) return none_usable(gpxPath + ": holds no waypoints (wpt)", *skipped, error);
-    return add_lines(wayPath, doc.waypoints, count, error);
+    LineSink sink(wayPath);
+    GpxReadEvents events;
+    events.context = &sink;
+    events.restart = [](void* c) { static_cast<LineSink*>(c)->abandon(); };
+    events.waypoint = [](void* c, const GpxPoint& p) { static_cast<LineSink*>(c)->add(p); };
+    events.tracks = false;
+    if (!gpx_read_stream(gpxPath, events, skipped, error)) {
+        sink.abandon();
+        return false;
+    }
+    if (sink.count == 0) return none_usable(gpxPath + ": holds no waypoints (wpt)", *skipped, error);
+    return sink.commit(count, error);
 }
+
+namespace {
+
+// The route an import takes: the one named, else the first. Its name may
+// come after some of its points; a route looked for by name holds them
+// until its name tells whether it is the one.
+struct RouteTaker {
+    const std::string& routeName;
+    LineSink sink;
+    bool found = false;        // the route is taken (or being taken)
+    bool inRoute = false;      // a route is being read that may be the one
+    bool taking = false;       // its points go into the file
+    std::vector<GpxPoint> held;
+    std::string name;
+    GpxSkipped skipped;
+
+    RouteTaker(const std::string& route, const std::string& listPath) : routeName(route), sink(listPath) {}
+
+    static RouteTaker* of(void* c) { return static_cast<RouteTaker*>(c); }
+
+    void begin(bool route)
+    {
+        inRoute = route && !found;
+        if (!inRoute) return;
+        taking = routeName.empty();
+        found = taking;
+        name.clear();
+    }
+
+    void named(const std::string& n)
+    {
+        if (!inRoute) return;
+        name = n;
+        if (taking || n != routeName) {
+            // Not the route looked for: the next one may be.
+            if (!taking) inRoute = false;
+            held.clear();
+            return;
+        }
+        taking = found = true;
+        for (const GpxPoint& p : held) sink.add(p);
+        held.clear();
+    }
+
+    void point(const GpxPoint& p)
+    {
+        if (taking) sink.add(p);
+        else if (inRoute) held.push_back(p);
+    }
+
+    void end(const GpxSkipped& s)
+    {
+        if (taking) skipped = s;
+        inRoute = taking = false;
+        held.clear();
+    }
+};
+
+}  // namespace
 
 bool gpx_import_route(const std::string& gpxPath, const std::string& listPath, const std::string& routeName,
                       int* count, GpxSkipped* skipped, std::string* error)
 {
-    GpxDocument doc;
-    if (!gpx_read(gpxPath, &doc, error)) return false;
-    const GpxPath* route = nullptr;
-    for (const GpxPath& r : doc.routes)
-        if (routeName.empty() || r.name == routeName) {
-            route = &r;
-            break;
-        }
-    if (!route) {
+    RouteTaker taker(routeName, listPath);
+    GpxReadEvents events;
+    events.context = &taker;
+    events.restart = [](void* c) {
+        RouteTaker* t = RouteTaker::of(c);
+        t->sink.abandon();
+        t->found = t->inRoute = t->taking = false;
+        t->held.clear();
+        t->name.clear();
+        t->skipped = {};
+    };
+    events.path_begin = [](void* c, bool route) { RouteTaker::of(c)->begin(route); };
+    events.path_name = [](void* c, const std::string& name) { RouteTaker::of(c)->named(name); };
+    events.path_point = [](void* c, const GpxPoint& p) { RouteTaker::of(c)->point(p); };
+    events.path_end = [](void* c, const GpxSkipped& s) { RouteTaker::of(c)->end(s); };
+    events.tracks = false;
+    GpxSkipped waypointsSkipped;
+    if (!gpx_read_stream(gpxPath, events, &waypointsSkipped, error)) {
+        taker.sink.abandon();
+        return false;
+    }
+    if (!taker.found) {
         *error = gpxPath + (routeName.empty() ? ": holds no route (rte)" : ": holds no route named " + routeName);
         return false;
     }
-    *skipped = route->skipped;
-    if (route->points.empty())
-        return none_usable(gpxPath + ": the route " + route->name + " has no points (rtept)", *skipped, error);
-    return add_lines(listPath, route->points, count, error);
+    *skipped = taker.skipped;
+    if (taker.sink.count == 0) {
+        taker.sink.abandon();
+        return none_usable(gpxPath + ": the route " + taker.name + " has no points (rtept)", *skipped, error);
+    }
+    return taker.sink.commit(count, error);
 }
+
+namespace {
+
+// A GPX document begun at its first point, so that a file of no point
+// writes nothing, and an error of the file read comes before one of the
+// file written.
+struct PointWriter {
+    const std::string& gpxPath;
+    const std::string& creator;
+    GpxWriter writer;
+    bool begun = false;
+    std::string failure;   // why the document could not be begun
+    int count = 0;
+
+    PointWriter(const std::string& path, const std::string& c) : gpxPath(path), creator(c) {}
+
+    // Whether the point may be written: false once the document failed.
+    bool ready()
+    {
+        if (!begun) {
+            begun = true;
+            if (!gpx_write_begin(&writer, gpxPath, creator, &failure)) return false;
+        }
+        return failure.empty();
+    }
+
+    void abandon()
+    {
+        if (begun && failure.empty()) gpx_write_abandon(&writer);
+    }
+
+    bool end(std::string* error)
+    {
+        if (!failure.empty()) {
+            *error = failure;
+            return false;
+        }
+        return gpx_write_end(&writer, error);
+    }
+};
+
+struct WaypointExport {
+    const std::string& wayPath;
+    bool asRoute;
+    PointWriter out;
+    GpxSkipped* skipped;
+};
+
+void export_line(void* context, WaypointFileLine& line)
+{
+    WaypointExport* e = static_cast<WaypointExport*>(context);
+    GpxPoint p;
+    std::string reason;
+    if (line.tooLong)
+        skip(e->skipped, e->wayPath, line.number,
+             "longer than the " + std::to_string(WAYPOINT_LINE_MAX) + " characters of a waypoint line");
+    // A line of nothing but blanks is no place anyone saved.
+    else if (line.text.find_first_not_of(" \t") == std::string::npos) return;
+    else if (!gpx_point_from_waypoint_line(waypoint_line_of(std::move(line.text)), &p, &reason))
+        skip(e->skipped, e->wayPath, line.number, reason);
+    else {
+        const bool first = !e->out.begun;
+        ++e->out.count;
+        if (!e->out.ready()) return;
+        if (first && e->asRoute) gpx_write_path_begin(&e->out.writer, true, base_name(e->wayPath));
+        if (e->asRoute) gpx_write_path_point(&e->out.writer, p);
+        else gpx_write_waypoint(&e->out.writer, p);
+    }
+}
+
+}  // namespace
 
 bool gpx_export_waypoints(const std::string& wayPath, const std::string& gpxPath, bool asRoute,
                           const std::string& creator, int* count, GpxSkipped* skipped, std::string* error)
 {
-    std::vector<WaypointFileLine> lines;
+    WaypointExport e{wayPath, asRoute, PointWriter(gpxPath, creator), skipped};
     std::string reason;
-    if (!waypoint_file_lines(wayPath, &lines, &reason)) {
+    if (!waypoint_file_each_line(wayPath, export_line, &e, &reason)) {
+        e.out.abandon();
         *error = wayPath + ": " + reason;
         return false;
     }
-    std::vector<GpxPoint> points;
-    for (WaypointFileLine& line : lines) {
-        GpxPoint p;
-        if (line.tooLong)
-            skip(skipped, wayPath, line.number,
-                 "longer than the " + std::to_string(WAYPOINT_LINE_MAX) + " characters of a waypoint line");
-        // A line of nothing but blanks is no place anyone saved.
-        else if (line.text.find_first_not_of(" \t") == std::string::npos) continue;
-        else if (!gpx_point_from_waypoint_line(waypoint_line_of(std::move(line.text)), &p, &reason))
-            skip(skipped, wayPath, line.number, reason);
-        else points.push_back(std::move(p));
-    }
-    if (points.empty()) return none_usable(wayPath + ": holds no waypoints", *skipped, error);
-    GpxDocument doc;
-    if (asRoute) doc.routes.push_back(GpxPath{base_name(wayPath), points, {}});
-    else doc.waypoints = points;
-    *count = static_cast<int>(points.size());
-    return gpx_write(gpxPath, doc, creator, error);
+    if (e.out.count == 0) return none_usable(wayPath + ": holds no waypoints", *skipped, error);
+    if (e.out.failure.empty() && asRoute) gpx_write_path_end(&e.out.writer);
+    *count = e.out.count;
+    return e.out.end(error);
 }
 
 bool gpx_export_track(const std::string& logPath, const std::string& gpxPath, const std::string& creator,
                       int* count, GpxSkipped* skipped, std::string* error)
 {
-    std::vector<TrackPoint> track;
+    struct TrackExport {
+        const std::string& logPath;
+        PointWriter out;
+    } e{logPath, PointWriter(gpxPath, creator)};
     std::string reason;
     LogTrackSkipped passedOver;
-    if (!log_track_read(logPath.c_str(), &track, &reason, &passedOver)) {
+    auto each = [](void* context, const TrackPoint& t) {
+        TrackExport* e = static_cast<TrackExport*>(context);
+        const bool first = !e->out.begun;
+        ++e->out.count;
+        if (!e->out.ready()) return;
+        if (first) gpx_write_path_begin(&e->out.writer, false, base_name(e->logPath));
+        gpx_write_path_point(&e->out.writer, gpx_point_from_track_point(t));
+    };
+    if (!log_track_each(logPath.c_str(), each, &e, &reason, &passedOver)) {
+        e.out.abandon();
         *error = logPath + ": " + reason;
         return false;
     }
@@ -253,11 +442,8 @@ bool gpx_export_track(const std::string& logPath, const std::string& gpxPath, co
         skip(skipped, logPath, passedOver.firstLine, "a sentence whose position or altitude is out of range");
         skipped->count = passedOver.count;
     }
-    if (track.empty()) return none_usable(logPath + ": holds no position sentences", *skipped, error);
-    GpxPath trk{base_name(logPath), {}, {}};
-    for (const TrackPoint& t : track) trk.points.push_back(gpx_point_from_track_point(t));
-    GpxDocument doc;
-    doc.tracks.push_back(trk);
-    *count = static_cast<int>(trk.points.size());
-    return gpx_write(gpxPath, doc, creator, error);
+    if (e.out.count == 0) return none_usable(logPath + ": holds no position sentences", *skipped, error);
+    if (e.out.failure.empty()) gpx_write_path_end(&e.out.writer);
+    *count = e.out.count;
+    return e.out.end(error);
 }

@@ -1,6 +1,7 @@
 #include "nav/waypoint_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -346,6 +347,14 @@ WaypointLine waypoint_line_of(std::string line)
 
 bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>* out, std::string* error)
 {
+    return waypoint_file_each_line(
+        path, [](void* lines, WaypointFileLine& line) { static_cast<std::vector<WaypointFileLine>*>(lines)->push_back(std::move(line)); },
+        out, error);
+}
+
+bool waypoint_file_each_line(const std::string& path, void (*each)(void* context, WaypointFileLine& line),
+                             void* context, std::string* error)
+{
     StdioFile file(input_file_open(path, error));
     if (!file) return false;
     // No search runs over these lines: the stream's own block size will do.
@@ -359,7 +368,7 @@ bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>*
         if (t.empty() || t[0] != '#') {
             if (line.tooLong) t.clear();
             if (size_t nul = t.find('\0'); nul != std::string::npos) t.erase(nul);
-            out->push_back(std::move(line));
+            each(context, line);
         }
         line = WaypointFileLine{line.number + 1, false, {}};
     };
@@ -387,9 +396,18 @@ bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>*
 
 std::string waypoint_line_format(double latitude, double longitude, double altitude, const char* nameAndTags)
 {
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, "%.4f %.4f %.1f ", latitude, longitude, altitude);
-    return numbers + std::string(nameAndTags ? nameAndTags : "");
+    // As "%.4f %.4f %.1f " writes them, in a fraction of printf's time: an
+    // import writes a line a waypoint.
+    char numbers[3 * 330];
+    char* p = numbers;
+    const double values[] = {latitude, longitude, altitude};
+    const int decimals[] = {4, 4, 1};
+    for (int i = 0; i < 3; ++i) {
+        p = std::to_chars(p, numbers + sizeof numbers - 1, values[i], std::chars_format::fixed, decimals[i]).ptr;
+        *p++ = ' ';
+    }
+    std::string line(numbers, p);
+    return line += nameAndTags ? nameAndTags : "";
 }
 
 bool waypoint_lines_append(const char* path, const std::vector<std::string>& lines, std::string* error)

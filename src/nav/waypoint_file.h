@@ -85,6 +85,9 @@ struct WaypointFileLine {
     std::string text;
 };
 bool waypoint_file_lines(const std::string& path, std::vector<WaypointFileLine>* out, std::string* error);
+// The same lines given one at a time, as they are read, to each(context, line).
+bool waypoint_file_each_line(const std::string& path, void (*each)(void* context, WaypointFileLine& line),
+                             void* context, std::string* error);
 
 // Appends the lines (each with its line end) to the file, created when
 // missing. A last line without its line end is ended first, so it stays

@@ -55,25 +55,6 @@ void take_date(const TrackPoint& from, long days, TrackPoint* p)
     civil_from_days(days_from_civil(from.year, from.month, from.day) + days, p);
 }
 
-// Gives every undated point the date the nearest RMC implies.
-void fill_dates(std::vector<TrackPoint>* points, const std::vector<bool>& dated)
-{
-    const TrackPoint* last = nullptr;
-    for (size_t i = 0; i < points->size(); ++i) {
-        TrackPoint& p = (*points)[i];
-        if (dated[i]) last = &p;
-        else if (last) take_date(*last, seconds_of_day(p) < seconds_of_day(*last) ? 1 : 0, &p);
-    }
-    size_t first = 0;
-    while (first < points->size() && !dated[first]) ++first;
-    if (first == points->size()) return;   // no date anywhere
-    const TrackPoint& firstDated = (*points)[first];
-    for (size_t i = 0; i < first; ++i) {
-        TrackPoint& p = (*points)[i];
-        take_date(firstDated, seconds_of_day(p) > seconds_of_day(firstDated) ? -1 : 0, &p);
-    }
-}
-
 // Whether a decoded sentence names a place: minutes of arc within the
 // poles and the date line, and an altitude (when it brings one) that is a number.
 bool on_the_globe(const GpsFix& fix, bool bringsAltitude)
@@ -82,73 +63,174 @@ bool on_the_globe(const GpsFix& fix, bool bringsAltitude)
            std::fabs(fix.longitude) <= 180 * 60 && (!bringsAltitude || !std::isinf(fix.altitude));
 }
 
-}  // namespace
 
-bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error, LogTrackSkipped* skipped)
-{
+// The log's points, one moment at a time.
+struct MomentReader {
+    FILE* file = nullptr;
     LogTrackSkipped passedOver;
-    FILE* file = input_file_open(path, error);
-    if (!file) return false;
     // The position decoders write the fix and read what the decoders
     // reported before; fresh ones are what playback starts from. Speeds are
     // not part of a track, so the speed unit does not matter.
     GpsFix fix;
     DecoderReports decoded;
     Reception rx;
-    rx.fix = &fix;
-    rx.decoded = &decoded;
-    std::vector<TrackPoint> points;
-    std::vector<bool> dated;
-    // Lines as playback reads them: at most 255 characters at a time.
-    char line[256];
     int lineNumber = 0;
     bool lineEnded = true;
-    while (std::fgets(line, sizeof line, file)) {
-        // The rest of a longer line is read as a piece of its own, on the same line.
-        if (lineEnded) ++lineNumber;
-        lineEnded = std::strchr(line, '\n') != nullptr;
-        line[std::strcspn(line, "\r\n")] = '\0';
-        const SentenceEntry* row = position_sentence(line);
-        if (!row) continue;
-        fix.newData = 0;
-        // A GGA without its altitude field leaves the last one in the fix.
-        fix.altitude = NAN;
-        if (!row->decoder(&rx, line, &fix) || !fix.newData) continue;
-        if (!on_the_globe(fix, row->bringsAltitude)) {
-            if (passedOver.count++ == 0) passedOver.firstLine = lineNumber;
+    bool haveMoment = false;   // `moment` holds the point being gathered
+    TrackPoint moment;
+    bool momentDated = false;
+
+    explicit MomentReader(FILE* f) : file(f)
+    {
+        rx.fix = &fix;
+        rx.decoded = &decoded;
+    }
+
+    // The next whole point, with whether an RMC dated it; false at the end.
+    bool next(TrackPoint* out, bool* dated)
+    {
+        // Lines as playback reads them: at most 255 characters at a time.
+        char line[256];
+        while (std::fgets(line, sizeof line, file)) {
+            // The rest of a longer line is read as a piece of its own, on the same line.
+            if (lineEnded) ++lineNumber;
+            lineEnded = std::strchr(line, '\n') != nullptr;
+            line[std::strcspn(line, "\r\n")] = '\0';
+            const SentenceEntry* row = position_sentence(line);
+            if (!row) continue;
+            fix.newData = 0;
+            // A GGA without its altitude field leaves the last one in the fix.
+            fix.altitude = NAN;
+            if (!row->decoder(&rx, line, &fix) || !fix.newData) continue;
+            if (!on_the_globe(fix, row->bringsAltitude)) {
+                if (passedOver.count++ == 0) passedOver.firstLine = lineNumber;
+                continue;
+            }
+
+            TrackPoint at;
+            at.hour = fix.hour;
+            at.minute = fix.minute;
+            at.second = fix.second;
+            // Sentences of one time of day in a row make one point.
+            const bool done = haveMoment && seconds_of_day(moment) != seconds_of_day(at);
+            if (done) {
+                *out = moment;
+                *dated = momentDated;
+            }
+            if (!haveMoment || done) {
+                moment = at;
+                momentDated = false;
+                haveMoment = true;
+            }
+            moment.latitude = fix.latitude;
+            moment.longitude = fix.longitude;
+            if (row->bringsDate) {
+                moment.year = fix.year;
+                moment.month = fix.month;
+                moment.day = fix.day;
+                momentDated = true;
+            }
+            if (row->bringsAltitude && !std::isnan(fix.altitude)) {
+                moment.hasAltitude = true;
+                moment.altitude = fix.altitude;
+            }
+            if (done) return true;
+        }
+        if (!haveMoment) return false;
+        haveMoment = false;
+        *out = moment;
+        *dated = momentDated;
+        return true;
+    }
+};
+
+// Points before the first RMC held for its date, at most; a log with more
+// is read again from its start to find that date.
+constexpr size_t UNDATED_HELD_MAX = 10000;
+
+// The log's first point an RMC dated, read with fresh decoders as the whole
+// read is; false when none is.
+bool first_dated_point(const char* path, TrackPoint* out, std::string* error, bool* failed)
+{
+    FILE* file = input_file_open(path, error);
+    *failed = !file;
+    if (!file) return false;
+    MomentReader reader(file);
+    bool dated = false, found = false;
+    while (!found && reader.next(out, &dated)) found = dated;
+    *failed = std::ferror(file);
+    std::fclose(file);
+    if (*failed) *error = std::strerror(EIO);
+    return found;
+}
+
+}  // namespace
+
+bool log_track_each(const char* path, void (*each)(void* context, const TrackPoint& point), void* context,
+                    std::string* error, LogTrackSkipped* skipped)
+{
+    FILE* file = input_file_open(path, error);
+    if (!file) return false;
+    MomentReader reader(file);
+    // A point without a date of its own takes the date of the RMC nearest
+    // before it (a day later when its time is earlier: midnight has
+    // passed), or else of the first RMC after it.
+    TrackPoint last;              // the last point an RMC dated
+    bool haveLast = false;
+    std::vector<TrackPoint> undated;   // the points before the first RMC
+    TrackPoint firstDated;        // looked for ahead, when too many points come before it
+    bool lookedAhead = false, foundAhead = false, failed = false;
+    auto date_before = [&](const TrackPoint& from, TrackPoint* p) {
+        take_date(from, seconds_of_day(*p) > seconds_of_day(from) ? -1 : 0, p);
+    };
+    TrackPoint p;
+    bool dated = false;
+    while (!failed && reader.next(&p, &dated)) {
+        if (dated) {
+            for (TrackPoint& u : undated) {
+                date_before(p, &u);
+                each(context, u);
+            }
+            undated.clear();
+            last = p;
+            haveLast = true;
+        } else if (haveLast) {
+            take_date(last, seconds_of_day(p) < seconds_of_day(last) ? 1 : 0, &p);
+        } else if (lookedAhead) {
+            if (foundAhead) date_before(firstDated, &p);
+        } else {
+            undated.push_back(p);
+            if (undated.size() < UNDATED_HELD_MAX) continue;
+            lookedAhead = true;
+            foundAhead = first_dated_point(path, &firstDated, error, &failed);
+            for (TrackPoint& u : undated) {
+                if (foundAhead) date_before(firstDated, &u);
+                each(context, u);
+            }
+            undated.clear();
             continue;
         }
-
-        TrackPoint moment;
-        moment.hour = fix.hour;
-        moment.minute = fix.minute;
-        moment.second = fix.second;
-        if (points.empty() || seconds_of_day(points.back()) != seconds_of_day(moment)) {
-            points.push_back(moment);
-            dated.push_back(false);
-        }
-        TrackPoint& p = points.back();
-        p.latitude = fix.latitude;
-        p.longitude = fix.longitude;
-        if (row->bringsDate) {
-            p.year = fix.year;
-            p.month = fix.month;
-            p.day = fix.day;
-            dated.back() = true;
-        }
-        if (row->bringsAltitude && !std::isnan(fix.altitude)) {
-            p.hasAltitude = true;
-            p.altitude = fix.altitude;
-        }
+        each(context, p);
     }
-    bool readFailed = std::ferror(file);
+    // No date anywhere: the points stay undated.
+    for (const TrackPoint& u : undated) each(context, u);
+    bool readFailed = failed || std::ferror(file);
     std::fclose(file);
     if (readFailed) {
         *error = std::strerror(EIO);
         return false;
     }
-    fill_dates(&points, dated);
+    if (skipped) *skipped = reader.passedOver;
+    return true;
+}
+
+bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error, LogTrackSkipped* skipped)
+{
+    std::vector<TrackPoint> points;
+    if (!log_track_each(
+            path, [](void* c, const TrackPoint& p) { static_cast<std::vector<TrackPoint>*>(c)->push_back(p); }, &points,
+            error, skipped))
+        return false;
     out->insert(out->end(), points.begin(), points.end());
-    if (skipped) *skipped = passedOver;
     return true;
 }

@@ -34,3 +34,9 @@ struct LogTrackSkipped {
 // be read or is no plain file.
 bool log_track_read(const char* path, std::vector<TrackPoint>* out, std::string* error,
                     LogTrackSkipped* skipped = nullptr);
+// The same points given one at a time to each(context, point), in memory
+// that does not grow with the log. When the log's first RMC comes late (more
+// than some ten thousand points in), the log is read from its start again
+// for that date.
+bool log_track_each(const char* path, void (*each)(void* context, const TrackPoint& point), void* context,
+                    std::string* error, LogTrackSkipped* skipped = nullptr);

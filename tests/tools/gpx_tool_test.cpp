@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -680,4 +681,108 @@ TEST(GpxTool, KilledImportLeavesTheFileWholeOrAsItWas)
     }
     EXPECT_EQ(asWas + withAll, 50);
     EXPECT_GT(asWas, 0);
+}
+
+// Imports and exports stream: a file of many megabytes goes through in
+// about the memory a small one takes (the whole document held would take
+// several times the file's size), and comes out whole.
+TEST(GpxTool, LargeFilesGoThroughInBoundedMemory)
+{
+    TempDir dir;
+    const std::string small = dir.file("small.gpx"), big = dir.file("big.gpx");
+    auto gpx_of = [](int waypoints, int trackPoints) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"t\">\n";
+        for (int i = 0; i < waypoints; ++i)
+            text += "<wpt lat=\"" + std::to_string(i % 90) + ".25\" lon=\"-" + std::to_string(i % 180) +
+                    ".5\"><ele>12</ele><name>Point " + std::to_string(i) + "</name></wpt>\n";
+        text += "<rte><name>R</name>";
+        for (int i = 0; i < waypoints; ++i) text += "<rtept lat=\"1\" lon=\"2\"><name>Turn</name></rtept>\n";
+        text += "</rte><trk><name>T</name><trkseg>\n";
+        for (int i = 0; i < trackPoints; ++i)
+            text += "<trkpt lat=\"45.1234567\" lon=\"7.7654321\"><ele>250.5</ele><time>2026-06-01T10:00:00Z</time>"
+                    "<extensions><hr>120</hr></extensions></trkpt>\n";
+        return text + "</trkseg></trk></gpx>\n";
+    };
+    write_file(small, gpx_of(100, 100));
+    write_file(big, gpx_of(40000, 60000));   // 13 MB
+    std::string way;
+    for (int i = 0; i < 150000; ++i) way += "4530.1234 -12300.5000 12.5 @fuel Point " + std::to_string(i) + "\n";
+    write_file(dir.file("big.way"), way);
+    write_file(dir.file("small.way"), way.substr(0, way.find('\n', 4000) + 1));
+    std::string log;
+    for (int i = 0; i < 50000; ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "$GPGGA,%02d%02d%02d,4500.0000,N,00100.0000,E,1,08,0.9,45.5,M,46.9,M,,\n",
+                      i / 3600 % 24, i / 60 % 60, i % 60);
+        log += line;
+    }
+    write_file(dir.file("big.log"), log);
+    write_file(dir.file("small.log"), log.substr(0, log.find('\n', 4000) + 1));
+
+    struct Case {
+        const char* legend;
+        std::vector<std::string> small, big;
+        const char* counted;   // what each point's line of the output starts with
+        int points;            // in the big file
+    } cases[] = {
+        {"import", {"import", small, dir.file("s1.way")}, {"import", big, dir.file("b1.way")}, "", 40000},
+        {"import-route", {"import-route", small, dir.file("s2.way")}, {"import-route", big, dir.file("b2.way")}, "100", 40000},
+        {"export", {"export", dir.file("small.way"), dir.file("s3.gpx")}, {"export", dir.file("big.way"), dir.file("b3.gpx")},
+         "  <wpt ", 150000},
+        {"export-track", {"export-track", dir.file("small.log"), dir.file("s4.gpx")},
+         {"export-track", dir.file("big.log"), dir.file("b4.gpx")}, "      <trkpt ", 50000},
+    };
+    // The most memory a run held, as time(1) tells it: a child forked from
+    // this test would count the test's own pages. A sanitized build's
+    // allocator keeps what is freed for a while; here it keeps nothing.
+    auto peak_kilobytes = [](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", ROVAN_GPX_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProgramResult r = run_program(argv, {"ASAN_OPTIONS=quarantine_size_mb=0"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const size_t last = r.err.rfind('\n', r.err.size() - 2);
+        return std::atol(r.err.c_str() + (last == std::string::npos ? 0 : last + 1));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const long small = peak_kilobytes(c.small), big = peak_kilobytes(c.big);
+        const std::string out = read_file(c.big.back());
+        int points = 0;
+        for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) points += out.compare(at, std::strlen(c.counted), c.counted) == 0;
+        EXPECT_EQ(points, c.points);
+        // The big input is megabytes (13 MB of GPX, 6 MB of lines): held
+        // whole it would take some tens of megabytes more than the small one.
+        EXPECT_GT(small, 0);
+        EXPECT_LT(big - small, 6 * 1024) << small << " KiB for the small file, " << big << " KiB for the big one";
+    }
+}
+
+// A log whose first RMC comes after many points (more than are held for
+// its date) still dates every point before it by that RMC, and a log of no
+// RMC at all writes no times.
+TEST(GpxTool, ExportTrackDatesPointsLongBeforeTheFirstRmc)
+{
+    TempDir dir;
+    std::string log;
+    const int before = 12000;
+    for (int i = 0; i < before; ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "$GPGGA,%02d%02d%02d,4500.0000,N,00100.0000,E,1,08,0.9,45.5,M,46.9,M,,\n",
+                      i / 3600, i / 60 % 60, i % 60);
+        log += line;
+    }
+    write_file(dir.file("undated.log"), log);
+    log += "$GPRMC,033500,A,4500.0000,N,00100.0000,E,0.0,0.0,010624,,\n";
+    write_file(dir.file("dated.log"), log);
+    ProgramResult r = gpx_tool({"export-track", dir.file("dated.log"), dir.file("dated.gpx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string gpx = read_file(dir.file("dated.gpx"));
+    int dated = 0;
+    for (size_t at = 0; (at = gpx.find("<time>2024-06-01T", at)) != std::string::npos; ++at) ++dated;
+    EXPECT_EQ(dated, before + 1);
+    EXPECT_NE(gpx.find("<time>2024-06-01T00:00:00Z</time>"), std::string::npos);
+
+    r = gpx_tool({"export-track", dir.file("undated.log"), dir.file("undated.gpx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("undated.gpx")).find("<time>"), std::string::npos);
 }
