@@ -43,6 +43,7 @@ void ais_targets_take(AisTargets* targets, const AisMessage& m, uint32_t nowMs)
 {
     if (m.own || m.mmsi == 0) return;
     AisTarget* t = target_for(targets, m.mmsi, nowMs);
+    targets->changes++;
     // Static data (5, 24) names the vessel without saying what sent it; a
     // position report says which kind it is.
     if (m.type != 5 && m.type != 24) t->kind = kind_of(m);
@@ -73,8 +74,10 @@ void ais_targets_take(AisTargets* targets, const AisMessage& m, uint32_t nowMs)
 void ais_targets_expire(AisTargets* targets, uint32_t nowMs)
 {
     auto& list = targets->list;
+    const size_t before = list.size();
     list.erase(std::remove_if(list.begin(), list.end(), [nowMs](const AisTarget& t) { return nowMs - t.heardMs > drop_after(t); }),
                list.end());
+    if (list.size() != before) targets->changes++;
 }
 
 bool ais_target_stale(const AisTarget& t, uint32_t nowMs)

@@ -37,6 +37,7 @@ constexpr uint32_t AIS_DROP_FIXED_MS = 30 * 60 * 1000;      // aids and stations
 struct AisTargets {
     std::vector<AisTarget> list;
     uint32_t dropped = 0;          // forgotten to make room
+    uint32_t changes = 0;          // counts every change, for those who draw the table
 };
 
 // Takes a decoded message of another station (VDM); own-ship reports (VDO)

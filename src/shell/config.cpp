@@ -84,6 +84,11 @@ const NumberSetting WindowSettings[] = {
 const NumberSetting DisplaySettings[] = {
     {"display", "Colours", &Settings::colours, 0},
 };
+
+// AIS, in a section of its own: the program's addition to the palmtop's settings.
+const NumberSetting AisSettings[] = {
+    {"ais", "VectorMinutes", &Settings::aisVectorMinutes, 6},
+};
 // The user's own colours, six hexadecimal digits RRGGBB.
 struct ColourSetting {
     const char* section;
@@ -217,6 +222,8 @@ void config_load(const std::string& programPath, const std::string& configOverri
     s.windowPlaced = cfg_get_string(store, "window", "X") && cfg_get_string(store, "window", "Y");
     for (const NumberSetting& row : DisplaySettings)
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    for (const NumberSetting& row : AisSettings)
+        s.*row.field = static_cast<int16_t>(std::clamp(cfg_get_int(store, row.section, row.key, row.fallback), 0, 60));
     // A colour that does not read is the default one.
     for (const ColourSetting& row : OwnColourSettings) {
         s.*row.field = row.fallback;
@@ -245,6 +252,7 @@ bool config_save(AppContext* ctx, std::string* error)
     for (const ByteSetting& row : CommSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     save_texts(store, DeviceSettings, std::size(DeviceSettings), s);
     for (const NumberSetting& row : DisplaySettings) cfg_set_int(store, row.section, row.key, s.*row.field);
+    for (const NumberSetting& row : AisSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     for (const ColourSetting& row : OwnColourSettings)
         cfg_set_string(store, row.section, row.key, colour_text(s.*row.field));
     // Only a window has a place to remember; a run without one leaves the

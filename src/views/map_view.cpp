@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "map/pcx_map.h"
+#include "platform/host/host.h"
 #include "platform/host/keys.h"
 #include "platform/host/memory.h"
 #include "platform/host/pointer.h"
@@ -20,6 +21,7 @@
 #include "views/course_panel.h"
 #include "views/map_index_kept.h"
 #include "views/position_cursor.h"
+#include "views/ais_layer.h"
 #include "views/trails_overlay.h"
 #include "views/views_register.h"
 
@@ -94,7 +96,12 @@ int map_view_paint(AppContext* ctx, MapPlacement* p, MapRepaint repaint, int lay
         s->courseEndX = s->courseEndY = 0;
         s->waypointEndX = s->waypointEndY = 0;
         if (layers & MAP_LAYER_TRAIL) trail_redraw(ctx);
-        if (layers & MAP_LAYER_OVERLAY) overlay_draw(ctx, *p, s->window);
+        if (layers & MAP_LAYER_OVERLAY) {
+            overlay_draw(ctx, *p, s->window);
+            ais_layer_draw(ctx, *p, s->window);
+            s->aisChanges = ctx->aisTargets.changes;
+            s->aisDrawnMs = host_monotonic_ms();
+        }
     }
     if (layers & MAP_LAYER_CURSOR_NEW) cursor_setup(ctx);
     if (layers & MAP_LAYER_POSITION) draw_position(ctx, *p, s->window);
@@ -202,6 +209,11 @@ void map_view_leave(AppContext* ctx)
 void map_view_update(AppContext* ctx)
 {
     MapViewState* s = map_view_state(ctx);
+    // The targets move between fixes: the map is painted again under them.
+    if (!s->cursorMode && !ctx->fix.newData && ais_layer_due(ctx, s->aisChanges, s->aisDrawnMs, host_monotonic_ms())) {
+        map_view_paint(ctx, &s->live, MapRepaint::InPlace, MAP_LAYER_TRAIL | MAP_LAYER_OVERLAY | MAP_LAYER_POSITION);
+        return;
+    }
     if (s->cursorMode || !ctx->fix.newData) return;
     MapPixel at = map_to_pixel(s->live.info.calibration, ctx->fix.latitude, ctx->fix.longitude);
     s->live.x = at.x;

@@ -62,6 +62,9 @@ struct MapViewState {
     float overlayTop, overlayBottom, overlayLeft, overlayRight;
     MapMemoryIndex* memoryIndexes;   // owned list
     MapIndexCheck* indexChecks;      // owned list, one a map path
+    // The AIS table's change count and the time when its targets were last drawn.
+    uint32_t aisChanges;
+    int64_t aisDrawnMs;
 };
 
 // A calibrated map of the current map's folder that holds a position.

@@ -35,5 +35,5 @@ TEST(HangupE2E, SavesTheSettingsAndSaysSo)
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "signal SIGHUP (UNKNOWN)\n");
-    EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 32u) << read_file(dir.file("rovan.cfg"));
+    EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 34u) << read_file(dir.file("rovan.cfg"));
 }

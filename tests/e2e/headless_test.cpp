@@ -102,6 +102,7 @@ TEST(Headless, FirstRunWritesTheDefaultSettings)
         "WaypointList=" + d + "/list.way",
         "[comm]", "Control=10", "Interface=0", "Com1Device=/dev/ttyUSB0", "Com2Device=/dev/ttyACM0",
         "[display]", "Colours=0", "Ink=000000", "Paper=FFFFFF",
+        "[ais]", "VectorMinutes=6",
     };
     EXPECT_EQ(read_lines(dir.file("rovan.cfg")), expected);
 }
@@ -175,7 +176,7 @@ TEST(Headless, SettingsInTheUsersFolderUnlessBesideTheProgram)
         SCOPED_TRACE(c.legend);
         ASSERT_EQ(run_copy(program, c.env), 0);
         std::vector<std::string> lines = read_lines(c.folder + "/rovan.cfg");
-        ASSERT_EQ(lines.size(), 32u);
+        ASSERT_EQ(lines.size(), 34u);
         EXPECT_EQ(lines[16], "MasterWaypoints=" + c.folder + "/master.way");
         EXPECT_FALSE(std::filesystem::exists(dir.file("bin/rovan.cfg"))) << "nothing in the program's folder";
     }
@@ -206,7 +207,7 @@ TEST(Headless, InterruptSavesSettingsAndSaysSo)
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "signal SIGINT (UNKNOWN)\n");
-    EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 32u);
+    EXPECT_EQ(read_lines(dir.file("rovan.cfg")).size(), 34u);
 }
 
 TEST(Headless, InterruptWhileTrackingKeepsTheLastPosition)
@@ -279,7 +280,7 @@ TEST(Headless, ARelativeSettingsPathIsTakenFromTheStartingFolder)
     run.workDir = dir.path;
     ASSERT_EQ(run_rovan(run).status, 0);
     std::vector<std::string> lines = read_lines(dir.file("rovan.cfg"));
-    ASSERT_EQ(lines.size(), 32u);
+    ASSERT_EQ(lines.size(), 34u);
     EXPECT_EQ(lines[16], "MasterWaypoints=" + dir.path + "/master.way");
 }
 

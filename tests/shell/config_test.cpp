@@ -123,7 +123,9 @@ TEST_F(ConfigFileTest, FirstRunWritesEveryDefault)
               "[display]\n"
               "Colours=0\n"
               "Ink=000000\n"
-              "Paper=FFFFFF\n");
+              "Paper=FFFFFF\n"
+              "[ais]\n"
+              "VectorMinutes=6\n");
     EXPECT_TRUE(ctx.configStore.entries.empty()) << "the store is freed after the save";
 }
 
@@ -197,7 +199,9 @@ TEST_F(ConfigFileTest, RewriteKeepsTheUsersLines)
               "[display]\n"
               "Colours=0\n"
               "Ink=000000\n"
-              "Paper=FFFFFF\n");
+              "Paper=FFFFFF\n"
+              "[ais]\n"
+              "VectorMinutes=6\n");
 }
 
 TEST_F(ConfigFileTest, NumbersAndLocationsAsRead)

@@ -51,4 +51,7 @@ struct Settings {
     int16_t colours = 0;
     uint32_t ownInk = 0x000000;
     uint32_t ownPaper = 0xFFFFFF;
+    // AIS targets on the Map view: each with a line of the travel of that
+    // many minutes on its course (0: none).
+    int16_t aisVectorMinutes = 6;
 };
