@@ -6,9 +6,10 @@
 #
 # BUILD_DIR holds rovan, rovan-sim and the demo charts (demo/maps); the
 # settings, waypoint files and screenshots go in DEMO_DIR (BUILD_DIR/demo
-# unless given). In a window the voyage goes round until the user quits;
-# without a display, or with --headless, ROVAN tours the views and leaves a
-# screenshot of each in DEMO_DIR.
+# unless given). In a window the voyage goes round until the user quits,
+# among a dozen other vessels sending AIS; without a display, or with
+# --headless, ROVAN tours the views and leaves a screenshot of each in
+# DEMO_DIR.
 set -eu
 
 headless=0
@@ -54,7 +55,7 @@ start_sim() {
 
 cd "$demo"
 if [ $headless = 0 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    start_sim 15 --repeat
+    start_sim 15 --repeat --ais 12
     status=0
     "$build/rovan" --config "$demo/rovan.cfg" --device "$device" --keys "$here/window.keys" 2> "$demo/rovan.err" || status=$?
     cat "$demo/rovan.err" >&2
