@@ -1,4 +1,5 @@
 // Start-up, the main loop, key dispatch and the orderly end.
+#include "shell/ais_targets_dialog.h"
 #include "shell/app.h"
 
 #include <cstdio>
@@ -53,6 +54,7 @@ void key_more(AppContext* ctx, int)
 }
 void key_view(AppContext* ctx, int key) { fkey_select_view(ctx, key); }
 void key_cycle(AppContext* ctx, int) { view_cycle_next(ctx); }
+void key_ais_targets(AppContext* ctx, int) { ais_targets_dialog(ctx); }
 
 struct ShellKey {
     int first, last;   // key code range, inclusive
@@ -82,6 +84,7 @@ void dispatch_key(AppContext* ctx, int key)
         }
     }
     if (key_char(key) == ' ') key_cycle(ctx, key);
+    else if (key_char(key) == 'a') key_ais_targets(ctx, key);
 }
 
 // One pass of the main loop.

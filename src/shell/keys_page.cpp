@@ -21,6 +21,7 @@ const KeyHelp PROGRAM_KEYS[] = {
     {"F9 Start, Stop", "start or stop tracking"},
     {"F10 More...", "the next page of key labels, when shown"},
     {"Space", "the next view"},
+    {"a", "the AIS targets, by CPA or by range"},
     {"F12, Alt+F10, Menu", "the main menu"},
     {"Click the title line", "the main menu"},
     {"Click a key box", "what its key does"},

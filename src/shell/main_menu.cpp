@@ -1,3 +1,4 @@
+#include "shell/ais_targets_dialog.h"
 #include "shell/main_menu.h"
 
 #include <cstdio>
@@ -47,6 +48,7 @@ const MenuRow TRACKING_ROWS[] = {
     {"&Start", tracking_toggle, tracking_label},
     {"Enable Log &Recording", recording_switch, recording_label},
     {"Enable Log &Playback", playback_switch, playback_label},
+    {"&AIS Targets...", ais_targets_dialog},
 };
 const MenuRow WAYPOINTS_ROWS[] = {
     {"&Pick...", pick_waypoint},   {"&Save...", save_waypoint}, {"&Distance...", distance},
