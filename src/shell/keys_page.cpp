@@ -42,6 +42,7 @@ const KeyHelp DIALOG_KEYS[] = {
     {"Enter", "push the button, else the next item"},
     {"Up Down PgUp PgDn Home End", "move in a list"},
     {"Ctrl+B", "browse for a file (Files dialog)"},
+    {"F2, Ctrl+B", "the devices present (Comm dialog)"},
     {"F10", "OK"},
     {"F9, Esc", "Cancel"},
     {"Click", "focus, push, switch or place the cursor"},

@@ -3,6 +3,9 @@
 // that every way of cancelling saves nothing new.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,8 @@
 
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_draw.h"
+#include "support/fake_receiver.h"
 #include "support/program_run.h"
 #include "support/scripted_run.h"
 
@@ -24,13 +29,16 @@ std::string joined_lines(const std::vector<std::string>& lines)
     return text;
 }
 
-// Runs the script, then Quit; the saved settings, line by line.
-std::vector<std::string> run_settings(const TempDir& dir, const std::vector<std::string>& script)
+// Runs the script, then Quit, with the environment's extra NAME=VALUE; the
+// saved settings, line by line.
+std::vector<std::string> run_settings(const TempDir& dir, const std::vector<std::string>& script,
+                                      const std::vector<std::string>& env = {})
 {
     std::vector<std::string> all = script;
     all.insert(all.end(), {"Alt+F10", "q"});
     ProgramRun run = headless_run(dir, KEEP_SETTINGS, joined_lines(all));
     run.workDir = dir.path;
+    run.env = env;
     ProgramResult result = run_rovan(run);
     EXPECT_EQ(result.status, 0) << result.err;
     return read_lines(dir.file("rovan.cfg"));
@@ -99,6 +107,69 @@ TEST(SettingsDialogsE2e, CommOpensHandEditedValuesAsStartWouldUseThem)
     std::vector<std::string> lines = run_settings(dir, {"Alt+F10", "s", "c", "F10"});
     EXPECT_EQ(saved(lines, "Control"), "10");
     EXPECT_EQ(saved(lines, "Interface"), "1");
+}
+
+// Settings > Comm with two receivers plugged in (pseudo-terminals linked
+// under a folder that stands for /dev, no gpsd): F2 lists them, the stable
+// name first, and the one chosen goes into Com1, kept by Ok; by keys, and
+// by clicks on the F2 box, the entry and Ok.
+TEST(SettingsDialogsE2e, CommListsTheDevicesPresentAndOkKeepsTheOneChosen)
+{
+    TempDir dir;
+    const std::string dev = dir.file("dev");
+    ASSERT_EQ(mkdir(dev.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dev + "/serial").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dev + "/serial/by-id").c_str(), 0755), 0);
+    FakeReceiver first, second;
+    const std::string byId = dev + "/serial/by-id/usb-Prolific_GPS-if00-port0", acm = dev + "/ttyACM0";
+    ASSERT_EQ(symlink(first.device.c_str(), byId.c_str()), 0);
+    ASSERT_EQ(symlink(second.device.c_str(), acm.c_str()), 0);
+    const std::vector<std::string> env = {"ROVAN_DEVICE_DIR=" + dev, "ROVAN_GPSD=gpsd://127.0.0.1:1"};
+
+    // The list dialog, centred, and the Comm dialog's Ok under it.
+    const int listX = (SCREEN_WIDTH - 580) / 2, listY = (SCREEN_HEIGHT - 167) / 2 + UI_TITLE_HEIGHT;
+    const int commX = (SCREEN_WIDTH - 587) / 2, commY = (SCREEN_HEIGHT - 167) / 2 + UI_TITLE_HEIGHT;
+    auto at = [](const char* how, int x, int y) { return std::string(how) + ":" + std::to_string(x) + "," + std::to_string(y); };
+    struct Case {
+        const char* legend;
+        std::vector<std::string> keys;
+        std::string chosen;
+    } cases[] = {
+        {"by keys: the second entry, Use, then F10",
+         {"F2", "screenshot:" + dir.file("list.png"), "Down", "Enter", "Enter", "F10"},
+         acm},
+        {"by clicks: the F2 box, a double click on the first entry, then Ok",
+         {at("click", fkey_box_x(1) + 20, 195), at("dblclick", listX + 80, listY + 14 + 6),
+          at("click", commX + 325 + 20, commY + 118 + 12)},
+         byId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        write_file(dir.file("rovan.cfg"), "[comm]\nCom1Device=/dev/ttyUSB0\n");
+        std::vector<std::string> script = {"Alt+F10", "s", "c"};
+        script.insert(script.end(), c.keys.begin(), c.keys.end());
+        const std::vector<std::string> lines = run_settings(dir, script, env);
+        EXPECT_EQ(saved(lines, "Com1Device"), c.chosen);
+        EXPECT_EQ(saved(lines, "Com2Device"), "/dev/ttyACM0");
+    }
+
+    // The list as the screenshot shows it: the two devices in trying order,
+    // the first chosen, as the kit draws such a list; a name longer than the
+    // list's 66 columns keeps both its ends.
+    const Picture shot = read_png(dir.file("list.png"));
+    ASSERT_EQ(shot.width, SCREEN_WIDTH);
+    gfx_init(0);
+    const DialogItemSpec list = {ItemKind::ListBox, 10, 14, 560, 96, "Devices present"};
+    Dialog d;
+    dlg_init(&d, 580, 167, &list, 1, 0);
+    dlg_open(&d, listX, listY - UI_TITLE_HEIGHT, "Com1 Device");
+    list_append(&d, 0, ui_shortened_middle(byId, 66));
+    list_append(&d, 0, acm);
+    int differ = 0;
+    for (int y = listY + 14 - 10; y < listY + 14 + 96; ++y)
+        for (int x = listX + 10; x < listX + 10 + 560; ++x) differ += shot.at(x, y) != gfx_pixel(x, y);
+    dlg_close(&d);
+    EXPECT_EQ(differ, 0) << "pixels of the list differ from one of " << byId << " and " << acm;
 }
 
 TEST(SettingsDialogsE2e, MapKeepsScrollDistWithinItsRange)

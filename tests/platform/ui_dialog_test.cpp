@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ui_draw.h"
 #include "platform/ui_test_support.h"
 #include "shell/file_picker.h"
 
@@ -324,6 +325,57 @@ TEST_F(UiDialogTest, TheShownPartHoldsTheCursorAndStartsAtTheStartWhenTheTextFit
         EXPECT_EQ(shown_in_field(4), c.shown) << "text " << dlg_item_query(&d, 4);
         dlg_close(&d);
     }
+}
+
+TEST_F(UiDialogTest, AFieldLaidOutForDevicesShowsTheEndOfALongOneWithoutTheFocus)
+{
+    // Two fields of the same size, each showing 12 characters: the first
+    // shows a long text's end when it has no focus, the second its start.
+    const DialogItemSpec fields[] = {
+        {ItemKind::Button, 10, 40, 40, 25, "Ok"},
+        {ItemKind::Edit, 10, 4, 180, 14, "Com1 ", 0, true},
+        {ItemKind::Edit, 200, 4, 180, 14, "Com2 "},
+    };
+    const std::string device = "/dev/serial/by-id/usb-u-blox_AG_-_u-blox_GNSS_receiver-if00-port0";
+    const size_t visible = 12, length = device.size();
+    struct Case {
+        const char* legend;
+        int field;
+        std::string text;
+        std::vector<int> keys;   // with the field focused; none: the field never had the focus
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the end, marked as cut", 1, device, {}, "..." + device.substr(length - visible + 3)},
+        {"a field not laid out so shows the start", 2, device, {}, device.substr(0, visible)},
+        {"a name that fits shows whole", 1, "/dev/ttyACM0", {}, "/dev/ttyACM0"},
+        {"focused, End shows the end with the caret", 1, device, {KEY_END}, device.substr(length - visible)},
+        {"focused, Home shows the start", 1, device, {KEY_HOME}, device.substr(0, visible)},
+        {"moving back through it shows each part", 1, device, std::vector<int>(31, KEY_LEFT),
+         device.substr(length - 31, visible)},
+        {"the focus gone, the end again", 1, device, {KEY_HOME, KEY_TAB}, "..." + device.substr(length - visible + 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        dlg_init(&d, 400, 80, fields, static_cast<int>(std::size(fields)), 0);
+        dlg_open(&d, 100, 30, "Devices");
+        dlg_item_send(&d, c.field, c.text);
+        if (!c.keys.empty()) dlg_focus_item(&d, c.field);
+        for (int k : c.keys) dlg_key(&d, k);
+        EXPECT_EQ(shown_in_field(c.field), c.shown);
+        dlg_close(&d);
+    }
+
+    // A click on the field without the focus puts the caret at the character
+    // shown under it, among those of the end.
+    dlg_init(&d, 400, 80, fields, static_cast<int>(std::size(fields)), 0);
+    dlg_open(&d, 100, 30, "Devices");
+    dlg_item_send(&d, 1, device);
+    const int textX = 100 + 10 + 50 + 3, cell = 10;
+    EXPECT_EQ(dlg_pointer(&d, {PointerKind::Click, textX + 5 * cell + 2, 30 + UI_TITLE_HEIGHT + 10}), DLG_HANDLED);
+    EXPECT_EQ(d.items[1].cursor, static_cast<int>(length - visible + 5));
+    EXPECT_EQ(shown_in_field(1), device.substr(length - visible)) << "the same part, now whole";
+    dlg_close(&d);
 }
 
 TEST_F(UiDialogTest, EnterOnAListChoosesOnlyWhereNoButtonIs)

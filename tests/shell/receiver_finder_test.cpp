@@ -325,3 +325,95 @@ TEST_F(ReceiverFinderTest, AReceiverPluggedInWhileWaitingIsFound)
     EXPECT_EQ(ctx.receiver.device, path);
     EXPECT_TRUE(ctx.fix.hasPosition);
 }
+
+// Settings > Comm: F2 (or Ctrl-B) lists the devices present as the look
+// tries them, by-id names first and the gpsd last, and the one chosen goes
+// into the focused device field, else into the field of the interface
+// chosen; Ok keeps it.
+TEST_F(ReceiverFinderTest, SettingsCommOffersTheDevicesPresent)
+{
+    FakeDevice usb(4800), byIdDevice(4800);
+    const std::string ttyUsb = plug_in(usb, "ttyUSB3");
+    const std::string byId = plug_in(byIdDevice, "serial/by-id/usb-u-blox_AG_GNSS_receiver-if00");
+    FakeGpsd gpsd([](FakeGpsd* server, int) {
+        while (!server->stop) usleep(10 * 1000);
+    });
+    ASSERT_GT(gpsd.port, 0);
+    const std::string address = "gpsd://127.0.0.1:" + std::to_string(gpsd.port);
+    ctx.receiver.places.gpsd = address;
+
+    const std::string before1 = dev + "/ttyUSB0", before2 = "/dev/ttyACM0";
+    // The first radio has the focus when the dialog opens; nine Tabs reach
+    // Com2, nineteen the Com1 field, twenty the Com2 field.
+    auto tabs = [](int n) { return std::vector<int>(static_cast<size_t>(n), KEY_TAB); };
+    auto then = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* legend;
+        std::vector<int> keys;
+        std::string com1, com2;
+    } cases[] = {
+        {"the second entry into Com1, the interface chosen", {KEY_F2, KEY_DOWN, KEY_F10, KEY_F10}, ttyUsb, before2},
+        {"the gpsd by Ctrl-B and Enter on Use", {KEY_CTRL_B, KEY_END, KEY_TAB, KEY_ENTER, KEY_F10}, address, before2},
+        {"into the focused Com2 field", then(tabs(20), {KEY_F2, KEY_F10, KEY_F10}), before1, byId},
+        {"into Com2 when Com2 is the interface chosen", then(tabs(9), {KEY_SPACE, KEY_F2, KEY_F10, KEY_F10}), before1,
+         byId},
+        {"a list left with Esc changes nothing", then(tabs(19), {KEY_F2, KEY_DOWN, KEY_ESC, KEY_F10}), before1, before2},
+        {"the field chosen into and then Cancel keeps the settings", {KEY_F2, KEY_F10, KEY_ESC}, before1, before2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        ctx.settings.com1Device = before1;
+        ctx.settings.com2Device = before2;
+        ctx.settings.serialInterface = 0;
+        key_queue_clear();
+        for (int k : c.keys) key_queue_push(k);
+        gfx_log_clear();
+        comm_dialog(&ctx);
+        EXPECT_FALSE(key_ready()) << "every key was taken";
+        EXPECT_EQ(ctx.settings.com1Device, c.com1);
+        EXPECT_EQ(ctx.settings.com2Device, c.com2);
+        // The list as the look tries them: the stable name, the tty, the gpsd.
+        const std::vector<std::string> log = gfx_log();
+        auto drawn_at = [&](const std::string& text) {
+            for (size_t i = 0; i < log.size(); ++i)
+                if (log[i].find(text) != std::string::npos) return static_cast<long>(i);
+            return -1L;
+        };
+        const long first = drawn_at("GNSS_receiver-if00"), second = drawn_at("/ttyUSB3"), third = drawn_at(address);
+        EXPECT_GE(first, 0);
+        EXPECT_LT(first, second);
+        EXPECT_LT(second, third);
+        EXPECT_TRUE(said("Devices present"));
+    }
+}
+
+TEST_F(ReceiverFinderTest, SettingsCommSaysWhenNoDeviceIsPresent)
+{
+    ctx.settings.com1Device = dev + "/ttyUSB0";
+    for (int k : {KEY_F2, KEY_ENTER, KEY_F10}) key_queue_push(k);
+    comm_dialog(&ctx);
+    EXPECT_FALSE(key_ready());
+    EXPECT_TRUE(said("No serial device under " + dev));
+    EXPECT_EQ(ctx.settings.com1Device, dev + "/ttyUSB0");
+}
+
+// The list of receivers found is drawn inside its own frame: closed, it
+// leaves the screen above the key bar as it found it.
+TEST_F(ReceiverFinderTest, TheListOfReceiversLeavesTheScreenAsItWas)
+{
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if ((x * 7 + y * 3) % 5 == 0) gfx_point(x, y);
+    const uint8_t* fb = gfx_framebuffer();
+    const std::vector<uint8_t> before(fb, fb + SCREEN_WIDTH * SCREEN_HEIGHT);
+    key_queue_push(KEY_ESC);
+    EXPECT_EQ(receiver_choice_dialog({{dev + "/ttyACM0", 9600}, {dev + "/ttyUSB0", 4800}}), -1);
+    const std::vector<uint8_t> after(fb, fb + SCREEN_WIDTH * SCREEN_HEIGHT);
+    int differ = 0;
+    // Above the key bar, which shows the labels given back.
+    for (size_t i = 0; i < static_cast<size_t>(SCREEN_WIDTH) * 190; ++i) differ += before[i] != after[i];
+    EXPECT_EQ(differ, 0);
+}

@@ -36,6 +36,8 @@ void edit_draw(const Dialog* d, const DialogItem& item, bool focused);
 void edit_gain_focus(DialogItem* item);
 void edit_lose_focus(DialogItem* item);
 void edit_keep_cursor_shown(DialogItem* item);
+// The first character a field without the focus shows.
+int edit_idle_first(const DialogItem& item);
 int edit_key(DialogItem* item, int key);   // DLG_HANDLED or DLG_UNTAKEN
 // Puts the text cursor at the character boundary nearest to screen column x
 // and deselects the text.

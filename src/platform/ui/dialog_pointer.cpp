@@ -33,8 +33,8 @@ int click(Dialog* d, int index, const PointerEvent& at)
     if (!wasFocused) dlg_move_focus(d, index);
     switch (it.layout.kind) {
     case ItemKind::Edit:
-        // A field without the focus showed its text from the start.
-        if (!wasFocused) it.scroll = it.cursor = 0;
+        // The click falls on what the field showed without the focus.
+        if (!wasFocused) it.scroll = it.cursor = edit_idle_first(it);
         edit_place_cursor(d, &it, at.x);
         item_redraw(d, index);
         return DLG_HANDLED;

@@ -1,6 +1,7 @@
 // Edit fields: one line of text after a label, scrolled sideways when the
 // text is wider than the box. A field that gets the focus has its whole text
-// selected, so that typing replaces it.
+// selected, so that typing replaces it. Without the focus a long text shows
+// its start, or, in a field laid out so, its end after "..." marking the cut.
 #include <algorithm>
 #include <string>
 
@@ -55,7 +56,23 @@ int first_shown(const DialogItem& item, int visible)
     int scroll = std::clamp(item.scroll, cursor - visible, cursor);
     return std::clamp(scroll, 0, std::max(0, length - visible));
 }
+
+int idle_first(const DialogItem& item, int visible)
+{
+    return item.layout.idleShowsEnd ? std::max(0, text_length(item) - visible) : 0;
+}
+
+// What a field without the focus shows from `first` on: a cut start is
+// marked, where the box holds more than the mark.
+std::string idle_shown(const DialogItem& item, int first, int visible)
+{
+    std::string shown = item.text.substr(static_cast<size_t>(first), static_cast<size_t>(visible));
+    if (first > 0 && visible > 6) shown.replace(0, 3, "...");
+    return shown;
+}
 }  // namespace
+
+int edit_idle_first(const DialogItem& item) { return idle_first(item, geometry(nullptr, item).visible); }
 
 void edit_keep_cursor_shown(DialogItem* item)
 {
@@ -73,7 +90,7 @@ void edit_gain_focus(DialogItem* item)
 void edit_lose_focus(DialogItem* item)
 {
     item->allSelected = false;
-    item->scroll = 0;   // an idle field shows the start of its text
+    item->scroll = edit_idle_first(*item);
 }
 
 int edit_key(DialogItem* item, int key)
@@ -134,17 +151,19 @@ void edit_draw(const Dialog* d, const DialogItem& item, bool focused)
     gfx_font(UI_FONT);
     ui_hot_text(g.labelX, g.textY, item.label.c_str(), COLOR_BLACK);
     ui_frame(g.boxX, g.top, g.boxRight, g.bottom, COLOR_BLACK);
-    // An idle field shows the start of its text; only the focused one has a cursor to follow.
-    int scroll = focused ? first_shown(item, g.visible) : 0;
+    // Only the focused field has a cursor to follow.
+    if (!focused) {
+        ui_text(g.textX, g.textY, idle_shown(item, idle_first(item, g.visible), g.visible), COLOR_BLACK);
+        return;
+    }
+    int scroll = first_shown(item, g.visible);
     std::string shown = item.text.substr(scroll, g.visible);
-    if (focused && item.allSelected && !shown.empty()) {
+    if (item.allSelected && !shown.empty()) {
         ui_fill(g.textX - 1, g.top + 1, g.textX + ui_text_width(shown), g.bottom - 1, COLOR_BLACK);
         ui_text(g.textX, g.textY, shown, COLOR_WHITE);
         return;
     }
     ui_text(g.textX, g.textY, shown, COLOR_BLACK);
-    if (focused) {
-        int cx = g.textX + (std::clamp(item.cursor, scroll, scroll + g.visible) - scroll) * g.cell - 1;
-        ui_fill(cx, g.top + 2, cx, g.bottom - 2, COLOR_BLACK);
-    }
+    int cx = g.textX + (std::clamp(item.cursor, scroll, scroll + g.visible) - scroll) * g.cell - 1;
+    ui_fill(cx, g.top + 2, cx, g.bottom - 2, COLOR_BLACK);
 }

@@ -72,8 +72,11 @@ int dialog_run_step(DialogSpec* setup, int* key)
     }
     for (;;) {
         const InputEvent input = input_read();
-        // A pointer event is no key: -1, which no key code is.
+        // A pointer event is no key: -1, which no key code is; a click on a
+        // function-key box is that box's key, so the caller tells it apart.
         *key = input.isPointer ? -1 : input.key;
+        if (input.isPointer && input.pointer.kind == PointerKind::Click)
+            if (const int boxKey = fkey_key_at(input.pointer.x, input.pointer.y)) *key = boxKey;
         int result = dlg_input(setup->dialog, input);
         if (result == DLG_HANDLED) continue;
         if (result == DLG_OK || result == DLG_CANCEL || result == 0 || result == 1) {

@@ -33,7 +33,8 @@ struct DialogSpec {
 int dialog_run_modal(DialogSpec* setup);
 // Runs a dialog one key at a time so that the caller can act in the middle
 // (set *key to 0 before the first call; each call leaves in it the key read
-// last, or -1 for a click). -1, -2, 0 and 1 end the dialog; -4 (a key no item
+// last, or -1 for a pointer event other than a click on a function-key box,
+// which leaves that box's key). -1, -2, 0 and 1 end the dialog; -4 (a key no item
 // took) and further button numbers return with it still open.
 int dialog_run_step(DialogSpec* setup, int* key);
 

@@ -65,12 +65,15 @@ int menu_run(Menu* bar, int x, int y);
 enum class ItemKind { Button, GroupBox, Radio, CheckBox, Edit, Static, ListBox };
 
 // How a dialog item is laid out: position inside the dialog, size (0 = from
-// the label), label with an optional '&', and the radio group.
+// the label), label with an optional '&', the radio group, and for an edit
+// field whether, unfocused, a text longer than its box shows its end rather
+// than its start (a device path is told apart by its last part).
 struct DialogItemSpec {
     ItemKind kind;
     int x, y, w, h;
     const char* label;
     int group = 0;
+    bool idleShowsEnd = false;
 };
 
 struct DialogItem {
