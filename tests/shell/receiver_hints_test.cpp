@@ -4,6 +4,8 @@
 // a serial device, and what is not sent to a source that takes no bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -101,10 +103,16 @@ TEST_F(ReceiverHints, SilentDeviceGetsTheNoDataHintOnceNoOtherReceiverIsFound)
     const std::string hint = no_data_hint_text(receiver.device, true, gpsd_answers_here());
     pass_seconds(4);
     EXPECT_EQ(drawn("No data from"), 0);
-    pass_seconds(2);
-    EXPECT_EQ(drawn(receiver_looking_text(receiver.device, true, false, 4800)), 1);
-    pass_seconds(10);
-    EXPECT_EQ(drawn(hint), 1) << "the look found nothing else";
+    // The look, then (once it found nothing else; the refused gpsd may end
+    // it in the very pass it began) the hint.
+    pass_seconds(12);
+    const std::vector<std::string> log = gfx_log();
+    const std::string looking = receiver_looking_text(receiver.device, true, false, 4800);
+    const auto lookAt = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(looking) != std::string::npos; });
+    ASSERT_NE(lookAt, log.end());
+    EXPECT_EQ(std::count_if(lookAt, log.end(), [&](const std::string& l) { return l.find(hint) != std::string::npos; }), 1)
+        << "the look found nothing else";
+    gfx_log_clear();
     EXPECT_NE(ctx.receiver.queues, nullptr) << "the silent device is still tracked";
     pass_seconds(10);
     EXPECT_EQ(drawn("No data from"), 0) << "the hint is given once";
