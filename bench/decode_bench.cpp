@@ -21,7 +21,10 @@
 // run ends by its key script once that many lines were handled, and fails
 // if they are not within its time).
 //
-//   decode_bench [ROUNDS]
+//   decode_bench [ROUNDS [INPUT [PATH]]]
+//
+// INPUT (all, modern, sim) and PATH (a run's name, e.g. "tcp source,
+// nothing drawn") pick one input or one run, to profile it alone.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -40,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -450,7 +454,10 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     context_start();
     std::vector<Input> inputs;
-    for (const char* name : {"all", "modern", "sim"}) inputs.push_back(make_input(name));
+    const std::string onlyInput = argc > 2 ? argv[2] : "", onlyPath = argc > 3 ? argv[3] : "";
+    for (const char* name : {"all", "modern", "sim"})
+        if (onlyInput.empty() || onlyInput == name) inputs.push_back(make_input(name));
+    if (inputs.empty()) fail("no input named " + onlyInput + " (all, modern, sim)");
 
     const char* runs[] = {"memory, nothing drawn",
                           "memory, Location view and summary",
@@ -466,13 +473,17 @@ int main(int argc, char** argv)
         for (const Input& input : inputs) {
             const double theirs = gpsdecode_pass(input);
             anchor[input.name].push_back(input.terminators / theirs);
-            const double ours[] = {memory_pass(input, false), memory_pass(input, true),   tcp_pass(input, false),
-                                   tcp_pass(input, true),     program_pass(input, true), pty_pass(input, false),
-                                   program_pass(input, false), pty_alone_pass(input)};
+            const std::function<double()> passes[] = {
+                [&] { return memory_pass(input, false); }, [&] { return memory_pass(input, true); },
+                [&] { return tcp_pass(input, false); },    [&] { return tcp_pass(input, true); },
+                [&] { return program_pass(input, true); }, [&] { return pty_pass(input, false); },
+                [&] { return program_pass(input, false); }, [&] { return pty_alone_pass(input); }};
             for (size_t i = 0; i < std::size(runs); ++i) {
+                if (!onlyPath.empty() && onlyPath != runs[i]) continue;
+                const double ours = passes[i]();
                 Figure& f = figures[input.name][runs[i]];
-                f.ratios.push_back(theirs / ours[i]);
-                f.linesPerSecond.push_back(input.terminators / ours[i]);
+                f.ratios.push_back(theirs / ours);
+                f.linesPerSecond.push_back(input.terminators / ours);
             }
         }
     }
@@ -482,7 +493,8 @@ int main(int argc, char** argv)
         std::sort(a.begin(), a.end());
         printf("%-7s %-40s %10.0f   (%ld lines)\n", input.name.c_str(), "gpsdecode, from a file", a[a.size() / 2],
                input.terminators);
-        for (const char* run : runs) print_figure(input, run, figures[input.name][run]);
+        for (const char* run : runs)
+            if (onlyPath.empty() || onlyPath == run) print_figure(input, run, figures[input.name][run]);
         unlink(input.file.c_str());
     }
     printf("(medians of %d interleaved rounds; ratio = gpsdecode's time / rovan's in the same round;\n"

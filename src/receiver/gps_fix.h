@@ -30,6 +30,14 @@ struct GpsFix {
     char altitudeText[15] = {};    // "  331 FT"
     char timeText[12] = {};        // "09:05:07"; "100:00:00" for an hour of 100
     bool textsStale = false;       // the texts are of an earlier fix: nothing showed that one
+    // The numbers each text was made from: a receiver sending several
+    // sentences with one position and time has its texts made once.
+    struct TextSources {
+        bool made = false;
+        uint32_t latitude = 0, longitude = 0, speed = 0, altitude = 0;   // the floats' bits
+        uint8_t hour = 0, minute = 0, second = 0;
+        int speedUnit = -1, altitudeUnit = -1;
+    } textSources;
     int16_t trueCourse = 0;
     int16_t magneticCourse = 0;
     int16_t satellitesUsed = 0;

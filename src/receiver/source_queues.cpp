@@ -1,4 +1,4 @@
-// The receiver's driver: two ring queues between the program and the
+// The receiver's driver: two queues between the program and the
 // source. Where a palmtop's UART interrupt would move bytes, every call here
 // first moves what the source has into the receive queue and what the
 // source takes out of the transmit queue, without waiting.
@@ -31,12 +31,30 @@ struct ByteRing {
         read = (read + n) % Size;
         count -= n;
     }
-    uint8_t take()
-    {
-        const uint8_t byte = bytes[read];
-        advance_read(1);
-        return byte;
-    }
+};
+
+// The receive queue: the bytes waiting are always one stretch from start
+// to end, since the source fills it only at its end (after the part line
+// before is moved to the front). taken counts every byte ever taken out, so
+// a position in the stream stays valid while bytes are taken.
+struct ReceiveQueue {
+    std::array<uint8_t, QUEUE_RECEIVE_SIZE> bytes{};
+    int start = 0, end = 0;
+    uint64_t taken = 0;
+
+    int count() const { return end - start; }
+    int room() const { return QUEUE_RECEIVE_SIZE - count(); }
+};
+
+// Where the next terminator of one kind lies, so that the main loop asking
+// whether a line waits and the intake then taking it do not search the same
+// bytes again, and a terminator that never comes ('<' in NMEA) is searched
+// for once per byte, not once per line.
+struct EndMark {
+    uint8_t byte = 0;           // 0: the slot is free
+    uint64_t at = NOT_FOUND;    // the stream position of the first one not yet taken
+    uint64_t searched = 0;      // bytes before this position hold none (when at is NOT_FOUND)
+    static constexpr uint64_t NOT_FOUND = UINT64_MAX;
 };
 
 }  // namespace
@@ -47,33 +65,47 @@ struct SourceQueues {
     bool heard = false;
     std::string goneReason;
     ByteRing<QUEUE_TRANSMIT_SIZE> transmit;
-    ByteRing<QUEUE_RECEIVE_SIZE> receive;
+    ReceiveQueue receive;
+    // The intake's sets have one or two bytes, a played-back log's one.
+    std::array<EndMark, 4> ends;
+    unsigned nextMark = 0;
 };
 
 namespace {
 
-// Whether the queued bytes hold a complete line: the offset of the first
-// terminator from the queue's start, or -1; the first `skip` bytes are known
-// to hold none. The intake's sets have one or two bytes; a NUL never ends a
-// line.
-int first_end(const ByteRing<QUEUE_RECEIVE_SIZE>& q, int skip, const char* terminators)
+// The stream position of the first queued byte equal to `byte`, or NOT_FOUND.
+uint64_t next_of(SourceQueues* port, uint8_t byte)
 {
-    const char a = terminators[0], b = a ? terminators[1] : '\0';
-    const bool small = !a || !b || !terminators[2];
-    int at = skip;
-    for (int left = q.count - skip, from = (q.read + skip) % QUEUE_RECEIVE_SIZE; left > 0;) {
-        const int run = std::min(left, QUEUE_RECEIVE_SIZE - from);
-        const uint8_t* bytes = q.bytes.data() + from;
-        for (int i = 0; i < run; ++i) {
-            const char c = static_cast<char>(bytes[i]);
-            if (c == '\0') continue;
-            if (small ? (c == a || c == b) : strchr(terminators, c) != nullptr) return at + i;
-        }
-        at += run;
-        left -= run;
-        from = 0;
+    const ReceiveQueue& q = port->receive;
+    EndMark* mark = nullptr;
+    for (EndMark& m : port->ends)
+        if (m.byte == byte) mark = &m;
+    if (!mark) {
+        mark = &port->ends[port->nextMark++ % port->ends.size()];
+        *mark = EndMark{};
+        mark->byte = byte;
+        mark->searched = q.taken;
     }
-    return -1;
+    if (mark->at != EndMark::NOT_FOUND && mark->at >= q.taken) return mark->at;
+    if (mark->at != EndMark::NOT_FOUND) mark->searched = mark->at + 1;
+    const uint64_t from = std::max(mark->searched, q.taken), queuedEnd = q.taken + static_cast<uint64_t>(q.count());
+    mark->at = EndMark::NOT_FOUND;
+    mark->searched = queuedEnd;
+    if (from >= queuedEnd) return EndMark::NOT_FOUND;
+    const uint8_t* first = q.bytes.data() + q.start + (from - q.taken);
+    if (const void* hit = memchr(first, byte, static_cast<size_t>(queuedEnd - from)))
+        mark->at = from + static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - first);
+    return mark->at;
+}
+
+// Whether the queued bytes hold a complete line: the offset of the first
+// terminator from the queue's start, or -1. A NUL never ends a line (the
+// set is a C string).
+int first_end(SourceQueues* port, const char* terminators)
+{
+    uint64_t first = EndMark::NOT_FOUND;
+    for (const char* t = terminators; *t; ++t) first = std::min(first, next_of(port, static_cast<uint8_t>(*t)));
+    return first == EndMark::NOT_FOUND ? -1 : static_cast<int>(first - port->receive.taken);
 }
 
 // One read of as much as the queue has room for, taken only when the
@@ -86,28 +118,21 @@ int first_end(const ByteRing<QUEUE_RECEIVE_SIZE>& q, int skip, const char* termi
 // nothing as long as the intake keeps up on average.
 void take_from_device(SourceQueues* port)
 {
-    ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
+    ReceiveQueue& q = port->receive;
     if (q.room() == 0 || port->gone) return;
-    if (q.count == 0) {
-        q.read = q.write = 0;
-    } else if (q.read != 0) {
-        std::array<uint8_t, QUEUE_RECEIVE_SIZE> part;
-        const int head = std::min(q.count, QUEUE_RECEIVE_SIZE - q.read);
-        memcpy(part.data(), q.bytes.data() + q.read, static_cast<size_t>(head));
-        memcpy(part.data() + head, q.bytes.data(), static_cast<size_t>(q.count - head));
-        memcpy(q.bytes.data(), part.data(), static_cast<size_t>(q.count));
-        q.read = 0;
-        q.write = q.count;
+    if (q.start != 0) {
+        memmove(q.bytes.data(), q.bytes.data() + q.start, static_cast<size_t>(q.count()));
+        q.end -= q.start;
+        q.start = 0;
     }
-    const int run = q.free_run();
-    const long got =
-        port->source.read(port->source.state, q.bytes.data() + q.write, static_cast<size_t>(run), &port->goneReason);
+    const long got = port->source.read(port->source.state, q.bytes.data() + q.end,
+                                       static_cast<size_t>(QUEUE_RECEIVE_SIZE - q.end), &port->goneReason);
     if (got < 0) {
         port->gone = true;
         return;
     }
     if (got > 0) port->heard = true;
-    q.advance_write(static_cast<int>(got));
+    q.end += static_cast<int>(got);
 }
 
 void give_to_device(SourceQueues* port)
@@ -191,25 +216,19 @@ int16_t queues_write(SourceQueues* port, const char* bytes, int count)
 int16_t queues_read_line(SourceQueues* port, char* dest, int room, const char* terminators)
 {
     give_to_device(port);
-    ByteRing<QUEUE_RECEIVE_SIZE>& q = port->receive;
-    int end = first_end(q, 0, terminators);
+    ReceiveQueue& q = port->receive;
+    int end = first_end(port, terminators);
     if (end < 0) {
-        // Only the new bytes can hold the end: the part line before has none.
-        const int had = q.count;
         take_from_device(port);
-        end = first_end(q, had, terminators);
+        end = first_end(port, terminators);
     }
     const bool ended = end >= 0 && end < room;
-    int n = ended ? end + 1 : std::min(room, q.count);
-    const int16_t moved = static_cast<int16_t>(n);
-    while (n > 0) {
-        const int run = std::min(n, q.used_run());
-        memcpy(dest, q.bytes.data() + q.read, static_cast<size_t>(run));
-        dest += run;
-        n -= run;
-        q.advance_read(run);
-    }
-    return ended ? static_cast<int16_t>(-moved) : moved;
+    const int n = ended ? end + 1 : std::min(room, q.count());
+    memcpy(dest, q.bytes.data() + q.start, static_cast<size_t>(n));
+    q.start += n;
+    q.taken += static_cast<uint64_t>(n);
+    if (q.start == q.end) q.start = q.end = 0;
+    return ended ? static_cast<int16_t>(-n) : static_cast<int16_t>(n);
 }
 
 int queues_fd(const SourceQueues* port)
@@ -217,9 +236,6 @@ int queues_fd(const SourceQueues* port)
     return port->gone ? -1 : port->source.descriptor(port->source.state);
 }
 
-int queues_received_count(const SourceQueues* port) { return port->receive.count; }
+int queues_received_count(const SourceQueues* port) { return port->receive.count(); }
 
-bool queues_line_waiting(const SourceQueues* port, const char* terminators)
-{
-    return first_end(port->receive, 0, terminators) >= 0;
-}
+bool queues_line_waiting(SourceQueues* port, const char* terminators) { return first_end(port, terminators) >= 0; }

@@ -56,5 +56,6 @@ int queues_fd(const SourceQueues* port);
 // Bytes waiting in the receive queue.
 int queues_received_count(const SourceQueues* port);
 // True when the receive queue already holds a terminator, so the intake
-// has a complete line without waiting for the device.
-bool queues_line_waiting(const SourceQueues* port, const char* terminators);
+// has a complete line without waiting for the device. It remembers where
+// the line ends, so that reading the line does not search again.
+bool queues_line_waiting(SourceQueues* port, const char* terminators);

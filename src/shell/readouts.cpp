@@ -1,6 +1,7 @@
 #include "shell/readouts.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "nav/coordinates.h"
 #include "platform/screen/cp437.h"
@@ -12,15 +13,47 @@
 #include "shell/views.h"
 
 namespace {
-// The fix's texts as the views and the fix summary show them.
+uint32_t bits_of(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The fix's texts as the views and the fix summary show them. Each is made
+// again only when its numbers (or its unit) changed; the floats compare by
+// their bits, so that -0 keeps its own text.
 void format_texts(const AppContext* ctx, GpsFix* fix)
 {
-    format_coordinate_dms(fix->latitude, 1, fix->latitudeText, sizeof fix->latitudeText);
-    format_coordinate_dms(fix->longitude, 0, fix->longitudeText, sizeof fix->longitudeText);
-    // A time out of range shows its real numbers, never a valid-looking time.
-    snprintf(fix->timeText, sizeof fix->timeText, "%02d:%02d:%02d", fix->hour, fix->minute, fix->second);
-    format_speed_text(fix->speed, ctx->settings.speedUnit, fix->speedText, sizeof fix->speedText);
-    format_altitude_text(fix->altitude, ctx->settings.altitudeUnit, fix->altitudeText, sizeof fix->altitudeText);
+    GpsFix::TextSources& from = fix->textSources;
+    const bool all = !from.made;
+    if (all || from.latitude != bits_of(fix->latitude)) {
+        format_coordinate_dms(fix->latitude, 1, fix->latitudeText, sizeof fix->latitudeText);
+        from.latitude = bits_of(fix->latitude);
+    }
+    if (all || from.longitude != bits_of(fix->longitude)) {
+        format_coordinate_dms(fix->longitude, 0, fix->longitudeText, sizeof fix->longitudeText);
+        from.longitude = bits_of(fix->longitude);
+    }
+    if (all || from.hour != fix->hour || from.minute != fix->minute || from.second != fix->second) {
+        // A time out of range shows its real numbers, never a valid-looking time.
+        snprintf(fix->timeText, sizeof fix->timeText, "%02d:%02d:%02d", fix->hour, fix->minute, fix->second);
+        from.hour = fix->hour;
+        from.minute = fix->minute;
+        from.second = fix->second;
+    }
+    const int speedUnit = ctx->settings.speedUnit, altitudeUnit = ctx->settings.altitudeUnit;
+    if (all || from.speed != bits_of(fix->speed) || from.speedUnit != speedUnit) {
+        format_speed_text(fix->speed, speedUnit, fix->speedText, sizeof fix->speedText);
+        from.speed = bits_of(fix->speed);
+        from.speedUnit = speedUnit;
+    }
+    if (all || from.altitude != bits_of(fix->altitude) || from.altitudeUnit != altitudeUnit) {
+        format_altitude_text(fix->altitude, altitudeUnit, fix->altitudeText, sizeof fix->altitudeText);
+        from.altitude = bits_of(fix->altitude);
+        from.altitudeUnit = altitudeUnit;
+    }
+    from.made = true;
     fix->textsStale = false;
 }
 
@@ -88,7 +121,29 @@ std::string fix_summary_text(const AppContext* ctx)
 
 void fix_summary_draw(AppContext* ctx)
 {
-    std::string line = fix_summary_text(ctx);
+    const GpsFix& fix = ctx->fix;
+    SummaryMade& made = ctx->shell.summary;
+    // The texts are compared whole, bytes after their ends too: equal arrays
+    // are surely equal texts, and unequal ones only cost a new line.
+    const bool same = made.made && !fix.textsStale && fix.trueCourse == made.trueCourse &&
+                      fix.magneticCourse == made.magneticCourse &&
+                      memcmp(fix.latitudeText, made.latitudeText, sizeof made.latitudeText) == 0 &&
+                      memcmp(fix.longitudeText, made.longitudeText, sizeof made.longitudeText) == 0 &&
+                      memcmp(fix.speedText, made.speedText, sizeof made.speedText) == 0 &&
+                      memcmp(fix.altitudeText, made.altitudeText, sizeof made.altitudeText) == 0 &&
+                      memcmp(fix.timeText, made.timeText, sizeof made.timeText) == 0;
+    if (!same) {
+        made.line = fix_summary_text(ctx);
+        made.made = !fix.textsStale;
+        memcpy(made.latitudeText, fix.latitudeText, sizeof made.latitudeText);
+        memcpy(made.longitudeText, fix.longitudeText, sizeof made.longitudeText);
+        memcpy(made.speedText, fix.speedText, sizeof made.speedText);
+        memcpy(made.altitudeText, fix.altitudeText, sizeof made.altitudeText);
+        memcpy(made.timeText, fix.timeText, sizeof made.timeText);
+        made.trueCourse = fix.trueCourse;
+        made.magneticCourse = fix.magneticCourse;
+    }
+    const std::string& line = made.line;
     status_line_draw(ctx, line.c_str());
     if (ctx->printSummary) {
         // The screen's texts are code page 437; scripts reading the line expect UTF-8.

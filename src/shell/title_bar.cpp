@@ -90,10 +90,10 @@ std::string title_text(const AppContext* ctx)
 
 void title_bar_update(AppContext* ctx, int force)
 {
-    std::string left = title_text(ctx);
     time_t now = host_time();
     if (now == ctx->shell.titleDrawn && !force) return;
     ctx->shell.titleDrawn = now;
+    std::string left = title_text(ctx);
     // The window's title follows at the title bar's own pace, not per sentence.
     host_set_title(window_title(ctx));
     struct tm local;

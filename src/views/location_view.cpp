@@ -22,10 +22,38 @@ const TextGridEntry LABELS[] = {
     {6, 7, "Time"},     {20, 7, "Date"},      {31, 7, "Mag Var"},  {0, 0, nullptr},
 };
 
-// The view's own state; the record lives in the view's privateData.
+// A readout's text and the numbers it was made from: most sentences of a
+// receiver repeat the course, the time and the date of the one before.
+struct ReadoutText {
+    bool made;
+    int32_t from[3];
+    char text[32];
+};
+
+// The view's own state; the record lives in the view's privateData (zeroed).
 struct LocationState {
     VariationOrigin noteOrigin;   // what the line beneath the readouts says now
+    ReadoutText course, time, date, variation;
+    char timeFrom[sizeof GpsFix::timeText];   // the fix's time text the time readout was made from
 };
+
+// True when the readout must be made again from these numbers.
+bool remake(ReadoutText* r, int32_t a, int32_t b = 0, int32_t c = 0)
+{
+    if (r->made && r->from[0] == a && r->from[1] == b && r->from[2] == c) return false;
+    r->made = true;
+    r->from[0] = a;
+    r->from[1] = b;
+    r->from[2] = c;
+    return true;
+}
+
+int32_t bits_of(float value)
+{
+    int32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 LocationState* state_of(AppContext* ctx) { return static_cast<LocationState*>(ctx->currentView->privateData); }
 
@@ -66,23 +94,31 @@ void location_refresh(AppContext* ctx)
     text_grid_put(22, 2, fix.longitudeText);
     text_grid_put(1, 5, fix.altitudeText);
     text_grid_put(17, 5, fix.speedText);
-    char text[32];
-    snprintf(text, sizeof text, "%3d TRUE", fix.trueCourse);
-    text_grid_put(30, 5, text);
-    snprintf(text, sizeof text, "%s UTC", fix.timeText);
-    text_grid_put(2, 8, text);
-    snprintf(text, sizeof text, "%02d/%02d/%04d", fix.month, fix.day, fix.year);
-    text_grid_put(17, 8, text);
+    LocationState* state = state_of(ctx);
+    if (remake(&state->course, fix.trueCourse)) snprintf(state->course.text, sizeof state->course.text, "%3d TRUE", fix.trueCourse);
+    text_grid_put(30, 5, state->course.text);
+    if (!state->time.made || memcmp(state->timeFrom, fix.timeText, sizeof state->timeFrom) != 0) {
+        snprintf(state->time.text, sizeof state->time.text, "%s UTC", fix.timeText);
+        memcpy(state->timeFrom, fix.timeText, sizeof state->timeFrom);
+        state->time.made = true;
+    }
+    text_grid_put(2, 8, state->time.text);
+    if (remake(&state->date, fix.month, fix.day, fix.year))
+        snprintf(state->date.text, sizeof state->date.text, "%02d/%02d/%04d", fix.month, fix.day, fix.year);
+    text_grid_put(17, 8, state->date.text);
     // A variation of the model's is marked; outside the model's years there
     // is none, and the line beneath says why.
-    if (fix.variationOrigin == VariationOrigin::OutsideModel)
-        snprintf(text, sizeof text, "Unknown");
-    else
-        snprintf(text, sizeof text, "%4.1f %c", std::fabs(fix.magneticVariation), fix.magneticVariation >= 0 ? 'W' : 'E');
-    text_grid_put(32, 8, text);
+    if (remake(&state->variation, bits_of(fix.magneticVariation), static_cast<int32_t>(fix.variationOrigin))) {
+        char* text = state->variation.text;
+        if (fix.variationOrigin == VariationOrigin::OutsideModel)
+            snprintf(text, sizeof state->variation.text, "Unknown");
+        else
+            snprintf(text, sizeof state->variation.text, "%4.1f %c", std::fabs(fix.magneticVariation),
+                     fix.magneticVariation >= 0 ? 'W' : 'E');
+    }
+    text_grid_put(32, 8, state->variation.text);
     // The line changes only with where the variation comes from: a receiver
     // sending many sentences a second does not pay for it.
-    LocationState* state = state_of(ctx);
     if (fix.variationOrigin != state->noteOrigin) {
         // The mark after the variation; "Unknown" covers its cell itself.
         if (fix.variationOrigin != VariationOrigin::OutsideModel)

@@ -54,3 +54,62 @@ TEST(ReadoutsE2E, WideNumbersKeepTheirUnitAndABadHourShowsAsItIs)
     const std::string summary = last_line(result.out);
     EXPECT_NE(summary.find(" | 1000 MPH | 168049 FT | TC 084 | MC 084 | 100:00:00"), std::string::npos) << summary;
 }
+
+namespace {
+struct TwoFeeds {
+    const FakeReceiver* receiver;
+    std::vector<std::string> first, second;
+    std::string betweenMarker;   // the second feed waits for this file
+};
+
+void feed_twice(int, void* data)
+{
+    auto* f = static_cast<TwoFeeds*>(data);
+    if (!f->receiver->wait_opened()) return;
+    f->receiver->send(f->first, 20);
+    if (wait_for_file(f->betweenMarker, 20000)) f->receiver->send(f->second, 20);
+}
+
+// Rows 10 and below: the title bar's clock may turn between two shots.
+int pixels_differing_below_title(const Picture& a, const Picture& b)
+{
+    int differing = 0;
+    for (int y = 10; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) differing += a.at(x, y) != b.at(x, y);
+    return differing;
+}
+}  // namespace
+
+// The screen skips a text that stands drawn where it is drawn again. After a
+// menu covered the readouts and a view switch wiped them, the same fix must
+// still show in full: a value that changed and came back, the position and
+// the time that did not change at all.
+TEST(ReadoutsE2E, TheSameFixAfterAMenuAndAViewSwitchShowsInFull)
+{
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    const std::string fixA = nmea_sentence("GPGGA,123519,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,");
+    const std::string rmcA = nmea_sentence("GPRMC,123519,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W");
+    const std::string fixB = nmea_sentence("GPGGA,123520,4807.5000,N,01131.5000,E,1,08,0.9,600.0,M,46.9,M,,");
+    TwoFeeds feeds{&receiver, {rmcA, fixA, fixB, fixA}, {rmcA, fixA}, dir.file("switched.png")};
+    const long first = intake_lines(feeds.first), all = first + intake_lines(feeds.second);
+    const std::string keys = "F9\nwait-until:lines=" + std::to_string(first) + "\nscreenshot:" + dir.file("before.png") +
+                             "\nF12\nEsc\nF4\nwait-until:view=Satellites\nF1\nwait-until:view=Location\nscreenshot:" + dir.file("switched.png") +
+                             "\nwait-until:lines=" + std::to_string(all) + "\nscreenshot:" + dir.file("after.png") +
+                             "\nF9\n";
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + receiver.device + "\n", keys, {});
+    run.data = &feeds;
+    run.whileRunning = feed_twice;
+    ProgramResult result = run_rovan(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const Picture before = read_png(dir.file("before.png")), switched = read_png(dir.file("switched.png")),
+                  after = read_png(dir.file("after.png"));
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(switched.width, before.width);
+    ASSERT_EQ(after.width, before.width);
+    // The switch wiped the readouts: the check below is of a real redraw.
+    EXPECT_GT(pixels_differing_below_title(before, switched), 100);
+    EXPECT_EQ(pixels_differing_below_title(before, after), 0);
+}

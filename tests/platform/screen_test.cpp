@@ -442,3 +442,54 @@ TEST_F(ScreenTest, WideImagesClippedAtEitherSideKeepEveryPixelUnderEachRule)
         }
 }
 }  // namespace
+
+// A text drawn again where it stands is skipped; whatever drew over it since
+// (every primitive, another text, an exclusive-or text, a new screen) must
+// make it drawn again, in every rule, so the screen equals one where the
+// text was simply drawn last.
+TEST_F(ScreenTest, TextDrawnAgainAfterAnythingCoveredItShowsWhole)
+{
+    const std::vector<uint8_t> image = [] {
+        std::vector<uint8_t> i(gfx_image_size(16, 4), 0xFF);
+        i[0] = 1, i[2] = 1, i[4] = 16, i[5] = 0, i[6] = 4, i[7] = 0;
+        return i;
+    }();
+    const std::vector<std::pair<const char*, std::function<void()>>> covers = {
+        {"fill", [] { gfx_fill_rect(40, 40, 45, 45, COLOR_BLACK); }},
+        {"point", [] { gfx_color(COLOR_WHITE), gfx_point(50, 44), gfx_color(COLOR_BLACK); }},
+        {"line", [] { gfx_line(30, 50, 60, 38); }},
+        {"rect", [] { gfx_rect(35, 41, 70, 43); }},
+        {"image", [&] { gfx_put_image(44, 42, image.data()); }},
+        {"scroll", [] { gfx_scroll_region(SCROLL_LEFT, 3, COLOR_WHITE, 0, 30, 200, 60); }},
+        {"other text", [] { gfx_text(56, 44, "W"); }},
+        {"xor text", [] { gfx_rule_set(RULE_XOR), gfx_text(40, 40, "88"), gfx_rule_set(RULE_REPLACE); }},
+        {"new screen", [] { gfx_init(1); }},
+    };
+    for (int rule : {RULE_REPLACE, RULE_TEXT, RULE_INVERT}) {
+        for (int font : {FONT_SMALL, FONT_NUMBERS}) {
+            for (const auto& [name, cover] : covers) {
+                SCOPED_TRACE(std::string(name) + " rule " + std::to_string(rule) + " font " + std::to_string(font));
+                auto draw = [&] {
+                    gfx_font(font);
+                    gfx_color(COLOR_BLACK);
+                    gfx_rule_set(rule);
+                    gfx_text(40, 40, "N 48");
+                };
+                gfx_init(1);
+                draw();
+                draw();   // skipped: nothing changed
+                cover();
+                draw();
+                const std::vector<uint8_t> drawn(gfx_framebuffer(), gfx_framebuffer() + SCREEN_WIDTH * SCREEN_HEIGHT);
+                // The same screen with the text's pixels made anew.
+                gfx_init(1);
+                draw();
+                cover();
+                gfx_fill_rect(40, 40, 40 + 4 * gfx_font_cell_width(font) - 1, 40 + gfx_font_cell_height(font) - 1, COLOR_WHITE);
+                draw();
+                const std::vector<uint8_t> fresh(gfx_framebuffer(), gfx_framebuffer() + SCREEN_WIDTH * SCREEN_HEIGHT);
+                EXPECT_TRUE(drawn == fresh);
+            }
+        }
+    }
+}

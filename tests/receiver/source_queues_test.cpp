@@ -325,6 +325,62 @@ TEST(RxReceiveQueue, OneReadAQueuefulWithPartLinesCarriedAcrossReads)
     }
 }
 
+// The queue remembers where the next terminator of each kind lies; every
+// answer must still be the plain rule's on the bytes queued: the first
+// terminator of the set asked for ends the line, within the room, and the
+// device is read only when no line is queued. Sets change from call to
+// call (live receiver, played-back log), '<' comes rarely and far ahead,
+// NULs and rooms too small for the line come between.
+TEST(RxReceiveQueue, RememberedLineEndsGiveThePlainRulesAnswers)
+{
+    std::string input;
+    for (int i = 0; i < 600; ++i) {
+        input += "$GPXXX," + std::string(static_cast<size_t>(i * 7 % 80), static_cast<char>('a' + i % 26));
+        if (i % 97 == 5) input += ">RPV1<";
+        if (i % 41 == 3) input += std::string("\0\0", 2);
+        input += i % 13 == 0 ? "\r\n" : "\n";
+    }
+    const char* sets[] = {"\n<", "\n", "<", "\n<", "\n<"};
+    for (size_t chunk : {static_cast<size_t>(QUEUE_RECEIVE_SIZE), size_t{53}, size_t{1}}) {
+        SCOPED_TRACE(chunk);
+        CountingSource counting{input, 0, chunk, 0};
+        ReceiverSource source;
+        source.state = &counting;
+        source.descriptor = [](void*) { return -1; };
+        source.read = counting_read;
+        source.close = [](void*) {};
+        SourceQueues* port = queues_open_source(source);
+        std::string queued;   // what the queue holds by the plain rule
+        size_t given = 0;
+        std::string taken;
+        for (int call = 0; call < 200000 && taken.size() < input.size(); ++call) {
+            const std::string set = sets[call % std::size(sets)];
+            const int room = call % 11 == 0 ? 5 : 255;
+            if (call % 3 == 0) {
+                ASSERT_EQ(queues_line_waiting(port, set.c_str()), queued.find_first_of(set) != std::string::npos);
+            }
+            size_t end = queued.find_first_of(set);
+            if (end == std::string::npos) {
+                const size_t n = std::min({QUEUE_RECEIVE_SIZE - queued.size(), chunk, input.size() - given});
+                queued += input.substr(given, n);
+                given += n;
+                end = queued.find_first_of(set);
+            }
+            const bool ended = end != std::string::npos && end < static_cast<size_t>(room);
+            const size_t n = ended ? end + 1 : std::min(static_cast<size_t>(room), queued.size());
+            char buffer[256];
+            const int16_t got = queues_read_line(port, buffer, room, set.c_str());
+            ASSERT_EQ(got, ended ? -static_cast<int16_t>(n) : static_cast<int16_t>(n)) << "call " << call;
+            ASSERT_EQ(std::string(buffer, n), queued.substr(0, n)) << "call " << call;
+            ASSERT_EQ(queues_received_count(port), static_cast<int>(queued.size() - n));
+            taken += queued.substr(0, n);
+            queued.erase(0, n);
+        }
+        queues_close(port);
+        EXPECT_EQ(taken, input);
+    }
+}
+
 TEST_F(RxSerialPort, WriteArrivesOnTheOtherSide)
 {
     EXPECT_EQ(queues_write(port, "$IIGPQ,ASTRAL*73\r\n", 18), 18);

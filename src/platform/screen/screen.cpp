@@ -15,6 +15,18 @@
 #include "platform/screen/fonts.h"
 
 namespace {
+// A text drawn with an opaque rule and where it lies. Drawing the same text
+// there again changes no pixel as long as nothing drew over it since: a
+// receiver sending many sentences a second redraws readouts that mostly
+// did not change.
+struct DrawnText {
+    static constexpr int LONGEST = 127;
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;   // x2 < x1: the slot holds nothing
+    int font = 0, color = 0, rule = 0;
+    int length = 0;
+    char text[LONGEST + 1] = {};
+};
+
 struct ScreenState {
     uint8_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
     int color = COLOR_BLACK;
@@ -23,6 +35,8 @@ struct ScreenState {
     int font = FONT_SMALL;
     bool logging = false;
     std::vector<std::string> log;
+    // The texts last drawn, forgotten as soon as anything draws over them.
+    DrawnText drawn[61];
 };
 // The palmtop's screen is one device; this is its state.
 ScreenState screen;
@@ -87,6 +101,33 @@ void log_line(const char* format, ...)
     screen.log.push_back(buf);
 }
 
+// Forgets the drawn texts that the rectangle (corners inclusive, any order)
+// touches: their pixels may have changed.
+void texts_covered(int x1, int y1, int x2, int y2)
+{
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    for (DrawnText& d : screen.drawn)
+        if (d.x1 <= d.x2 && d.x1 <= x2 && x1 <= d.x2 && d.y1 <= y2 && y1 <= d.y2) d.x2 = d.x1 - 1;
+}
+
+// The one slot a text drawn at (x, y) is kept in: the check before every
+// text looks at one slot only.
+DrawnText& slot_of(int x, int y)
+{
+    const unsigned place = static_cast<unsigned>(x) * 31u + static_cast<unsigned>(y) * 7u;
+    return screen.drawn[place % std::size(screen.drawn)];
+}
+
+// True when the text stands drawn at (x, y) in the current font, colour
+// and rule, untouched since.
+bool text_standing(int x, int y, int font, const char* text, int length)
+{
+    const DrawnText& d = slot_of(x, y);
+    return d.x1 <= d.x2 && d.x1 == x && d.y1 == y && d.length == length && d.font == font &&
+           d.color == screen.color && d.rule == screen.rule && memcmp(d.text, text, static_cast<size_t>(length)) == 0;
+}
+
 int word_at(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // Orders a rectangle's corners and cuts it to the screen; it may come out empty.
@@ -135,6 +176,7 @@ bool clip_far_line(int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2)
 bool gfx_init(int)
 {
     std::memset(screen.pixels, 0, sizeof screen.pixels);
+    for (DrawnText& d : screen.drawn) d.x2 = d.x1 - 1;
     screen.color = COLOR_BLACK;
     screen.rule = RULE_REPLACE;
     screen.lineStyle = 0xFFFF;
@@ -167,6 +209,27 @@ void gfx_text(int x, int y, const char* text)
 {
     const FontFace& face = font_face(screen.font);
     log_line("text %d %d %s c%d r%d %s", x, y, font_name(face.id), screen.color, screen.rule, text);
+    const size_t length = strlen(text);
+    if (length == 0) return;
+    // Every rule but exclusive-or paints the glyph cells whole, whatever was
+    // under them, so the same text drawn again over itself changes nothing.
+    const bool opaque = screen.rule != RULE_XOR;
+    const bool kept = opaque && length <= DrawnText::LONGEST;
+    if (kept && text_standing(x, y, face.id, text, static_cast<int>(length))) return;
+    const int right = x + static_cast<int>(std::min<size_t>(length, SCREEN_WIDTH)) * face.width - 1;
+    texts_covered(x, y, right, y + face.height - 1);
+    if (kept) {
+        DrawnText& d = slot_of(x, y);
+        d.x1 = x;
+        d.y1 = y;
+        d.x2 = right;
+        d.y2 = y + face.height - 1;
+        d.font = face.id;
+        d.color = screen.color;
+        d.rule = screen.rule;
+        d.length = static_cast<int>(length);
+        memcpy(d.text, text, length);
+    }
     // Glyph cells are opaque under the replace and text rules: colour 1 is a
     // black glyph on white, colour 0 a white glyph on black.
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c, x += face.width) {
@@ -215,12 +278,14 @@ void gfx_text(int x, int y, const char* text)
 void gfx_point(int x, int y)
 {
     log_line("point %d %d c%d r%d", x, y, screen.color, screen.rule);
+    texts_covered(x, y, x, y);
     plot(x, y);
 }
 
 void gfx_line(int x1, int y1, int x2, int y2)
 {
     log_line("line %d %d %d %d c%d r%d", x1, y1, x2, y2, screen.color, screen.rule);
+    texts_covered(x1, y1, x2, y2);
     int64_t ax = x1, ay = y1, bx = x2, by = y2;
     if (!clip_far_line(&ax, &ay, &bx, &by)) return;
     int64_t dx = ax < bx ? bx - ax : ax - bx, dy = -(ay < by ? by - ay : ay - by);
@@ -245,6 +310,7 @@ void gfx_line(int x1, int y1, int x2, int y2)
 void gfx_rect(int x1, int y1, int x2, int y2)
 {
     log_line("rect %d %d %d %d c%d r%d", x1, y1, x2, y2, screen.color, screen.rule);
+    texts_covered(x1, y1, x2, y2);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     // Only the part of each edge on the screen is walked.
@@ -261,6 +327,7 @@ void gfx_rect(int x1, int y1, int x2, int y2)
 void gfx_fill_rect(int x1, int y1, int x2, int y2, int color)
 {
     log_line("fill %d %d %d %d c%d", x1, y1, x2, y2, color & 1);
+    texts_covered(x1, y1, x2, y2);
     clip_to_screen(&x1, &y1, &x2, &y2);
     for (int y = y1; y <= y2; ++y)
         if (x1 <= x2) std::memset(screen.pixels + y * SCREEN_WIDTH + x1, color & 1, static_cast<size_t>(x2 - x1 + 1));
@@ -357,6 +424,7 @@ void gfx_put_image(int x, int y, const uint8_t* image)
 {
     int width = word_at(image + 4), height = word_at(image + 6);
     log_line("image %d %d %d %d r%d", x, y, width, height, screen.rule);
+    if (width > 0 && height > 0) texts_covered(x, y, x + width - 1, y + height - 1);
     int stride = (width + 7) / 8;
     const uint8_t* rows = image + 8;
     // The columns on the screen, and of them the whole source bytes, which
@@ -396,6 +464,7 @@ std::vector<uint8_t> gfx_get_image(int x1, int y1, int x2, int y2)
 void gfx_scroll_region(int direction, int distance, int fill, int x1, int y1, int x2, int y2)
 {
     log_line("scroll %d %d %d %d %d %d %d", direction, distance, fill, x1, y1, x2, y2);
+    texts_covered(x1, y1, x2, y2);
     clip_to_screen(&x1, &y1, &x2, &y2);
     if (x1 > x2 || y1 > y2 || distance <= 0) return;
     int w = x2 - x1 + 1, h = y2 - y1 + 1;

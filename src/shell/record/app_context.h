@@ -42,9 +42,23 @@ struct ReceiverLink {
     bool deviceFound = false;            // deviceOverride is the look's (not --device's): Comm's Ok keeps it
 };
 
+// The fix summary line last composed and the readouts it was made from: a
+// receiver sending several sentences with one position composes it once.
+struct SummaryMade {
+    bool made = false;
+    char latitudeText[sizeof GpsFix::latitudeText] = {};
+    char longitudeText[sizeof GpsFix::longitudeText] = {};
+    char speedText[sizeof GpsFix::speedText] = {};
+    char altitudeText[sizeof GpsFix::altitudeText] = {};
+    char timeText[sizeof GpsFix::timeText] = {};
+    int16_t trueCourse = 0, magneticCourse = 0;
+    std::string line;
+};
+
 // What the shell's own loop keeps between passes and for the orderly end.
 struct ShellRun {
     time_t titleDrawn = -1;              // the second the title line shows; -1 = not drawn yet
+    SummaryMade summary;
     std::string finalScreenshot;         // --screenshot: written at the orderly end
     bool shuttingDown = false;           // the orderly end has begun: a signal must not start it again
     bool startedUp = false;              // start-up is done: the settings are whole and may be saved
