@@ -87,6 +87,9 @@ void dispatch_key(AppContext* ctx, int key)
     else if (key_char(key) == 'a') key_ais_targets(ctx, key);
 }
 
+// The most lines one pass of the loop decodes: a whole queueful.
+constexpr int INTAKE_LINES_A_PASS = 64;
+
 // One pass of the main loop.
 void loop_pass(AppContext* ctx)
 {
@@ -116,7 +119,18 @@ void loop_pass(AppContext* ctx)
         const int key = input.isPointer ? pointer_input(ctx, input.pointer) : input.key;
         if (key) dispatch_key(ctx, key);
     }
-    if (ctx->running) tracking_intake(ctx);
+    if (!ctx->running) return;
+    tracking_intake(ctx);
+    // A live source's lines already queued are decoded in the same pass (a
+    // queueful is some thirty lines, a millisecond at most), so a fast
+    // receiver costs a pass of the loop a read, not one a line. Playback
+    // stays at a line a pass: its pacing sleeps between fixes, and keys are
+    // answered between them.
+    for (int i = 1; i < INTAKE_LINES_A_PASS && ctx->running; ++i) {
+        SourceQueues* port = ctx->receiver.queues;
+        if (!port || !queues_live(port) || !queues_line_waiting(port, INTAKE_TERMINATORS)) break;
+        tracking_intake(ctx);
+    }
 }
 
 void start_up(AppContext* ctx, int argc, char** argv)
