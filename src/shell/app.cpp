@@ -82,6 +82,20 @@ void dispatch_key(AppContext* ctx, int key)
     if (key_char(key) == ' ') key_cycle(ctx, key);
 }
 
+// How long the loop may sleep while tracking when nothing is waiting. A
+// receiver that is heard wakes the loop with its own sentences, and then
+// only the title's clock (which shows minutes) needs a wake-up of its own:
+// a 1 Hz receiver wakes the loop once a second, not twice. A view that
+// ticks (the Time view's clock), a source not heard yet (its hint after a
+// few seconds) or one being reopened are looked at every second.
+int tracking_sleep_ms(AppContext* ctx)
+{
+    const SourceQueues* port = ctx->receiver.queues;
+    const bool heard = port && queues_source_heard(port) && !queues_source_gone(port, nullptr);
+    if (ctx->currentView->idle || !heard) return host_ms_to_next_second();
+    return title_bar_ms_to_clock_change();
+}
+
 // One pass of the main loop.
 void loop_pass(AppContext* ctx)
 {
@@ -103,7 +117,7 @@ void loop_pass(AppContext* ctx)
         const bool playingBack = port && !queues_live(port);
         if (!ctx->running) host_wait(-1, host_ms_to_next_second());
         else if (!playingBack && !(port && queues_line_waiting(port, INTAKE_TERMINATORS)))
-            host_wait(tracking_wait_descriptor(ctx), host_ms_to_next_second());
+            host_wait(tracking_wait_descriptor(ctx), tracking_sleep_ms(ctx));
         haveKey = key_ready();
     }
     if (haveKey) {

@@ -156,9 +156,11 @@ bool signal_pending() { return signals.pendingSignal != 0; }
 
 void host_check_signals()
 {
-    signal_drain_wake();
+    // The handler records the signal before it writes the wake-up byte: with
+    // none recorded the pipe is empty, and the loop's every pass need not ask.
     const int signo = signals.pendingSignal;
     if (signo == 0) return;
+    signal_drain_wake();
     signals.pendingSignal = 0;
     if (signals.signalHook) signals.signalHook(host_signal_for(signo), HostSubcode::Unknown);
 }
