@@ -31,34 +31,37 @@ bool same_file(FILE* open, const std::string& name)
 constexpr int64_t NS_PER_SECOND = 1000000000;
 constexpr int64_t NS_PER_MS = 1000000;
 
-// How far behind the clock the pacing may fall and still make it good. The
-// host's sleeps overshoot by tens of microseconds, more than a whole gap at
-// the highest scales: the next fix then counts from when this one was due,
-// so the overshoot does not add up. A playback held up for longer (a
-// dialog, a slow repaint) goes on from where it is instead of racing.
+// How far behind the clock the pacing may fall and still make it good. A
+// sleep ends late by tens of microseconds, more than a whole second of the
+// log at the highest scales: the next second then counts from when this
+// one was due, so the lateness does not add up. A playback held up for
+// longer (a dialog, a slow repaint) goes on from where it is instead of
+// racing.
 constexpr int64_t CATCH_UP_NS = 10 * NS_PER_MS;
 
+// The shortest sleep worth taking. A sleep ends some 50 to 100 microseconds
+// late whatever its length, so a fix due sooner is shown at once and the
+// next second of the log still counts from when this one was due: at the
+// highest scales the pacing sleeps a millisecond every thirty-odd seconds
+// of the log instead of a few microseconds for each.
+constexpr int64_t SHORTEST_SLEEP_NS = NS_PER_MS;
+
 // Waits until the log's gap, divided by the time scale, has passed since
-// the last fix was played, or a key is waiting. The clock is read to the
-// nanosecond, so that every scale up to 32767 is honoured: a one-second gap
-// then lasts 31 microseconds. A scale of 0 waits for a key. Returns the
-// moment the next fix counts from.
+// the last second of the log was played, or a key is waiting. The clock is
+// read to the nanosecond, so that every scale up to 32767 is honoured: a
+// one-second gap then lasts 31 microseconds. A scale of 0 waits for a key.
+// Returns the moment the next second counts from.
 int64_t wait_until_due(const LogFiles* logs, int16_t timeScale, int64_t gapSeconds)
 {
     const int64_t scale = timeScale;
-    const int64_t due = scale > 0 ? gapSeconds * NS_PER_SECOND / scale : -1;
-    const int64_t last = logs->playbackLastClock;
+    const int64_t dueAt = scale > 0 ? logs->playbackLastClock + gapSeconds * NS_PER_SECOND / scale : -1;
     for (;;) {
         const int64_t now = host_monotonic_ns();
-        if (due >= 0 && now - last >= due) return std::max(last + due, now - CATCH_UP_NS);
+        if (dueAt >= 0 && dueAt - now < SHORTEST_SLEEP_NS) return std::max(dueAt, now - CATCH_UP_NS);
         if (key_ready()) return now;
-        const int64_t remaining = due - (now - last);
-        if (due >= 0 && remaining < NS_PER_MS) {
-            host_sleep_ns(remaining);
-            continue;
-        }
-        // Whole milliseconds, rounded down: the last fraction is slept above.
-        const int timeout = due < 0 ? -1 : static_cast<int>(std::min<int64_t>(remaining / NS_PER_MS, 1000));
+        // Whole milliseconds, rounded down: what is left is less than the
+        // shortest sleep and is not slept.
+        const int timeout = dueAt < 0 ? -1 : static_cast<int>(std::min<int64_t>((dueAt - now) / NS_PER_MS, 1000));
         if (host_wait(-1, timeout) == WaitResult::Signal) host_check_signals();
     }
 }
@@ -226,10 +229,20 @@ bool log_record_sentence(Reception* rx, const SentenceEntry* entry, std::string*
     return false;
 }
 
+void playback_hand_back(LogFiles* logs, long heldBytes)
+{
+    // A regular file (playback opens no other), so it can go back.
+    if (logs->playback && heldBytes > 0) fseek(logs->playback, -heldBytes, SEEK_CUR);
+}
+
 void playback_pace(LogFiles* logs, int16_t timeScale, GpsFix* fix)
 {
-    int32_t played = fix->hour * 3600 + fix->minute * 60 + fix->second;
-    int64_t gap = static_cast<int64_t>(played) - logs->playbackLastTime;
+    const int32_t played = fix->hour * 3600 + fix->minute * 60 + fix->second;
+    const int64_t gap = static_cast<int64_t>(played) - logs->playbackLastTime;
+    // The pacing counts seconds of the log, not sentences: the RMC, VTG and
+    // GGA of one second (or the ten fixes of a 10 Hz receiver) are shown
+    // together, and the next second counts from when this one was due.
+    if (logs->playbackLastTime != 0 && gap == 0) return;
     logs->playbackLastClock =
         logs->playbackLastTime != 0 && gap > 0 ? wait_until_due(logs, timeScale, gap) : host_monotonic_ns();
     logs->playbackLastTime = played;

@@ -43,6 +43,10 @@ LogChange playback_toggle(LogFiles* logs, const std::string& logFile);
 // interval has passed. False when the write failed: the recording is then
 // closed and *reason says why.
 bool log_record_sentence(Reception* rx, const SentenceEntry* entry, std::string* reason);
+// A Stop during playback: the bytes the receive queue read ahead of the
+// intake (heldBytes) go back to the file, so that the next Start plays them
+// instead of skipping them.
+void playback_hand_back(LogFiles* logs, long heldBytes);
 // Waits, during playback, until the fix just decoded is due at timeScale; a
 // key ends the wait.
 void playback_pace(LogFiles* logs, int16_t timeScale, GpsFix* fix);

@@ -90,6 +90,20 @@ void dispatch_key(AppContext* ctx, int key)
 // The most lines one pass of the loop decodes: a whole queueful.
 constexpr int INTAKE_LINES_A_PASS = 64;
 
+// How long the loop may sleep while tracking when nothing is waiting. A
+// receiver that is heard wakes the loop with its own sentences, and then
+// only the title's clock (which shows minutes) needs a wake-up of its own:
+// a 1 Hz receiver wakes the loop once a second, not twice. A view that
+// ticks (the Time view's clock), a source not heard yet (its hint after a
+// few seconds) or one being reopened are looked at every second.
+int tracking_sleep_ms(AppContext* ctx)
+{
+    const SourceQueues* port = ctx->receiver.queues;
+    const bool heard = port && queues_source_heard(port) && !queues_source_gone(port, nullptr);
+    if (ctx->currentView->idle || !heard) return host_ms_to_next_second();
+    return title_bar_ms_to_clock_change();
+}
+
 // One pass of the main loop.
 void loop_pass(AppContext* ctx)
 {
@@ -102,7 +116,7 @@ void loop_pass(AppContext* ctx)
     if (view->idle) view->idle(ctx);
 
     // The loop sleeps instead of spinning: with nothing waiting it blocks
-    // until a key, a receiver byte or the next clock second. Playback reads
+    // until a key, a receiver byte or the clock's next change. Playback reads
     // on without waiting: its pacing sleeps by itself.
     if (ctx->running) tracking_tend(ctx);
     bool haveKey = key_ready();
@@ -111,7 +125,7 @@ void loop_pass(AppContext* ctx)
         const bool playingBack = port && !queues_live(port);
         if (!ctx->running) host_wait(-1, host_ms_to_next_second());
         else if (!playingBack && !(port && queues_line_waiting(port, INTAKE_TERMINATORS)))
-            host_wait(tracking_wait_descriptor(ctx), host_ms_to_next_second());
+            host_wait(tracking_wait_descriptor(ctx), tracking_sleep_ms(ctx));
         haveKey = key_ready();
     }
     if (haveKey) {

@@ -1,5 +1,6 @@
 #include "shell/title_bar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/host/host.h"
@@ -86,6 +87,16 @@ std::string title_text(const AppContext* ctx)
     std::string text = buf;
     if (text.size() > 79) text.resize(79);
     return text;
+}
+
+int title_bar_ms_to_clock_change()
+{
+    const int toNextSecond = host_ms_to_next_second();
+    // The default time format shows hours and minutes, no seconds.
+    static_assert(TIME_FORMAT_DEFAULT == 1 || TIME_FORMAT_DEFAULT >= 6, "the title's clock shows seconds");
+    struct tm local;
+    host_local_time(host_time(), &local);
+    return toNextSecond + 1000 * (59 - std::min(local.tm_sec, 59));
 }
 
 void title_bar_update(AppContext* ctx, int force)

@@ -10,6 +10,10 @@ struct AppContext;
 // Redraws the title line; with force 0 only when the clock's second changed.
 void title_bar_update(AppContext* ctx, int force);
 
+// Milliseconds (1 and up) until the clock at the right of the title line
+// next changes: it shows hours and minutes.
+int title_bar_ms_to_clock_change();
+
 // The window's title: "ROVAN - view - fix state", the state "Stopped",
 // "No fix", "Fix", "2D fix" or "3D fix" (UTF-8).
 std::string window_title(const AppContext* ctx);

@@ -229,6 +229,7 @@ void stop(AppContext* ctx)
     ReceiverLink& link = ctx->receiver;
     end_look(ctx);
     if (link.queues) {
+        if (!queues_live(link.queues)) playback_hand_back(&ctx->logs, queues_received_count(link.queues));
         queues_close(link.queues);
         link.queues = nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/host.h"
 #include "shell/record/app_context.h"
 #include "shell/title_bar.h"
 
@@ -65,4 +66,31 @@ TEST(TitleBar, LeftTextCarriesViewSatellitesMarksAndStatus)
     std::string longStatus(100, 'x');
     view.statusText = longStatus.c_str();
     EXPECT_EQ(title_text(&ctx).size(), 79u);
+}
+
+namespace {
+time_t clockAt = 0;
+time_t injected_clock() { return clockAt; }
+}  // namespace
+
+// The loop sleeps until the title's clock next changes: at the next minute,
+// since it shows no seconds (a test's clock counts its seconds as whole).
+TEST(TitleBar, TheClockChangesAtTheNextMinute)
+{
+    struct tm local = at(2026, 12, 21, 9, 5, 0);
+    local.tm_isdst = -1;
+    const time_t minute = mktime(&local);
+    host_clock_inject(injected_clock, nullptr);
+    const struct {
+        int second;
+        int ms;
+    } cases[] = {{0, 60000}, {30, 30000}, {59, 1000}};
+    for (const auto& c : cases) {
+        clockAt = minute + c.second;
+        EXPECT_EQ(title_bar_ms_to_clock_change(), c.ms) << "at second " << c.second;
+        struct tm later;
+        host_local_time(clockAt + c.ms / 1000 - 1, &later);
+        EXPECT_EQ(clock_text(later, DATE_FORMAT_DEFAULT, TIME_FORMAT_DEFAULT), " 12/21/26  9:05 am");
+    }
+    host_clock_inject(nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct ClockState {
     uint32_t (*injectedTicks)() = nullptr;
     bool (*injectedSetClock)(time_t utc, std::string* error) = nullptr;
     int64_t (*injectedMonotonic)() = nullptr;
+    HostSleep injectedSleep = nullptr;
 };
 ClockState clocks;
 
@@ -100,9 +102,17 @@ int64_t host_monotonic_ns() { return monotonic_ns(CLOCK_MONOTONIC); }
 
 void host_monotonic_inject(int64_t (*now)()) { clocks.injectedMonotonic = now; }
 
+void host_sleep_inject(HostSleep sleep) { clocks.injectedSleep = sleep; }
+
+HostSleep host_injected_sleep() { return clocks.injectedSleep; }
+
 void host_sleep_ns(int64_t ns)
 {
     if (ns <= 0) return;
+    if (clocks.injectedSleep) {
+        clocks.injectedSleep(ns);
+        return;
+    }
     const struct timespec span {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     nanosleep(&span, nullptr);
 }

@@ -181,6 +181,10 @@ WaitResult host_wait(int receiverFd, int timeoutMs)
         if (signal_pending()) return WaitResult::Signal;
         if (key_ready()) return WaitResult::Key;
         if (fd_readable(receiverFd)) return WaitResult::Receiver;
+        if (HostSleep sleep = host_injected_sleep()) {
+            sleep(timeoutMs < 0 ? -1 : timeoutMs * int64_t{1000000});
+            return WaitResult::Timeout;
+        }
 
         const int64_t now = host_monotonic_ms();
         if (deadline >= 0 && now >= deadline) return WaitResult::Timeout;

@@ -84,6 +84,11 @@ int64_t host_monotonic_ns();
 void host_monotonic_inject(int64_t (*now)());
 // Sleeps for a span below host_wait's millisecond; nothing ends it early.
 void host_sleep_ns(int64_t ns);
+// Tests replace the sleeps, so that their clock moves on by what was slept:
+// with a sleep set, host_sleep_ns hands it its span and host_wait, when no
+// key, receiver byte or signal is waiting, hands it the span it would sleep
+// (-1: no limit) and returns Timeout. A null function restores the host's.
+void host_sleep_inject(void (*sleep)(int64_t ns));
 // Milliseconds until the local clock's next whole second (1..1000), so that a
 // sleeping loop wakes in time to redraw the clock.
 int host_ms_to_next_second();

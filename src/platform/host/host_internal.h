@@ -10,6 +10,12 @@
 #include "platform/host/host.h"
 #include "platform/host/pointer.h"
 
+// ---- Clocks (clock.cpp) ------------------------------------------------------
+
+// The sleep a test put in place of the host's; null when none.
+using HostSleep = void (*)(int64_t ns);
+HostSleep host_injected_sleep();
+
 // ---- Key queue ----------------------------------------------------------------
 
 // A key or a pointer event is in the queue (no events pumped, no script
