@@ -241,7 +241,8 @@ TEST(GpxTool, RecordedLogBecomesATrackWithTimesAndElevations)
 // read as playback reads it: a line of a wrong checksum is passed over and
 // counted, the checksum is cut off before decoding (so an RMC of before
 // NMEA 2.3, of no mode field, dates its moment), and a log of five fixes a
-// second gives five points a second, each at its millisecond.
+// second gives five points a second, each at its millisecond (GLL's and
+// TAIP's too).
 TEST(GpxTool, ExportTrackChecksChecksumsAndKeepsEveryFix)
 {
     auto sentence = [](const std::string& body) {
@@ -268,10 +269,12 @@ TEST(GpxTool, ExportTrackChecksChecksumsAndKeepsEveryFix)
                         wrong + "\r\n" +
                         sentence("GPGLL,4500.0000,N,00100.0500,E,120001.2,A") + "\r\n" +
                         // The recording's own lines carry no checksum.
-                        gga("120002", "00100.0600").insert(0, "$") + "\n");
+                        gga("120002", "00100.0600").insert(0, "$") + "\n" +
+                        // TAIP's >RLN has its milliseconds after the seconds of the day.
+                        ">RLN43202250+450000000+0010011667-000012500155+0000120500012345678912<\n");
     ProgramResult r = gpx_tool({"export-track", log, gpx});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "rovan-gpx: 7 points from " + log + " to " + gpx + "\nrovan-gpx: 1 passed over, the first at " +
+    EXPECT_EQ(r.err, "rovan-gpx: 8 points from " + log + " to " + gpx + "\nrovan-gpx: 1 passed over, the first at " +
                          log + ":7: a sentence whose checksum is wrong\n");
     const std::string out = read_file(gpx);
     std::vector<std::string> times;
@@ -283,10 +286,10 @@ TEST(GpxTool, ExportTrackChecksChecksumsAndKeepsEveryFix)
     const std::vector<std::string> expectedTimes = {
         "2024-06-01T12:00:00Z",     "2024-06-01T12:00:00.200Z", "2024-06-01T12:00:00.400Z",
         "2024-06-01T12:00:00.600Z", "2024-06-01T12:00:00.800Z", "2024-06-01T12:00:01.200Z",
-        "2024-06-01T12:00:02Z"};
+        "2024-06-01T12:00:02Z",     "2024-06-01T12:00:02.250Z"};
     EXPECT_EQ(times, expectedTimes);
     // A hundredth of a minute east each fix; the garbled line's 80 km is not among them.
-    ASSERT_EQ(longitudes.size(), 7u);
+    ASSERT_EQ(longitudes.size(), 8u);
     for (size_t i = 0; i < longitudes.size(); ++i) EXPECT_NEAR(longitudes[i], 1 + 0.01 * double(i) / 60, 2e-6) << i;
 }
 
