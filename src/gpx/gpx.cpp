@@ -134,13 +134,15 @@ std::string decoded(const char* raw, bool references)
     return out;
 }
 
-// The text of an element: its first text or CDATA section, as child_value() has it.
+// The text of an element: all its texts and CDATA sections in order, as
+// XML means it ("Caf<![CDATA[&]]> Bar" is "Caf& Bar"), not the first alone.
 std::string text_of(const pugi::xml_node& node)
 {
+    std::string text;
     for (pugi::xml_node c : node.children())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            return decoded(c.value(), c.type() == pugi::node_pcdata);
-    return "";
+            text += decoded(c.value(), c.type() == pugi::node_pcdata);
+    return text;
 }
 
 
@@ -295,6 +297,7 @@ struct Walker {
 
     void point(const pugi::xml_node& node, bool waypoint)
     {
+        if (!waypoint && events.path_wanted && !events.path_wanted(events.context)) return;
         GpxPoint p;
         ptrdiff_t at = 0;
         const std::string reason = point_of(node, &p, &at);

@@ -60,6 +60,9 @@ struct GpxReadEvents {
     void (*path_point)(void* context, const GpxPoint& point) = nullptr;
     // The path's end, with the points of it passed over.
     void (*path_end)(void* context, const GpxSkipped& skipped) = nullptr;
+    // Whether the path being read still wants its points (null: always);
+    // the points of one that does not are neither read nor counted.
+    bool (*path_wanted)(void* context) = nullptr;
     // Whether the points of tracks are read at all (an import takes none).
     bool tracks = true;
 };

@@ -139,9 +139,15 @@ bool none_usable(const std::string& what, const GpxSkipped& skipped, std::string
 std::string track_time(const TrackPoint& p)
 {
     if (p.year == 0) return "";
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second);
+    char text[40];
+    // A fix within its second (a log of several a second) keeps its
+    // milliseconds; one on the second is written as ever.
+    if (p.millisecond)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second, p.millisecond);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
     return text;
 }
 
@@ -236,27 +242,50 @@ bool gpx_import_waypoints(const std::string& gpxPath, const std::string& wayPath
 
 namespace {
 
-// The route an import takes: the one named, else the first. Its name may
-// come after some of its points; a route looked for by name holds them
-// until its name tells whether it is the one.
+// The path an import takes: the route named, else the first; in a file of
+// no route (a fitness export holds tracks only), or when tracks are asked
+// for, the track named, else the first. A path's name may come after some
+// of its points; a path looked for by name holds them until its name tells
+// whether it is the one. A track taken before any route was seen is given
+// up for a route that comes after it (the schema puts routes first).
 struct RouteTaker {
     const std::string& routeName;
+    bool tracksOnly;
     LineSink sink;
-    bool found = false;        // the route is taken (or being taken)
-    bool inRoute = false;      // a route is being read that may be the one
+    bool found = false;        // a path is taken (or being taken)
+    bool routeSeen = false;
+    bool inPath = false;       // a path is being read that may be the one
     bool taking = false;       // its points go into the file
+    bool takenIsRoute = true;
     std::vector<GpxPoint> held;
     std::string name;
     GpxSkipped skipped;
 
-    RouteTaker(const std::string& route, const std::string& listPath) : routeName(route), sink(listPath) {}
+    RouteTaker(const std::string& route, bool tracks, const std::string& listPath)
+        : routeName(route), tracksOnly(tracks), sink(listPath)
+    {
+    }
 
     static RouteTaker* of(void* c) { return static_cast<RouteTaker*>(c); }
 
+    void reset()
+    {
+        sink.abandon();
+        found = inPath = taking = false;
+        held.clear();
+        name.clear();
+        skipped = {};
+    }
+
     void begin(bool route)
     {
-        inRoute = route && !found;
-        if (!inRoute) return;
+        if (route && !tracksOnly && !routeSeen) {
+            routeSeen = true;
+            if (found) reset();
+        }
+        inPath = !found && (tracksOnly ? !route : route || !routeSeen);
+        if (!inPath) return;
+        takenIsRoute = route;
         taking = routeName.empty();
         found = taking;
         name.clear();
@@ -264,11 +293,11 @@ struct RouteTaker {
 
     void named(const std::string& n)
     {
-        if (!inRoute) return;
+        if (!inPath) return;
         name = n;
         if (taking || n != routeName) {
-            // Not the route looked for: the next one may be.
-            if (!taking) inRoute = false;
+            // Not the path looked for: the next one may be.
+            if (!taking) inPath = false;
             held.clear();
             return;
         }
@@ -280,13 +309,13 @@ struct RouteTaker {
     void point(const GpxPoint& p)
     {
         if (taking) sink.add(p);
-        else if (inRoute) held.push_back(p);
+        else if (inPath) held.push_back(p);
     }
 
     void end(const GpxSkipped& s)
     {
         if (taking) skipped = s;
-        inRoute = taking = false;
+        inPath = taking = false;
         held.clear();
     }
 };
@@ -294,37 +323,39 @@ struct RouteTaker {
 }  // namespace
 
 bool gpx_import_route(const std::string& gpxPath, const std::string& listPath, const std::string& routeName,
-                      int* count, GpxSkipped* skipped, std::string* error)
+                      bool track, int* count, GpxSkipped* skipped, std::string* error)
 {
-    RouteTaker taker(routeName, listPath);
+    RouteTaker taker(routeName, track, listPath);
     GpxReadEvents events;
     events.context = &taker;
     events.restart = [](void* c) {
         RouteTaker* t = RouteTaker::of(c);
-        t->sink.abandon();
-        t->found = t->inRoute = t->taking = false;
-        t->held.clear();
-        t->name.clear();
-        t->skipped = {};
+        t->reset();
+        t->routeSeen = false;
     };
     events.path_begin = [](void* c, bool route) { RouteTaker::of(c)->begin(route); };
     events.path_name = [](void* c, const std::string& name) { RouteTaker::of(c)->named(name); };
     events.path_point = [](void* c, const GpxPoint& p) { RouteTaker::of(c)->point(p); };
     events.path_end = [](void* c, const GpxSkipped& s) { RouteTaker::of(c)->end(s); };
-    events.tracks = false;
+    // The points of the paths not taken are not read.
+    events.path_wanted = [](void* c) { return RouteTaker::of(c)->inPath; };
     GpxSkipped waypointsSkipped;
     if (!gpx_read_stream(gpxPath, events, &waypointsSkipped, error)) {
         taker.sink.abandon();
         return false;
     }
     if (!taker.found) {
-        *error = gpxPath + (routeName.empty() ? ": holds no route (rte)" : ": holds no route named " + routeName);
+        const char* kind = track ? "track" : taker.routeSeen ? "route" : "route or track";
+        *error = gpxPath + (routeName.empty() ? track ? ": holds no track (trk)" : ": holds no route (rte) or track (trk)"
+                                              : ": holds no " + std::string(kind) + " named " + routeName);
         return false;
     }
     *skipped = taker.skipped;
     if (taker.sink.count == 0) {
         taker.sink.abandon();
-        return none_usable(gpxPath + ": the route " + taker.name + " has no points (rtept)", *skipped, error);
+        return none_usable(gpxPath + (taker.takenIsRoute ? ": the route " + taker.name + " has no points (rtept)"
+                                                         : ": the track " + taker.name + " has no points (trkpt)"),
+                           *skipped, error);
     }
     return taker.sink.commit(count, error);
 }
@@ -439,7 +470,9 @@ bool gpx_export_track(const std::string& logPath, const std::string& gpxPath, co
         return false;
     }
     if (passedOver.count) {
-        skip(skipped, logPath, passedOver.firstLine, "a sentence whose position or altitude is out of range");
+        skip(skipped, logPath, passedOver.firstLine,
+             passedOver.firstChecksum ? "a sentence whose checksum is wrong"
+                                      : "a sentence whose position or altitude is out of range");
         skipped->count = passedOver.count;
     }
     if (e.out.count == 0) return none_usable(logPath + ": holds no position sentences", *skipped, error);

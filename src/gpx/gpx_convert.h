@@ -1,6 +1,6 @@
 // ROVAN's own files and GPX: waypoint files as wpt, waypoint lists as rte,
-// recorded logs as trk, and GPX waypoints and routes back into waypoint
-// files. What rovan-gpx does; every failure comes back as one message.
+// recorded logs as trk, and GPX waypoints, routes and tracks back into
+// waypoint files. What rovan-gpx does; every failure comes back as one message.
 #pragma once
 
 #include <string>
@@ -38,9 +38,11 @@ GpxPoint gpx_point_from_track_point(const TrackPoint& point);
 // leaves it as it was.
 bool gpx_import_waypoints(const std::string& gpxPath, const std::string& wayPath, int* count, GpxSkipped* skipped,
                           std::string* error);
-// A GPX route (the one named, else the first) added so to a waypoint list file.
+// A GPX route (the one named, else the first) added so to a waypoint list
+// file; a track (trk, its segments' points in order) when the file holds no
+// route, or when `track` asks for one.
 bool gpx_import_route(const std::string& gpxPath, const std::string& listPath, const std::string& routeName,
-                      int* count, GpxSkipped* skipped, std::string* error);
+                      bool track, int* count, GpxSkipped* skipped, std::string* error);
 // A waypoint file as wpt, or a waypoint list as one rte named like the file.
 bool gpx_export_waypoints(const std::string& wayPath, const std::string& gpxPath, bool asRoute,
                           const std::string& creator, int* count, GpxSkipped* skipped, std::string* error);

@@ -123,13 +123,22 @@ void put_text(GpxWriter* w, const char* name, const std::string& text)
     w->text += ">\n";
 }
 
+// A longitude as GPX 1.1 takes it, from -180 up to but not 180: the 180th
+// meridian is written -180, also a longitude east of 179.9999999995 that the
+// nine decimals round up to it.
+std::string longitude_text(double longitude)
+{
+    std::string text = decimal(longitude, 9);
+    return text == "180" ? "-180" : text;
+}
+
 // Element order as the GPX 1.1 schema has it: ele, time, name, type.
 void put_point(GpxWriter* w, const char* name, const GpxPoint& p)
 {
     start_element(w, name);
     // Nine decimals of a degree keep a ten-thousandth of a minute exactly.
     put_attribute(w, "lat", decimal(p.latitude, 9));
-    put_attribute(w, "lon", decimal(p.longitude, 9));
+    put_attribute(w, "lon", longitude_text(p.longitude));
     if (p.hasElevation) put_text(w, "ele", decimal(p.elevation, 3));
     put_text(w, "time", p.time);
     put_text(w, "name", p.name);

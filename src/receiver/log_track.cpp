@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "platform/files/file_checks.h"
+#include "receiver/field_scan.h"
+#include "receiver/nmea_decoders.h"
 #include "receiver/reception.h"
 #include "receiver/sentence_table.h"
 
@@ -20,7 +22,46 @@ const SentenceEntry* position_sentence(const char* line)
     return row && row->position ? row : nullptr;
 }
 
-int seconds_of_day(const TrackPoint& p) { return p.hour * 3600 + p.minute * 60 + p.second; }
+// Milliseconds of the day: the moments of a log are told apart, and put in
+// order around midnight, to the millisecond.
+long ms_of_day(const TrackPoint& p) { return (p.hour * 3600L + p.minute * 60 + p.second) * 1000 + p.millisecond; }
+
+// The thousandths of a second of the NMEA time field at `index` (1 = the
+// first after the tag), read from its digits with the rest dropped, as the
+// decoders read its whole seconds (so 135651.9996 stays in second 51). 0
+// for a field of no fraction or of another form.
+uint16_t field_millisecond(const char* sentence, int index)
+{
+    const char* p = sentence;
+    for (int i = 0; i < index && p; i++) {
+        p = std::strchr(p, ',');
+        if (p) p++;
+    }
+    if (!p || !(*p >= '0' && *p <= '9')) return 0;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p != '.') return 0;
+    unsigned value = 0;
+    int digits = 0;
+    for (++p; *p >= '0' && *p <= '9'; ++p)
+        if (digits < 3) value = value * 10 + static_cast<unsigned>(*p - '0'), ++digits;
+    if (*p != ',' && *p != '\0') return 0;
+    for (; digits < 3; ++digits) value *= 10;
+    return static_cast<uint16_t>(value);
+}
+
+// The millisecond of a decoded position sentence: GLL has its time fifth,
+// RMC and GGA first, TAIP's >RLN in the three digits after the seconds of
+// the day (read by the decoder's own scan); >RPV has whole seconds.
+uint16_t sentence_millisecond(const char* sentence)
+{
+    if (sentence[0] == '$') return field_millisecond(sentence, nmea_sentence_is(sentence, "GLL") ? 5 : 1);
+    long seconds = 0;
+    unsigned milliseconds = 0;
+    if (std::strncmp(sentence, ">RLN", 4) == 0 && field_scan(sentence, ">RLN %5ld%3u", &seconds, &milliseconds) == 2 &&
+        milliseconds < 1000)
+        return static_cast<uint16_t>(milliseconds);
+    return 0;
+}
 
 // Days since 1970-01-01 of a civil date, and back (the proleptic Gregorian
 // calendar), so a date can move by a day across month and year ends.
@@ -86,6 +127,13 @@ struct MomentReader {
         rx.decoded = &decoded;
     }
 
+    void pass_over(bool checksum)
+    {
+        if (passedOver.count++ > 0) return;
+        passedOver.firstLine = lineNumber;
+        passedOver.firstChecksum = checksum;
+    }
+
     // The next whole point, with whether an RMC dated it; false at the end.
     bool next(TrackPoint* out, bool* dated)
     {
@@ -96,14 +144,26 @@ struct MomentReader {
             if (lineEnded) ++lineNumber;
             lineEnded = std::strchr(line, '\n') != nullptr;
             line[std::strcspn(line, "\r\n")] = '\0';
-            const SentenceEntry* row = position_sentence(line);
+            // As the intake takes a line: a raw log and a receiver's capture
+            // keep what the receiver sent, blanks before a sentence, "$$"
+            // and the checksum.
+            char* sentence = line;
+            while (*sentence == ' ') ++sentence;
+            if (sentence[0] == '$' && sentence[1] == '$') ++sentence;
+            const SentenceEntry* row = position_sentence(sentence);
             if (!row) continue;
+            // A line of a wrong checksum is garbled: its position may be
+            // anywhere. A line without one (the recording's) is taken.
+            if (!sentence_checksum_ok(&rx, sentence, std::strlen(sentence))) {
+                pass_over(true);
+                continue;
+            }
             fix.newData = 0;
             // A GGA without its altitude field leaves the last one in the fix.
             fix.altitude = NAN;
-            if (!row->decoder(&rx, line, &fix) || !fix.newData) continue;
+            if (!row->decoder(&rx, sentence, &fix) || !fix.newData) continue;
             if (!on_the_globe(fix, row->bringsAltitude)) {
-                if (passedOver.count++ == 0) passedOver.firstLine = lineNumber;
+                pass_over(false);
                 continue;
             }
 
@@ -111,8 +171,9 @@ struct MomentReader {
             at.hour = fix.hour;
             at.minute = fix.minute;
             at.second = fix.second;
+            at.millisecond = sentence_millisecond(sentence);
             // Sentences of one time of day in a row make one point.
-            const bool done = haveMoment && seconds_of_day(moment) != seconds_of_day(at);
+            const bool done = haveMoment && ms_of_day(moment) != ms_of_day(at);
             if (done) {
                 *out = moment;
                 *dated = momentDated;
@@ -181,7 +242,7 @@ bool log_track_each(const char* path, void (*each)(void* context, const TrackPoi
     TrackPoint firstDated;        // looked for ahead, when too many points come before it
     bool lookedAhead = false, foundAhead = false, failed = false;
     auto date_before = [&](const TrackPoint& from, TrackPoint* p) {
-        take_date(from, seconds_of_day(*p) > seconds_of_day(from) ? -1 : 0, p);
+        take_date(from, ms_of_day(*p) > ms_of_day(from) ? -1 : 0, p);
     };
     TrackPoint p;
     bool dated = false;
@@ -195,7 +256,7 @@ bool log_track_each(const char* path, void (*each)(void* context, const TrackPoi
             last = p;
             haveLast = true;
         } else if (haveLast) {
-            take_date(last, seconds_of_day(p) < seconds_of_day(last) ? 1 : 0, &p);
+            take_date(last, ms_of_day(p) < ms_of_day(last) ? 1 : 0, &p);
         } else if (lookedAhead) {
             if (foundAhead) date_before(firstDated, &p);
         } else {

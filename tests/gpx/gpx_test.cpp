@@ -100,3 +100,65 @@ TEST(Gpx, CarriageReturnByReferenceIsKeptThroughAWrite)
     EXPECT_EQ(back.routes[0].name, "Day\r1");
     EXPECT_EQ(back.routes[0].points[0].name, "One\r\nB\nC");
 }
+
+// GPX 1.1 takes longitudes from -180 up to but not 180: the 180th meridian,
+// also a longitude the written decimals round up to it, is written -180.
+TEST(Gpx, LongitudesStayBelow180AsWritten)
+{
+    const struct {
+        double longitude;
+        const char* written;
+    } cases[] = {
+        {180, "-180"},
+        {179.9999999996, "-180"},   // nine decimals round it up to 180
+        {179.9999999994, "179.999999999"},
+        {-180, "-180"},
+        {-179.9999999996, "-180"},
+        {0, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longitude);
+        GpxDocument doc;
+        GpxPoint p;
+        p.longitude = c.longitude;
+        doc.waypoints.push_back(p);
+        doc.tracks.push_back(GpxPath{"T", {p}, {}});
+        const std::string text = gpx_write_text(doc, "test");
+        const std::string attribute = std::string("lon=\"") + c.written + "\"";
+        const size_t first = text.find(attribute);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_NE(text.find(attribute, first + 1), std::string::npos) << "the track point too";
+    }
+}
+
+// An element's text is all of its texts and CDATA sections, in order,
+// wherever the streamed read cuts the file.
+TEST(Gpx, TextMixingCharactersAndCdataIsReadWhole)
+{
+    TempDir dir;
+    const std::string file = dir.file("in.gpx");
+    std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n";
+    for (int i = 0; i < 200; ++i)
+        gpx += "<wpt lat=\"45\" lon=\"6\"><name>Caf<![CDATA[\xc3\xa9 & <b>]]> Bar &amp; <![CDATA[Grill]]></name>"
+               "<type>a<!-- between -->b</type></wpt>\n";
+    gpx += "<rte><name>Day <![CDATA[1]]> out</name><rtept lat=\"45\" lon=\"6\"/></rte>\n</gpx>\n";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(gpx.c_str(), f);
+        std::fclose(f);
+    }
+    for (const size_t piece : {size_t(64), GPX_READ_PIECE}) {
+        SCOPED_TRACE(piece);
+        std::string error;
+        GpxDocument doc;
+        ASSERT_TRUE(gpx_read(file, &doc, &error, piece)) << error;
+        ASSERT_EQ(doc.waypoints.size(), 200u);
+        for (const GpxPoint& p : doc.waypoints) {
+            ASSERT_EQ(p.name, "Caf\xc3\xa9 & <b> Bar & Grill");
+            ASSERT_EQ(p.type, "ab");
+        }
+        ASSERT_EQ(doc.routes.size(), 1u);
+        EXPECT_EQ(doc.routes[0].name, "Day 1 out");
+    }
+}

@@ -237,6 +237,154 @@ TEST(GpxTool, RecordedLogBecomesATrackWithTimesAndElevations)
     }
 }
 
+// A log that keeps checksums (the raw output log, a receiver's capture) is
+// read as playback reads it: a line of a wrong checksum is passed over and
+// counted, the checksum is cut off before decoding (so an RMC of before
+// NMEA 2.3, of no mode field, dates its moment), and a log of five fixes a
+// second gives five points a second, each at its millisecond (GLL's and
+// TAIP's too).
+TEST(GpxTool, ExportTrackChecksChecksumsAndKeepsEveryFix)
+{
+    auto sentence = [](const std::string& body) {
+        unsigned sum = 0;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X", sum);
+        return "$" + body + tail;
+    };
+    auto gga = [](const char* time, const char* longitude) {
+        return std::string("GPGGA,") + time + ",4500.0000,N," + longitude + ",E,1,08,0.9,45.5,M,46.9,M,,";
+    };
+    TempDir dir;
+    const std::string log = dir.file("raw.log"), gpx = dir.file("track.gpx");
+    std::string wrong = sentence(gga("120001.000", "00100.0600"));
+    // A digit garbled on the way: 00100 read as 00200, some 80 km east.
+    wrong.replace(wrong.find("00100.0600"), 5, "00200");
+    write_file(log, sentence("GPRMC,120000.000,A,4500.0000,N,00100.0000,E,0.0,,010624,,") + "\r\n" +
+                        sentence(gga("120000.000", "00100.0000")) + "\r\n" +
+                        sentence(gga("120000.200", "00100.0100")) + "\r\n" +
+                        "  " + sentence(gga("120000.400", "00100.0200")) + "\r\n" +
+                        "$" + sentence(gga("120000.600", "00100.0300")) + "\r\n" +
+                        sentence(gga("120000.800", "00100.0400")) + "\r\n" +
+                        wrong + "\r\n" +
+                        sentence("GPGLL,4500.0000,N,00100.0500,E,120001.2,A") + "\r\n" +
+                        // The recording's own lines carry no checksum.
+                        gga("120002", "00100.0600").insert(0, "$") + "\n" +
+                        // TAIP's >RLN has its milliseconds after the seconds of the day.
+                        ">RLN43202250+450000000+0010011667-000012500155+0000120500012345678912<\n");
+    ProgramResult r = gpx_tool({"export-track", log, gpx});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "rovan-gpx: 8 points from " + log + " to " + gpx + "\nrovan-gpx: 1 passed over, the first at " +
+                         log + ":7: a sentence whose checksum is wrong\n");
+    const std::string out = read_file(gpx);
+    std::vector<std::string> times;
+    std::vector<double> longitudes;
+    for (size_t at = 0; (at = out.find("<time>", at)) != std::string::npos; ++at)
+        times.push_back(out.substr(at + 6, out.find('<', at + 6) - at - 6));
+    for (size_t at = 0; (at = out.find(" lon=\"", at)) != std::string::npos; ++at)
+        longitudes.push_back(std::stod(out.substr(at + 6)));
+    const std::vector<std::string> expectedTimes = {
+        "2024-06-01T12:00:00Z",     "2024-06-01T12:00:00.200Z", "2024-06-01T12:00:00.400Z",
+        "2024-06-01T12:00:00.600Z", "2024-06-01T12:00:00.800Z", "2024-06-01T12:00:01.200Z",
+        "2024-06-01T12:00:02Z",     "2024-06-01T12:00:02.250Z"};
+    EXPECT_EQ(times, expectedTimes);
+    // A hundredth of a minute east each fix; the garbled line's 80 km is not among them.
+    ASSERT_EQ(longitudes.size(), 8u);
+    for (size_t i = 0; i < longitudes.size(); ++i) EXPECT_NEAR(longitudes[i], 1 + 0.01 * double(i) / 60, 2e-6) << i;
+}
+
+// Receivers' own captures: pre-2.3 RMC dates the track, GGA lines of a
+// wrong checksum are passed over, a fix within its second keeps its
+// milliseconds.
+TEST(GpxTool, ExportTrackOfReceiverCaptures)
+{
+    TempDir dir;
+    const struct {
+        const char* capture;
+        int points;
+        const char* firstTime;
+        const char* passedOver;   // "" = none
+    } cases[] = {
+        {"tomtom-mkII", 4, "2010-06-20T17:57:36Z", ""},
+        {"firefly-II", 23, "2010-07-08T00:59:47Z", "23 passed over, the first at LOG:6: a sentence whose checksum is wrong"},
+        {"haicom-305N", 68, "2007-04-08T09:53:04.802Z", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        const std::string log = std::string(ROVAN_SOURCE_DIR "/tests/data/nmea-real/") + c.capture + ".log";
+        const std::string gpx = dir.file(std::string(c.capture) + ".gpx");
+        ProgramResult r = gpx_tool({"export-track", log, gpx});
+        std::string expected = "rovan-gpx: " + std::to_string(c.points) + " points from " + log + " to " + gpx + "\n";
+        if (*c.passedOver) {
+            std::string passed = c.passedOver;
+            passed.replace(passed.find("LOG"), 3, log);
+            expected += "rovan-gpx: " + passed + "\n";
+        }
+        EXPECT_EQ(r.status, *c.passedOver ? 3 : 0);
+        EXPECT_EQ(r.err, expected);
+        const std::string out = read_file(gpx);
+        int points = 0, timed = 0;
+        for (size_t at = 0; (at = out.find("<trkpt ", at)) != std::string::npos; ++at) ++points;
+        for (size_t at = 0; (at = out.find("<time>", at)) != std::string::npos; ++at) ++timed;
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(timed, c.points) << "every point dated";
+        EXPECT_NE(out.find(std::string("<time>") + c.firstTime + "</time>"), std::string::npos) << out.substr(0, 600);
+    }
+}
+
+// A GPX of tracks only (a fitness export) imports as a waypoint list: its
+// first track, or the one named, its segments' points in order; --track
+// takes a track where the file has routes too; a route wins over a track.
+TEST(GpxTool, ImportRouteTakesATrack)
+{
+    TempDir dir;
+    const std::string head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n";
+    const std::string ride =
+        "<trk><name>Ride</name><trkseg><trkpt lat=\"45.5\" lon=\"7.25\"><ele>250</ele>"
+        "<time>2024-06-01T10:00:00Z</time></trkpt><trkpt lat=\"45.6\" lon=\"7.3\"/></trkseg>"
+        "<trkseg><trkpt lat=\"45.7\" lon=\"7.35\"><name>Top</name></trkpt></trkseg></trk>\n";
+    const std::string walk = "<trk><name>Walk</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>\n";
+    const std::string route = "<rte><name>Plan</name><rtept lat=\"3\" lon=\"4\"><name>P</name></rtept></rte>\n";
+    const std::string rideLines = "4530.0000 -715.0000 250.0 \n4536.0000 -718.0000 0.0 \n4542.0000 -721.0000 0.0 Top\n";
+    const std::string walkLines = "100.0000 -200.0000 0.0 \n";
+    const std::string routeLines = "300.0000 -400.0000 0.0 P\n";
+    struct Case {
+        const char* legend;
+        std::string gpx;
+        std::vector<std::string> options;
+        int status;
+        std::string lines;   // or the message after "rovan-gpx: PATH"
+    } cases[] = {
+        {"tracks only: the first", head + ride + walk + "</gpx>\n", {}, 0, rideLines},
+        {"tracks only: the one named", head + ride + walk + "</gpx>\n", {"--route", "Walk"}, 0, walkLines},
+        {"a route and a track", head + route + ride + "</gpx>\n", {}, 0, routeLines},
+        {"a route after a track", head + ride + route + "</gpx>\n", {}, 0, routeLines},
+        {"--track", head + route + ride + "</gpx>\n", {"--track"}, 0, rideLines},
+        {"--track named", head + route + ride + walk + "</gpx>\n", {"--track", "--route", "Walk"}, 0, walkLines},
+        {"no route or track", head + "<wpt lat=\"1\" lon=\"2\"/></gpx>\n", {}, 1, ": holds no route (rte) or track (trk)"},
+        {"--track, none", head + route + "</gpx>\n", {"--track"}, 1, ": holds no track (trk)"},
+        {"no track named so", head + ride + "</gpx>\n", {"--route", "Swim"}, 1, ": holds no route or track named Swim"},
+        {"an empty track", head + "<trk><name>E</name><trkseg/></trk></gpx>\n", {}, 1,
+         ": the track E has no points (trkpt)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string gpx = dir.file("in.gpx"), list = dir.file(std::to_string(n++) + ".way");
+        write_file(gpx, c.gpx);
+        std::vector<std::string> args = {"import-route"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {gpx, list});
+        ProgramResult r = gpx_tool(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) EXPECT_EQ(read_file(list), c.lines);
+        else {
+            EXPECT_EQ(r.err, "rovan-gpx: " + gpx + c.lines + "\n");
+            EXPECT_FALSE(std::ifstream(list).good());
+        }
+    }
+}
+
 // GPX 1.0 and 1.1 as GPSBabel writes them import, names in code page 437.
 TEST(GpxTool, GpxWrittenByGpsbabelImports)
 {
@@ -374,6 +522,8 @@ TEST(GpxTool, CommandLineAndFileErrors)
         {"unknown option", {"--fast", "export", "a", "b"}, 2, "rovan-gpx: unknown option --fast\nusage:"},
         {"--route without import-route", {"--route", "x", "export", "a", "b"}, 2,
          "rovan-gpx: --route goes with import-route only"},
+        {"--track without import-route", {"export", "--track", "a", "b"}, 2,
+         "rovan-gpx: --track goes with import-route only"},
         {"missing waypoint file", {"export", dir.file("none.way"), dir.file("o.gpx")}, 1,
          "rovan-gpx: " + dir.file("none.way") + ": No such file or directory"},
         {"missing log", {"export-track", dir.file("none.log"), dir.file("o.gpx")}, 1,
@@ -731,6 +881,8 @@ TEST(GpxTool, LargeFilesGoThroughInBoundedMemory)
          "  <wpt ", 150000},
         {"export-track", {"export-track", dir.file("small.log"), dir.file("s4.gpx")},
          {"export-track", dir.file("big.log"), dir.file("b4.gpx")}, "      <trkpt ", 50000},
+        {"import-route --track", {"import-route", "--track", small, dir.file("s5.way")},
+         {"import-route", "--track", big, dir.file("b5.way")}, "4507.4074 -745.9259 250.5 ", 60000},
     };
     // The most memory a run held, as time(1) tells it: a child forked from
     // this test would count the test's own pages. A sanitized build's

@@ -15,7 +15,9 @@ const char* usage()
     return "usage: rovan-gpx COMMAND FROM TO\n"
            "  import GPX WAYFILE        append the GPX file's waypoints (wpt) to a waypoint file\n"
            "  import-route GPX LISTFILE append a GPX route (rte) to a waypoint list file;\n"
-           "                            --route NAME picks the route, else the first is taken\n"
+           "                            --route NAME picks the route, else the first is taken;\n"
+           "                            a file of no route gives a track (trk) so, and\n"
+           "                            --track takes a track even when the file has routes\n"
            "  export WAYFILE GPX        write a waypoint file's waypoints as wpt\n"
            "  export-route LISTFILE GPX write a waypoint list as one route (rte)\n"
            "  export-track LOG GPX      write a recorded log as one track (trk) with times and\n"
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
     file_replace_end_on_signals();
     std::vector<std::string> args;
     std::string routeName;
+    bool track = false;
     bool positionalOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -50,6 +53,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (arg == "--route" && i + 1 < argc) {
             routeName = argv[++i];
+        } else if (arg == "--track") {
+            track = true;
         } else {
             std::fprintf(stderr, "rovan-gpx: %s\n%s", arg == "--route" ? "option --route needs a value"
                                                                         : ("unknown option " + arg).c_str(),
@@ -64,8 +69,8 @@ int main(int argc, char** argv)
     const std::string& command = args[0];
     const std::string& from = args[1];
     const std::string& to = args[2];
-    if (!routeName.empty() && command != "import-route") {
-        std::fprintf(stderr, "rovan-gpx: --route goes with import-route only\n");
+    if ((!routeName.empty() || track) && command != "import-route") {
+        std::fprintf(stderr, "rovan-gpx: %s goes with import-route only\n", track ? "--track" : "--route");
         return 2;
     }
     const std::string creator = std::string("rovan-gpx ") + ROVAN_VERSION;
@@ -74,7 +79,7 @@ int main(int argc, char** argv)
     std::string error;
     bool ok;
     if (command == "import") ok = gpx_import_waypoints(from, to, &count, &skipped, &error);
-    else if (command == "import-route") ok = gpx_import_route(from, to, routeName, &count, &skipped, &error);
+    else if (command == "import-route") ok = gpx_import_route(from, to, routeName, track, &count, &skipped, &error);
     else if (command == "export") ok = gpx_export_waypoints(from, to, false, creator, &count, &skipped, &error);
     else if (command == "export-route") ok = gpx_export_waypoints(from, to, true, creator, &count, &skipped, &error);
     else if (command == "export-track") ok = gpx_export_track(from, to, creator, &count, &skipped, &error);
