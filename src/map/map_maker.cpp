@@ -37,12 +37,14 @@
 namespace {
 
 // Bounds the raster library's block cache, so memory stays flat however
-// large the raster (GDAL_CACHEMAX in the environment still wins).
-constexpr GIntBig BLOCK_CACHE_BYTES = 64 * 1024 * 1024;
+// large the raster (GDAL_CACHEMAX in the environment still wins): the
+// raster's blocks that a strip of the map's rows needs, and the warped ones.
+constexpr GIntBig BLOCK_CACHE_BYTES = 48 * 1024 * 1024;
 // The grey levels of at most about this many bytes of warped rows are held
-// while they wait for the toning (two strips of blocks at least, so that
-// the warp runs ahead of it).
-constexpr size_t STRIPS_BYTES = 32 * 1024 * 1024;
+// while they wait for the toning (two strips of blocks at least), so that
+// the warp runs ahead of it while the toning waits for a core, and the
+// toning catches up while the warp does.
+constexpr size_t STRIPS_BYTES = 64 * 1024 * 1024;
 constexpr int MOST_STRIPS = 16;
 // The warp runs on at most this many threads, each with its own handles.
 constexpr int MOST_WARPERS = 64;
@@ -563,16 +565,26 @@ void tone_row(Toner* t, const float* grey, int32_t width, uint8_t* bits)
     std::vector<float>& below = t->errorBelow;
     here.resize(static_cast<size_t>(width) + 2, 0.0f);
     below.assign(static_cast<size_t>(width) + 2, 0.0f);
+    // The error carried into the pixel from its left and from above, and the
+    // errors so far of the two cells below it and to its right, are kept out
+    // of memory: each pixel waits on the one before it, and not on memory
+    // too. The sums are the same, in the same order, as cell by cell.
+    const float threshold = t->threshold;
+    const float* above = here.data();
+    float* next = below.data();
+    float carried = above[1], downLeft = 0.0f, down = 0.0f;
     for (int32_t x = 0; x < width; ++x) {
-        float v = grey[x] + here[static_cast<size_t>(x) + 1];
-        bool black = v < t->threshold;
+        const float v = grey[x] + carried;
+        const bool black = v < threshold;
         if (black) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        float e = v - (black ? 0.0f : 255.0f);
-        here[static_cast<size_t>(x) + 2] += e * 7.0f / 16.0f;
-        below[static_cast<size_t>(x)] += e * 3.0f / 16.0f;
-        below[static_cast<size_t>(x) + 1] += e * 5.0f / 16.0f;
-        below[static_cast<size_t>(x) + 2] += e * 1.0f / 16.0f;
+        const float e = v - (black ? 0.0f : 255.0f);
+        carried = above[x + 2] + e * 7.0f / 16.0f;
+        next[x] = downLeft + e * 3.0f / 16.0f;
+        downLeft = down + e * 5.0f / 16.0f;
+        down = 0.0f + e * 1.0f / 16.0f;
     }
+    next[width] = downLeft;
+    next[width + 1] = down;
     std::swap(here, below);
 }
 
@@ -674,11 +686,11 @@ int map_make(const MapMakeOptions& o, std::string* error)
     q.columns = (w + q.blockWidth - 1) / q.blockWidth;
     q.strips = (h + q.blockHeight - 1) / q.blockHeight;
     int threads = warp_thread_count(src, q, area.pixels);
-    // Strips enough for every thread to have a block or two ahead of the
+    // Strips enough for every thread to have several blocks ahead of the
     // toning, within their bound; and no more threads than blocks in them.
     const size_t stripValues = static_cast<size_t>(w) * q.blockHeight;
     const size_t fit = std::clamp<size_t>(STRIPS_BYTES / (stripValues * sizeof(float)), 2, MOST_STRIPS);
-    const size_t ahead = 1 + (2 * static_cast<size_t>(threads) + q.columns - 1) / q.columns;
+    const size_t ahead = 1 + (8 * static_cast<size_t>(threads) + q.columns - 1) / q.columns;
     const size_t held = std::min({std::max<size_t>(ahead, 2), fit, static_cast<size_t>(q.strips)});
     q.grey.assign(held, std::vector<float>(stripValues));
     q.blocksDone.assign(held, 0);
