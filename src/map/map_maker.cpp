@@ -423,8 +423,8 @@ MapTone tone_of(GDALDatasetH src)
 }
 
 // The raster's own handles for one thread: GDAL's datasets serve one
-// thread at a time, so every warping thread opens the raster for itself
-// and makes the same warped view of it.
+// thread at a time, so every warping thread but the first opens the raster
+// for itself and makes the same warped view of it.
 struct WarpHandles {
     Dataset source, expanded, warped;
 };
@@ -466,7 +466,7 @@ struct WarpQueue {
     std::vector<int32_t> blocksDone;        // of the strip each one holds
     int64_t nextBlock = 0;                  // strip by strip, left to right
     int32_t toned = 0;                      // strips the toning is done with
-    bool stop = false;                      // a failure, or the toning gave up
+    bool stop = false;                      // a failure, or the map is done
     std::string reason;
 };
 
@@ -478,16 +478,20 @@ void warp_queue_fail(WarpQueue* q, const std::string& reason)
     q->changed.notify_all();
 }
 
-void warp_thread(WarpQueue* q)
+// A thread that warps blocks until there are none left: on the view the
+// map maker made (lent, when given: it does not touch it meanwhile), or on
+// handles of its own.
+void warp_thread(WarpQueue* q, GDALDatasetH lent)
 {
     // The error handler and the last error belong to each thread.
     QuietErrors quiet;
-    WarpHandles handles;
+    WarpHandles own;
     std::string reason;
-    if (!warp_handles_open(q->input, q->calibration, q->width, q->height, q->shrinking, &handles, &reason)) {
+    if (!lent && !warp_handles_open(q->input, q->calibration, q->width, q->height, q->shrinking, &own, &reason)) {
         warp_queue_fail(q, reason);
         return;
     }
+    GDALDatasetH warped = lent ? lent : own.warped.get();
     const auto held = static_cast<int32_t>(q->grey.size());
     const int64_t blocks = int64_t{q->columns} * q->strips;
     std::vector<float> values;
@@ -504,7 +508,7 @@ void warp_thread(WarpQueue* q)
         const auto strip = static_cast<int32_t>(block / q->columns);
         const int32_t x = static_cast<int32_t>(block % q->columns) * q->blockWidth, y = strip * q->blockHeight;
         const int32_t columns = std::min(q->blockWidth, q->width - x), rows = std::min(q->blockHeight, q->height - y);
-        if (!read_block(handles.warped.get(), q->bands, x, y, columns, rows, &values)) {
+        if (!read_block(warped, q->bands, x, y, columns, rows, &values)) {
             warp_queue_fail(q, "can't read the raster: " + last_reason());
             return;
         }
@@ -699,7 +703,7 @@ int map_make(const MapMakeOptions& o, std::string* error)
     std::string unstarted;
     for (int i = 0; i < threads && unstarted.empty(); ++i) {
         try {
-            warpers.emplace_back(warp_thread, &q);
+            warpers.emplace_back(warp_thread, &q, warpers.empty() ? warped.get() : nullptr);
         } catch (const std::system_error& e) {
             // The threads that did start make the same map.
             unstarted = e.what();
