@@ -1,12 +1,14 @@
 // The map maker, on GDAL: the raster is warped to plain longitude and
 // latitude (the map's calibration is linear in minutes of arc), scaled,
-// read back in strips of rows so that no raster is ever held whole, turned
-// into one bit and written through the map file's own writer. This is the
-// one file of the program that knows GDAL.
+// read back a block at a time on every core and held only a few strips of
+// rows at a time, so that no raster is ever held whole, turned into one
+// bit and written through the map file's own writer. This is the one file
+// of the program that knows GDAL.
 #include "map/map_maker.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_multiproc.h>
 #include <cpl_string.h>
 #include <gdal.h>
 #include <gdal_alg.h>
@@ -17,10 +19,14 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,10 +37,17 @@
 namespace {
 
 // Bounds the raster library's block cache, so memory stays flat however
-// large the raster (GDAL_CACHEMAX in the environment still wins).
-constexpr GIntBig BLOCK_CACHE_BYTES = 64 * 1024 * 1024;
-// About this many bytes of warped pixels are read at a time.
-constexpr size_t STRIP_BYTES = 8 * 1024 * 1024;
+// large the raster (GDAL_CACHEMAX in the environment still wins): the
+// raster's blocks that a strip of the map's rows needs, and the warped ones.
+constexpr GIntBig BLOCK_CACHE_BYTES = 48 * 1024 * 1024;
+// The grey levels of at most about this many bytes of warped rows are held
+// while they wait for the toning (two strips of blocks at least), so that
+// the warp runs ahead of it while the toning waits for a core, and the
+// toning catches up while the warp does.
+constexpr size_t STRIPS_BYTES = 64 * 1024 * 1024;
+constexpr int MOST_STRIPS = 16;
+// The warp runs on at most this many threads, each with its own handles.
+constexpr int MOST_WARPERS = 64;
 // Auto tone: the share of a sample that must be near black or near white
 // for the raster to count as line art.
 constexpr double LINE_ART_SHARE = 0.90;
@@ -66,6 +79,14 @@ struct QuietErrors {
         CPLErrorReset();
     }
     ~QuietErrors() { CPLPopErrorHandler(); }
+};
+
+// GDAL's own threads (reading a GeoTIFF on several when GDAL_NUM_THREADS
+// asks for it) report through the process's handler: quiet too while a map
+// is made, the reason reaching the thread that asked for the pixels.
+struct QuietLibraryThreads {
+    CPLErrorHandler before = CPLSetErrorHandler(CPLQuietErrorHandler);
+    ~QuietLibraryThreads() { CPLSetErrorHandler(before); }
 };
 
 std::string last_reason()
@@ -295,12 +316,11 @@ Dataset warped_view(GDALDatasetH src, const MapCalibration& c, int32_t width, in
         snprintf(text, sizeof text, "%.17g", v);
         return std::string(text);
     };
-    // Blocks a strip of whole rows wide, so each warps its part of the
-    // raster once, with the block cache and the warp memory both bounded.
+    // The warped raster keeps GDAL's own blocks (512 x 128): each is warped
+    // in one piece when it is first read.
     StringList args = string_list({"-of", "VRT", "-t_srs", "EPSG:4326", "-te", num(west), num(south), num(east),
                                    num(north), "-ts", std::to_string(width), std::to_string(height), "-r",
-                                   shrinking ? "average" : "bilinear", "-dstalpha", "-wm", "64", "-co",
-                                   "BLOCKXSIZE=" + std::to_string(std::min(width, 8192)), "-co", "BLOCKYSIZE=64"});
+                                   shrinking ? "average" : "bilinear", "-dstalpha", "-wm", "64"});
     if (rotated(src)) {
         args.reset(CSLAddString(args.release(), "-to"));
         args.reset(CSLAddString(args.release(), WHOLE_WORLD));
@@ -367,14 +387,16 @@ void grey_row(const Bands& b, const float* values, int32_t width, float* grey)
     }
 }
 
-bool read_rows(GDALDatasetH ds, const Bands& b, int32_t y, int32_t rows, int32_t width, std::vector<float>* values)
+// One block of the warped raster, pixel-interleaved values of the bands.
+bool read_block(GDALDatasetH ds, const Bands& b, int32_t x, int32_t y, int32_t columns, int32_t rows,
+                std::vector<float>* values)
 {
     int count = static_cast<int>(b.numbers.size());
-    values->resize(static_cast<size_t>(width) * rows * count);
+    values->resize(static_cast<size_t>(columns) * rows * count);
     int pixelSpace = count * static_cast<int>(sizeof(float));
-    return GDALDatasetRasterIO(ds, GF_Read, 0, y, width, rows, values->data(), width, rows, GDT_Float32, count,
+    return GDALDatasetRasterIO(ds, GF_Read, x, y, columns, rows, values->data(), columns, rows, GDT_Float32, count,
                                const_cast<int*>(b.numbers.data()), pixelSpace,
-                               static_cast<GSpacing>(pixelSpace) * width, sizeof(float)) == CE_None;
+                               static_cast<GSpacing>(pixelSpace) * columns, sizeof(float)) == CE_None;
 }
 
 // Line art when nearly every pixel of a coarse sample of the raster is
@@ -400,6 +422,132 @@ MapTone tone_of(GDALDatasetH src)
     return plain >= LINE_ART_SHARE * static_cast<double>(all) ? MapTone::Threshold : MapTone::Dither;
 }
 
+// The raster's own handles for one thread: GDAL's datasets serve one
+// thread at a time, so every warping thread but the first opens the raster
+// for itself and makes the same warped view of it.
+struct WarpHandles {
+    Dataset source, expanded, warped;
+};
+
+bool warp_handles_open(const std::string& input, const MapCalibration& c, int32_t width, int32_t height,
+                       bool shrinking, WarpHandles* handles, std::string* reason)
+{
+    handles->source.reset(GDALOpenEx(input.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                                     nullptr, nullptr, nullptr));
+    if (!handles->source) {
+        *reason = "can't read it as a raster: " + last_reason();
+        return false;
+    }
+    handles->expanded = expand_palette(handles->source.get(), reason);
+    if (!reason->empty()) return false;
+    GDALDatasetH src = handles->expanded ? handles->expanded.get() : handles->source.get();
+    handles->warped = warped_view(src, c, width, height, shrinking, reason);
+    return handles->warped != nullptr;
+}
+
+// The map is warped on every core a block of the warped raster at a time.
+// Each block is warped whole by one thread, exactly as one reader going
+// down the raster would warp it, so the map does not depend on the number
+// of threads. A block's grey levels go into its strip (the block's rows
+// across the whole map); the toning takes the strips in order, and the
+// threads work at most a few strips ahead of it.
+struct WarpQueue {
+    // Set before the threads start.
+    std::string input;
+    MapCalibration calibration;
+    int32_t width = 0, height = 0;
+    bool shrinking = false;
+    Bands bands;
+    int32_t blockWidth = 0, blockHeight = 0, columns = 0, strips = 0;
+    std::vector<std::vector<float>> grey;   // the strips held, one strip's rows each
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int32_t> blocksDone;        // of the strip each one holds
+    int64_t nextBlock = 0;                  // strip by strip, left to right
+    int32_t toned = 0;                      // strips the toning is done with
+    bool stop = false;                      // a failure, or the map is done
+    std::string reason;
+};
+
+void warp_queue_fail(WarpQueue* q, const std::string& reason)
+{
+    std::lock_guard<std::mutex> hold(q->lock);
+    if (!q->stop) q->reason = reason;
+    q->stop = true;
+    q->changed.notify_all();
+}
+
+// A thread that warps blocks until there are none left: on the view the
+// map maker made (lent, when given: it does not touch it meanwhile), or on
+// handles of its own.
+void warp_thread(WarpQueue* q, GDALDatasetH lent)
+{
+    // The error handler and the last error belong to each thread.
+    QuietErrors quiet;
+    WarpHandles own;
+    std::string reason;
+    if (!lent && !warp_handles_open(q->input, q->calibration, q->width, q->height, q->shrinking, &own, &reason)) {
+        warp_queue_fail(q, reason);
+        return;
+    }
+    GDALDatasetH warped = lent ? lent : own.warped.get();
+    const auto held = static_cast<int32_t>(q->grey.size());
+    const int64_t blocks = int64_t{q->columns} * q->strips;
+    std::vector<float> values;
+    for (;;) {
+        int64_t block = 0;
+        {
+            std::unique_lock<std::mutex> hold(q->lock);
+            q->changed.wait(hold, [&] {
+                return q->stop || q->nextBlock >= blocks || q->nextBlock / q->columns < q->toned + held;
+            });
+            if (q->stop || q->nextBlock >= blocks) return;
+            block = q->nextBlock++;
+        }
+        const auto strip = static_cast<int32_t>(block / q->columns);
+        const int32_t x = static_cast<int32_t>(block % q->columns) * q->blockWidth, y = strip * q->blockHeight;
+        const int32_t columns = std::min(q->blockWidth, q->width - x), rows = std::min(q->blockHeight, q->height - y);
+        if (!read_block(warped, q->bands, x, y, columns, rows, &values)) {
+            warp_queue_fail(q, "can't read the raster: " + last_reason());
+            return;
+        }
+        float* grey = q->grey[static_cast<size_t>(strip % held)].data();
+        const size_t step = q->bands.numbers.size();
+        for (int32_t r = 0; r < rows; ++r)
+            grey_row(q->bands, values.data() + static_cast<size_t>(r) * columns * step, columns,
+                     grey + static_cast<size_t>(r) * q->width + x);
+        std::lock_guard<std::mutex> hold(q->lock);
+        ++q->blocksDone[static_cast<size_t>(strip % held)];
+        q->changed.notify_all();
+    }
+}
+
+// What one warping thread holds besides the source pixels of its block:
+// its handles, its block's values, the projection library's context.
+constexpr double WARPER_BYTES = 4.0 * 1024 * 1024;
+// All the warping threads together hold about this much at most.
+constexpr double WARPERS_BYTES = 80.0 * 1024 * 1024;
+
+// GDAL's own setting for its threads, GDAL_NUM_THREADS (a number or
+// ALL_CPUS, the default), sets how many threads warp the map, as long as
+// their memory stays bounded: GDAL warps a block of the view in one piece
+// whatever its warp memory limit, from a source window the larger the more
+// the raster shrinks, so a map much smaller than its raster gets fewer.
+int warp_thread_count(GDALDatasetH src, const WarpQueue& q, double sourcePixels)
+{
+    const char* setting = CPLGetConfigOption("GDAL_NUM_THREADS", "ALL_CPUS");
+    const int asked = EQUAL(setting, "ALL_CPUS") ? CPLGetNumCPUs() : atoi(setting);
+    double sourcePixelBytes = 1.0;   // the warp's masks
+    for (int i = 1; i <= GDALGetRasterCount(src); ++i)
+        sourcePixelBytes += GDALGetDataTypeSizeBytes(GDALGetRasterDataType(GDALGetRasterBand(src, i)));
+    const double shrink = std::max(1.0, sourcePixels / (static_cast<double>(q.width) * q.height));
+    const double one = WARPER_BYTES + static_cast<double>(q.blockWidth) * q.blockHeight * shrink * sourcePixelBytes;
+    const double fit = std::floor(WARPERS_BYTES / one);
+    return static_cast<int>(std::clamp(std::min(static_cast<double>(asked), fit), 1.0,
+                                       static_cast<double>(MOST_WARPERS)));
+}
+
 // Grey to bits, 1 black, leftmost pixel in the top bit. Error diffusion
 // (Floyd and Steinberg) carries each pixel's rounding error to its right
 // and to the row below, so its state lives from row to row.
@@ -421,16 +569,26 @@ void tone_row(Toner* t, const float* grey, int32_t width, uint8_t* bits)
     std::vector<float>& below = t->errorBelow;
     here.resize(static_cast<size_t>(width) + 2, 0.0f);
     below.assign(static_cast<size_t>(width) + 2, 0.0f);
+    // The error carried into the pixel from its left and from above, and the
+    // errors so far of the two cells below it and to its right, are kept out
+    // of memory: each pixel waits on the one before it, and not on memory
+    // too. The sums are the same, in the same order, as cell by cell.
+    const float threshold = t->threshold;
+    const float* above = here.data();
+    float* next = below.data();
+    float carried = above[1], downLeft = 0.0f, down = 0.0f;
     for (int32_t x = 0; x < width; ++x) {
-        float v = grey[x] + here[static_cast<size_t>(x) + 1];
-        bool black = v < t->threshold;
+        const float v = grey[x] + carried;
+        const bool black = v < threshold;
         if (black) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        float e = v - (black ? 0.0f : 255.0f);
-        here[static_cast<size_t>(x) + 2] += e * 7.0f / 16.0f;
-        below[static_cast<size_t>(x)] += e * 3.0f / 16.0f;
-        below[static_cast<size_t>(x) + 1] += e * 5.0f / 16.0f;
-        below[static_cast<size_t>(x) + 2] += e * 1.0f / 16.0f;
+        const float e = v - (black ? 0.0f : 255.0f);
+        carried = above[x + 2] + e * 7.0f / 16.0f;
+        next[x] = downLeft + e * 3.0f / 16.0f;
+        downLeft = down + e * 5.0f / 16.0f;
+        down = 0.0f + e * 1.0f / 16.0f;
     }
+    next[width] = downLeft;
+    next[width + 1] = down;
     std::swap(here, below);
 }
 
@@ -456,6 +614,7 @@ int map_make(const MapMakeOptions& o, std::string* error)
 {
     library_start();
     QuietErrors quiet;
+    QuietLibraryThreads quietThreads;
     auto fail = [&](const std::string& reason) {
         *error = o.input + ": " + reason;
         return 0;
@@ -509,7 +668,8 @@ int map_make(const MapMakeOptions& o, std::string* error)
     c.rowsPerMinute = static_cast<float>(-h / ((area.north - area.south) * 60.0));
     if (!calibration_usable(c)) return fail("the area it covers gives no usable calibration");
 
-    Dataset warped = warped_view(src, c, w, h, area.pixels > 2.0 * w * h, &reason);
+    const bool shrinking = area.pixels > 2.0 * w * h;
+    Dataset warped = warped_view(src, c, w, h, shrinking, &reason);
     if (!warped) return fail(reason);
     Toner toner;
     toner.tone = o.tone == MapTone::Auto ? tone_of(src) : o.tone;
@@ -517,24 +677,76 @@ int map_make(const MapMakeOptions& o, std::string* error)
 
     PcxWriter writer;
     if (!pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
-    Bands bands = band_layout(warped.get());
-    size_t rowValues = static_cast<size_t>(w) * bands.numbers.size() * sizeof(float);
-    auto strip = static_cast<int32_t>(std::clamp<size_t>(STRIP_BYTES / rowValues, 1, static_cast<size_t>(h)));
-    std::vector<float> values, grey(static_cast<size_t>(w));
+    WarpQueue q;
+    q.input = o.input;
+    q.calibration = c;
+    q.width = w;
+    q.height = h;
+    q.shrinking = shrinking;
+    q.bands = band_layout(warped.get());
+    GDALGetBlockSize(GDALGetRasterBand(warped.get(), 1), &q.blockWidth, &q.blockHeight);
+    q.blockWidth = std::clamp(q.blockWidth, 1, w);
+    q.blockHeight = std::clamp(q.blockHeight, 1, h);
+    q.columns = (w + q.blockWidth - 1) / q.blockWidth;
+    q.strips = (h + q.blockHeight - 1) / q.blockHeight;
+    int threads = warp_thread_count(src, q, area.pixels);
+    // Strips enough for every thread to have several blocks ahead of the
+    // toning, within their bound; and no more threads than blocks in them.
+    const size_t stripValues = static_cast<size_t>(w) * q.blockHeight;
+    const size_t fit = std::clamp<size_t>(STRIPS_BYTES / (stripValues * sizeof(float)), 2, MOST_STRIPS);
+    const size_t ahead = 1 + (8 * static_cast<size_t>(threads) + q.columns - 1) / q.columns;
+    const size_t held = std::min({std::max<size_t>(ahead, 2), fit, static_cast<size_t>(q.strips)});
+    q.grey.assign(held, std::vector<float>(stripValues));
+    q.blocksDone.assign(held, 0);
+    threads = static_cast<int>(std::min<int64_t>(threads, int64_t{q.columns} * static_cast<int64_t>(held)));
+    std::vector<std::thread> warpers;
+    std::string unstarted;
+    for (int i = 0; i < threads && unstarted.empty(); ++i) {
+        try {
+            warpers.emplace_back(warp_thread, &q, warpers.empty() ? warped.get() : nullptr);
+        } catch (const std::system_error& e) {
+            // The threads that did start make the same map.
+            unstarted = e.what();
+        }
+    }
+    if (warpers.empty()) {
+        pcx_writer_close(&writer, nullptr);
+        return fail("can't start the warp: " + unstarted);
+    }
+
     std::vector<uint8_t> bits(pcx_row_bytes_for(w));
     Progress progress{o.progress, isatty(2) == 1, -1};
-    for (int32_t y = 0; y < h; y += strip) {
-        int32_t rows = std::min(strip, h - y);
-        if (!read_rows(warped.get(), bands, y, rows, w, &values)) {
-            pcx_writer_close(&writer, nullptr);
-            return fail("can't read the raster: " + last_reason());
+    bool whole = true;
+    for (int32_t strip = 0; strip < q.strips && whole; ++strip) {
+        const size_t slot = static_cast<size_t>(strip) % q.grey.size();
+        {
+            std::unique_lock<std::mutex> hold(q.lock);
+            q.changed.wait(hold, [&] { return q.stop || q.blocksDone[slot] == q.columns; });
+            whole = !q.stop;
         }
+        if (!whole) break;
+        const int32_t y = strip * q.blockHeight, rows = std::min(q.blockHeight, h - y);
         for (int32_t r = 0; r < rows; ++r) {
-            grey_row(bands, values.data() + static_cast<size_t>(r) * w * bands.numbers.size(), w, grey.data());
-            tone_row(&toner, grey.data(), w, bits.data());
+            tone_row(&toner, q.grey[slot].data() + static_cast<size_t>(r) * w, w, bits.data());
             pcx_writer_row(&writer, bits.data());
         }
+        {
+            std::lock_guard<std::mutex> hold(q.lock);
+            q.blocksDone[slot] = 0;
+            ++q.toned;
+            q.changed.notify_all();
+        }
         progress_show(&progress, y + rows, h);
+    }
+    {
+        std::lock_guard<std::mutex> hold(q.lock);
+        q.stop = true;
+        q.changed.notify_all();
+    }
+    for (std::thread& t : warpers) t.join();
+    if (!whole) {
+        pcx_writer_close(&writer, nullptr);
+        return fail(q.reason);
     }
     return pcx_writer_close(&writer, error);
 }

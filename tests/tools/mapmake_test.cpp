@@ -317,6 +317,60 @@ TEST_F(MapMake, PixelsTooSmallForTheirCoordinatesAreRefused)
     EXPECT_EQ(info.width, 80);
 }
 
+// The map is warped on several threads a block of the warp at a time, and
+// the blocks finish in any order: one thread and many make the same bytes,
+// for a map warped bilinear and for one averaged down, both dithered down
+// across the blocks' edges, in one strip of blocks or in many.
+TEST_F(MapMake, OneWarpingThreadAndManyMakeTheSameMap)
+{
+    // Smooth shades and black marks over several blocks across and down.
+    DrawnRaster shaded = drawn_marks(1400, 900, {{100, 100}, {700, 450}, {1300, 800}}, 5);
+    for (int y = 0; y < shaded.height; ++y)
+        for (int x = 0; x < shaded.width; ++x)
+            if (shaded.at(x, y) == 255)
+                shaded.at(x, y) = static_cast<uint8_t>(128 + 100 * std::sin(x / 40.0) * std::cos(y / 55.0));
+    ASSERT_TRUE(save_raster(shaded, dir.file("shaded.tif")));
+    for (const char* width : {"1400", "500", "100"}) {
+        SCOPED_TRACE(std::string("width ") + width);
+        std::vector<std::string> made;
+        for (const char* threads : {"1", "8"}) {
+            const std::string map = dir.file(std::string("t") + threads + ".pcx");
+            ProgramResult r = run_program({ROVAN_MAPMAKE_BINARY, "-q", "--width", width, dir.file("shaded.tif"), map},
+                                          {std::string("GDAL_NUM_THREADS=") + threads});
+            ASSERT_EQ(r.status, 0) << r.err;
+            made.push_back(read_file(map) + read_file(map_index_path(map)));
+        }
+        EXPECT_TRUE(made[0] == made[1]);
+        MapBits bits = read_map_bits(dir.file("t8.pcx"));
+        EXPECT_EQ(bits.width, std::stoi(width));
+        size_t black = 0;
+        for (uint8_t b : bits.pixels) black += b;
+        EXPECT_GT(black, bits.pixels.size() / 4);
+        EXPECT_LT(black, bits.pixels.size() * 3 / 4);
+    }
+}
+
+// A raster whose rows end inside the file: the threads that warp it meet
+// the end part way down; the error names the file and the reason, and no
+// map or index is left.
+TEST_F(MapMake, ARasterCutShortIsReportedAndMakesNoMap)
+{
+    DrawnRaster tall = drawn_marks(600, 1200, {{300, 100}}, 3);
+    ASSERT_TRUE(save_raster(tall, dir.file("tall.tif")));
+    const std::string whole = read_file(dir.file("tall.tif"));
+    write_file(dir.file("cut.tif"), whole.substr(0, whole.size() * 6 / 10));
+    ProgramResult r = mapmake({"-q", dir.file("cut.tif"), dir.file("cut.pcx")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cut.tif: can't read the raster: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cut.pcx")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cut.ind")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"cut.tif", "tall.tif", "utm.tif"}));
+}
+
 // A map made over an old one on a disk that fills up: the old map and its
 // index stay as they were, nothing half-made is left beside them, and the
 // error names the map and the reason.
