@@ -57,12 +57,16 @@ std::vector<std::string> menu_keys(int item, int row)
 }
 
 // Pixels that differ below the title line (its clock runs on its own time).
-int differences_below_title(const Picture& a, const Picture& b)
+// The status line (rows 182-189) may be left out: once tracking runs it
+// tells how the look for a receiver goes, which moves on with time.
+int differences_below_title(const Picture& a, const Picture& b, bool statusLine = true)
 {
     if (a.width != b.width || a.height != b.height || a.width == 0) return -1;
     int count = 0;
-    for (int y = 10; y < a.height; ++y)
+    for (int y = 10; y < a.height; ++y) {
+        if (!statusLine && y >= 182 && y < 190) continue;
         for (int x = 0; x < a.width; ++x) count += a.at(x, y) != b.at(x, y);
+    }
     return count;
 }
 
@@ -117,7 +121,7 @@ TEST(PointerE2E, EveryPullDownItemIsReachedByClicksAlone)
         const Picture byClick = read_png(dir.file("clicks" + n + ".png"));
         ASSERT_EQ(byClick.width, 640);
         if (PULL_DOWN_ITEMS[i].sameScreen) {
-            EXPECT_EQ(differences_below_title(byKey, byClick), 0);
+            EXPECT_EQ(differences_below_title(byKey, byClick, false), 0);
         }
         // Each item shows something of its own, but the Location view is
         // the screen at start and recording only marks the title line.
