@@ -37,15 +37,25 @@
 #include "shell/record/app_context.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
+#include "sim/voyage.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The simulator's route (tools/demo/list.way) runs 32 km from Puntamika to
-// Biograd: at 0.68 knots it takes just under 24 hours, at the default 10
-// knots 1 h 38 min.
-const char* const DAY_SPEED = "0.68";
 const char* const START = "2025-06-21T00:00:01";
+
+// The speed at which the simulator's route (the demo's, tools/demo/list.way)
+// takes just under a day: the day's log fills the day whatever the route's
+// length. At the default 10 knots the 10 Hz log runs the route once.
+std::string day_speed()
+{
+    Voyage voyage;
+    std::string error;
+    if (!voyage_load(ROVAN_BENCH_ROUTE, 1.0, &voyage, &error) || voyage.duration <= 0) return "";
+    char text[32];
+    snprintf(text, sizeof text, "%.4f", voyage.duration / 86000.0);
+    return text;
+}
 
 struct Log {
     const char* name;
@@ -172,17 +182,19 @@ int main(int argc, char** argv)
     };
 
     Log logs[] = {{"the day", folder + "/day.log"}, {"10 Hz", folder + "/gnss.log"}, {"one RMC", folder + "/day.log"}};
-    if (!run_simulator({"--speed", DAY_SPEED, "--start", START, "--log", logs[0].path, ROVAN_BENCH_ROUTE}) ||
+    const std::string daySpeed = day_speed();
+    if (daySpeed.empty()) return fail(std::string("can't read the route ") + ROVAN_BENCH_ROUTE);
+    if (!run_simulator({"--speed", daySpeed, "--start", START, "--log", logs[0].path, ROVAN_BENCH_ROUTE}) ||
         !run_simulator({"--rate", "10", "--gnss", "--start", START, "--log", logs[1].path, ROVAN_BENCH_ROUTE}))
         return fail(std::string("can't run ") + ROVAN_BENCH_SIM);
     if (!survey(&logs[0]) || !survey(&logs[1]) || !survey(&logs[2], folder + "/rmc.log"))
         return fail("a log the simulator wrote holds no span of fixes");
 
-    // A calibrated map over the route, for the Map view to follow: N 44 10,
-    // E 15 10 at the top-left; 20 columns and 30 rows a minute.
+    // A calibrated map over the whole route, for the Map view to follow:
+    // N 44 15, E 14 55 at the top-left; 20 columns and 30 rows a minute.
     const std::string map = folder + "/zadar.pcx";
-    std::ofstream(map, std::ios::binary) << bytes_text(pcx_file(1280, 800, map_pattern));
-    if (map_write_calibration(map, MapCalibration{2650.0f, -910.0f, -20.0f, -30.0f, 0}) != 1)
+    std::ofstream(map, std::ios::binary) << bytes_text(pcx_file(1600, 800, map_pattern));
+    if (map_write_calibration(map, MapCalibration{2655.0f, -895.0f, -20.0f, -30.0f, 0}) != 1)
         return fail("can't write " + map);
     ctx.settings.mapFile = map;
     if (!gfx_init(1)) return 1;
