@@ -1,0 +1,692 @@
+// The chart maker, on GDAL's OGR and Cairo. Features are read one at a
+// time (OpenStreetMap in the file's own order, other sources layer by
+// layer), moved to longitude and latitude, and drawn by the style's rules
+// onto a one-bit surface of a band of the chart's rows; symbols and labels
+// go on last in the screen's fonts. A chart larger than one band is drawn
+// band by band, each a pass over the data, so neither the data nor the
+// chart is ever held whole.
+//
+// Cairo draws: with antialiasing off on its one-bit surface it gives crisp
+// lines of any width, dashes, joins and even-odd pattern fills, it is in
+// every Debian, and GDAL's own rasterizer has no dashes or patterns.
+#include "map/chart_maker.h"
+
+#include <cairo.h>
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "map/chart_marks.h"
+#include "map/chart_style.h"
+#include "map/map_projection.h"
+#include "map/pcx_file.h"
+
+namespace {
+
+// A band of the chart is at most this many bytes of one-bit pixels.
+constexpr size_t BAND_BYTES = 32 * 1024 * 1024;
+constexpr GIntBig BLOCK_CACHE_BYTES = 64 * 1024 * 1024;
+
+struct DatasetCloser {
+    void operator()(void* ds) const { GDALClose(static_cast<GDALDatasetH>(ds)); }
+};
+using Dataset = std::unique_ptr<void, DatasetCloser>;
+struct FeatureFree {
+    void operator()(void* f) const { OGR_F_Destroy(static_cast<OGRFeatureH>(f)); }
+};
+using Feature = std::unique_ptr<void, FeatureFree>;
+struct SrsFree {
+    void operator()(void* s) const { OSRRelease(static_cast<OGRSpatialReferenceH>(s)); }
+};
+using Srs = std::unique_ptr<void, SrsFree>;
+struct TransformFree {
+    void operator()(void* t) const { OCTDestroyCoordinateTransformation(static_cast<OGRCoordinateTransformationH>(t)); }
+};
+using Transform = std::unique_ptr<void, TransformFree>;
+struct SurfaceFree {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+struct PatternFree {
+    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+using Pattern = std::unique_ptr<cairo_pattern_t, PatternFree>;
+struct ContextFree {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using Context = std::unique_ptr<cairo_t, ContextFree>;
+
+struct QuietErrors {
+    QuietErrors()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+};
+
+std::string last_reason()
+{
+    std::string msg = CPLGetLastErrorMsg();
+    return msg.empty() ? "unknown error" : msg;
+}
+
+void library_start()
+{
+    GDALAllRegister();
+    if (!getenv("GDAL_CACHEMAX")) GDALSetCacheMax64(BLOCK_CACHE_BYTES);
+}
+
+bool is_s57(GDALDatasetH ds)
+{
+    GDALDriverH d = GDALGetDatasetDriver(ds);
+    return d && EQUAL(GDALGetDriverShortName(d), "S57");
+}
+
+bool is_osm(GDALDatasetH ds)
+{
+    GDALDriverH d = GDALGetDatasetDriver(ds);
+    return d && EQUAL(GDALGetDriverShortName(d), "OSM");
+}
+
+Dataset open_vector(const std::string& path)
+{
+    const unsigned flags = GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR;
+    Dataset ds(GDALOpenEx(path.c_str(), flags, nullptr, nullptr, nullptr));
+    if (!ds || !is_s57(ds.get())) return ds;
+    // A chart's soundings come one to a point with their depth, and its
+    // update files (.001, ...) are applied as it is read.
+    const char* const s57[] = {"SPLIT_MULTIPOINT=ON", "ADD_SOUNDG_DEPTH=ON", "UPDATES=APPLY", nullptr};
+    ds.reset();
+    return Dataset(GDALOpenEx(path.c_str(), flags, nullptr, s57, nullptr));
+}
+
+Srs wgs84()
+{
+    Srs s(OSRNewSpatialReference(nullptr));
+    OSRImportFromEPSG(static_cast<OGRSpatialReferenceH>(s.get()), 4326);
+    OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(s.get()), OAMS_TRADITIONAL_GIS_ORDER);
+    return s;
+}
+
+// A layer's coordinates to longitude and latitude: no transform when they
+// are already (or when the layer names no system, as OpenStreetMap and
+// GeoJSON data need not), otherwise GDAL's.
+struct LayerPlan {
+    std::vector<size_t> rules;
+    Transform transform;
+    bool usable = true;   // false: its system can't be moved to longitude and latitude
+    int otherTags = -1;   // OpenStreetMap's other_tags field
+    std::string name;
+};
+
+bool layer_transform(OGRLayerH layer, const Srs& target, LayerPlan* plan)
+{
+    OGRSpatialReferenceH own = OGR_L_GetSpatialRef(layer);
+    if (!own) return true;
+    Srs source(OSRClone(own));
+    OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(source.get()), OAMS_TRADITIONAL_GIS_ORDER);
+    if (OSRIsSame(static_cast<OGRSpatialReferenceH>(source.get()), static_cast<OGRSpatialReferenceH>(target.get())))
+        return true;
+    plan->transform.reset(OCTNewCoordinateTransformation(static_cast<OGRSpatialReferenceH>(source.get()),
+                                                         static_cast<OGRSpatialReferenceH>(target.get())));
+    plan->usable = plan->transform != nullptr;
+    return plan->usable;
+}
+
+struct Area {
+    double west = 0, east = 0, south = 0, north = 0;
+    bool any = false;
+    void add(double w, double s, double e, double n)
+    {
+        if (!(std::isfinite(w) && std::isfinite(s) && std::isfinite(e) && std::isfinite(n))) return;
+        west = any ? std::min(west, w) : w;
+        east = any ? std::max(east, e) : e;
+        south = any ? std::min(south, s) : s;
+        north = any ? std::max(north, n) : n;
+        any = true;
+    }
+};
+
+bool has_geometry(OGRLayerH layer) { return OGR_L_GetGeomType(layer) != wkbNone; }
+
+// The area of the data in longitude and latitude: the layers' extents, or,
+// where a layer can't give one without a read (OpenStreetMap without its
+// bounds), one pass over the features.
+bool data_area(GDALDatasetH ds, Area* area, std::string* reason)
+{
+    Srs target = wgs84();
+    bool scan = false;
+    for (int i = 0; i < GDALDatasetGetLayerCount(ds); ++i) {
+        OGRLayerH layer = GDALDatasetGetLayer(ds, i);
+        if (!has_geometry(layer)) continue;
+        if (OGR_L_GetFeatureCount(layer, FALSE) == 0) continue;
+        OGREnvelope e;
+        if (OGR_L_GetExtent(layer, &e, is_osm(ds) ? FALSE : TRUE) != OGRERR_NONE) {
+            scan = true;
+            continue;
+        }
+        LayerPlan plan;
+        if (!layer_transform(layer, target, &plan)) {
+            *reason = "its layer " + std::string(OGR_L_GetName(layer)) + " can't be moved to longitude and latitude";
+            return false;
+        }
+        if (!plan.transform) {
+            area->add(e.MinX, e.MinY, e.MaxX, e.MaxY);
+            continue;
+        }
+        double w = 0, s = 0, ea = 0, n = 0;
+        if (OCTTransformBounds(static_cast<OGRCoordinateTransformationH>(plan.transform.get()), e.MinX, e.MinY,
+                               e.MaxX, e.MaxY, &w, &s, &ea, &n, 21))
+            area->add(w, s, ea, n);
+    }
+    if (!scan) return true;
+    GDALDatasetResetReading(ds);
+    std::unordered_map<OGRLayerH, LayerPlan> plans;
+    OGRLayerH layer = nullptr;
+    for (Feature f; f.reset(GDALDatasetGetNextFeature(ds, &layer, nullptr, nullptr, nullptr)), f;) {
+        OGRGeometryH g = OGR_F_GetGeometryRef(static_cast<OGRFeatureH>(f.get()));
+        if (!g || OGR_G_IsEmpty(g)) continue;
+        auto found = plans.find(layer);
+        if (found == plans.end()) {
+            found = plans.emplace(layer, LayerPlan{}).first;
+            layer_transform(layer, target, &found->second);
+        }
+        if (!found->second.usable) continue;
+        if (found->second.transform &&
+            OGR_G_Transform(g, static_cast<OGRCoordinateTransformationH>(found->second.transform.get())) != OGRERR_NONE)
+            continue;
+        OGREnvelope e;
+        OGR_G_GetEnvelope(g, &e);
+        area->add(e.MinX, e.MinY, e.MaxX, e.MaxY);
+    }
+    return true;
+}
+
+// Longitude and latitude (degrees, east and north positive) to the chart's
+// pixels, by the calibration as the map file holds it.
+struct Frame {
+    double left = 0, top = 0, columns = 0, rows = 0;
+    double x(double lon) const { return (-lon * 60.0 - left) * columns; }
+    double y(double lat) const { return (lat * 60.0 - top) * rows; }
+};
+
+// 8 x 8 fill patterns, '#' ink; set in the chart's own pixels, so they meet
+// without a seam from band to band and from area to area.
+const char* const PATTERN_ROWS[][8] = {
+    {"########", "########", "########", "########", "########", "########", "########", "########"},   // solid
+    {"#.......", "........", "....#...", "........", "#.......", "........", "....#...", "........"},   // dots
+    {"#.......", "........", "........", "........", "....#...", "........", "........", "........"},   // sparse
+    {"########", "........", "........", "........", "########", "........", "........", "........"},   // lines
+    {"########", "#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#......."},   // grid
+    {"..#.....", ".###....", "........", "........", "......#.", ".....###", "........", "........"},   // forest
+};
+
+Pattern pattern_make(ChartPattern p)
+{
+    Surface tile(cairo_image_surface_create(CAIRO_FORMAT_A1, 8, 8));
+    Context cr(cairo_create(tile.get()));
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+    const auto& rows = PATTERN_ROWS[static_cast<int>(p)];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (rows[y][x] == '#') cairo_rectangle(cr.get(), x, y, 1, 1);
+    cairo_fill(cr.get());
+    cairo_surface_flush(tile.get());
+    Pattern pattern(cairo_pattern_create_for_surface(tile.get()));
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+    return pattern;
+}
+
+// One pass of drawing over the data, for the rows of one band.
+struct Drawing {
+    const ChartStyle* style = nullptr;
+    Frame frame;
+    double pixelsPerMinute = 0;
+    cairo_t* cr = nullptr;
+    std::vector<Pattern> patterns;
+    ChartMarks marks;
+    std::unordered_map<OGRLayerH, LayerPlan> plans;
+    Srs target;
+};
+
+// A field's value, or an OpenStreetMap tag kept among the other_tags
+// ("key"=>"value",...); null when the feature has neither.
+bool tag_value(OGRFeatureH f, const LayerPlan& plan, const std::string& key, std::string* value)
+{
+    int i = OGR_F_GetFieldIndex(f, key.c_str());
+    if (i >= 0) {
+        if (!OGR_F_IsFieldSetAndNotNull(f, i)) return false;
+        *value = OGR_F_GetFieldAsString(f, i);
+        return true;
+    }
+    if (plan.otherTags < 0 || !OGR_F_IsFieldSetAndNotNull(f, plan.otherTags)) return false;
+    const std::string tags = OGR_F_GetFieldAsString(f, plan.otherTags);
+    const std::string head = "\"" + key + "\"=>\"";
+    for (size_t at = tags.find(head); at != std::string::npos; at = tags.find(head, at + 1)) {
+        if (at != 0 && tags[at - 1] != ',') continue;
+        std::string out;
+        for (size_t i2 = at + head.size(); i2 < tags.size() && tags[i2] != '"'; ++i2) {
+            if (tags[i2] == '\\' && i2 + 1 < tags.size()) ++i2;
+            out.push_back(tags[i2]);
+        }
+        *value = out;
+        return true;
+    }
+    return false;
+}
+
+bool condition_holds(const Drawing& d, OGRFeatureH f, const LayerPlan& plan, const ChartCondition& c)
+{
+    std::string text;
+    double number = 0;
+    if (c.key == "ppm") {
+        number = d.pixelsPerMinute;
+    } else {
+        const bool present = tag_value(f, plan, c.key, &text);
+        if (c.test == ChartTest::Equal || c.test == ChartTest::NotEqual) {
+            bool any = false;
+            for (const std::string& v : c.values) any = any || (present && (v == "*" || v == text));
+            return c.test == ChartTest::Equal ? any : !any;
+        }
+        char* end = nullptr;
+        number = present ? strtod(text.c_str(), &end) : NAN;
+        if (!present || end == text.c_str() || !std::isfinite(number)) return false;
+    }
+    switch (c.test) {
+    case ChartTest::Less: return number < c.limit;
+    case ChartTest::LessEqual: return number <= c.limit;
+    case ChartTest::Greater: return number > c.limit;
+    case ChartTest::GreaterEqual: return number >= c.limit;
+    default: return false;
+    }
+}
+
+// Adds the geometry's lines (rings closed) to the path; areas only, for fills.
+void geometry_path(cairo_t* cr, const Frame& fr, OGRGeometryH g, bool areasOnly)
+{
+    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(g));
+    switch (type) {
+    case wkbLineString:
+    case wkbLinearRing: {
+        if (areasOnly && type == wkbLineString) return;
+        const int n = OGR_G_GetPointCount(g);
+        for (int i = 0; i < n; ++i) {
+            const double x = fr.x(OGR_G_GetX(g, i)), y = fr.y(OGR_G_GetY(g, i));
+            if (i == 0) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+        if (type == wkbLinearRing && n > 0) cairo_close_path(cr);
+        return;
+    }
+    case wkbPolygon:
+        for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i) {
+            OGRGeometryH ring = OGR_G_GetGeometryRef(g, i);
+            const int n = OGR_G_GetPointCount(ring);
+            for (int k = 0; k < n; ++k) {
+                const double x = fr.x(OGR_G_GetX(ring, k)), y = fr.y(OGR_G_GetY(ring, k));
+                if (k == 0) cairo_move_to(cr, x, y);
+                else cairo_line_to(cr, x, y);
+            }
+            if (n > 0) cairo_close_path(cr);
+        }
+        return;
+    case wkbMultiLineString:
+    case wkbMultiPolygon:
+    case wkbGeometryCollection:
+        for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i)
+            geometry_path(cr, fr, OGR_G_GetGeometryRef(g, i), areasOnly);
+        return;
+    default:
+        // Curves (arcs of some sources) are drawn as the lines GDAL makes of them.
+        if (OGR_GT_IsCurve(type) || OGR_GT_IsSurface(type) || OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+            OGRGeometryH linear = OGR_G_GetLinearGeometry(g, 0, nullptr);
+            if (linear && wkbFlatten(OGR_G_GetGeometryType(linear)) != type) geometry_path(cr, fr, linear, areasOnly);
+            if (linear) OGR_G_DestroyGeometry(linear);
+        }
+        return;
+    }
+}
+
+// Where a symbol or a label of the feature stands: the point itself, the
+// middle of a line's length, a point inside an area.
+bool anchor_of(OGRGeometryH g, double* lon, double* lat)
+{
+    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(g));
+    if (type == wkbPoint) {
+        *lon = OGR_G_GetX(g, 0);
+        *lat = OGR_G_GetY(g, 0);
+        return true;
+    }
+    if (type == wkbMultiPoint && OGR_G_GetGeometryCount(g) > 0) return anchor_of(OGR_G_GetGeometryRef(g, 0), lon, lat);
+    if (type == wkbLineString || type == wkbMultiLineString) {
+        OGRGeometryH line = type == wkbLineString ? g : OGR_G_GetGeometryRef(g, 0);
+        const int n = line ? OGR_G_GetPointCount(line) : 0;
+        if (n == 0) return false;
+        double total = 0;
+        for (int i = 1; i < n; ++i)
+            total += std::hypot(OGR_G_GetX(line, i) - OGR_G_GetX(line, i - 1), OGR_G_GetY(line, i) - OGR_G_GetY(line, i - 1));
+        double half = total / 2;
+        for (int i = 1; i < n; ++i) {
+            const double dx = OGR_G_GetX(line, i) - OGR_G_GetX(line, i - 1), dy = OGR_G_GetY(line, i) - OGR_G_GetY(line, i - 1);
+            const double step = std::hypot(dx, dy);
+            if (step >= half && step > 0) {
+                *lon = OGR_G_GetX(line, i - 1) + dx * half / step;
+                *lat = OGR_G_GetY(line, i - 1) + dy * half / step;
+                return true;
+            }
+            half -= step;
+        }
+        *lon = OGR_G_GetX(line, 0);
+        *lat = OGR_G_GetY(line, 0);
+        return true;
+    }
+    OGRGeometryH inside = OGR_G_PointOnSurface(g);
+    if (!inside) {
+        // GDAL built without GEOS has no point on a surface: the centroid.
+        inside = OGR_G_CreateGeometry(wkbPoint);
+        if (OGR_G_Centroid(g, inside) != OGRERR_NONE) OGR_G_Empty(inside);
+    }
+    const bool found = inside && !OGR_G_IsEmpty(inside);
+    if (found) {
+        *lon = OGR_G_GetX(inside, 0);
+        *lat = OGR_G_GetY(inside, 0);
+    }
+    if (inside) OGR_G_DestroyGeometry(inside);
+    return found;
+}
+
+// A depth as charts print it: whole metres, or one decimal below 31 m.
+std::string figure_text(const std::string& value)
+{
+    char* end = nullptr;
+    const double v = strtod(value.c_str(), &end);
+    if (end == value.c_str() || !std::isfinite(v)) return value;
+    char text[32];
+    const double tenths = std::round(v * 10.0) / 10.0;
+    if (std::fabs(tenths) < 31.0 && tenths != std::round(tenths)) snprintf(text, sizeof text, "%.1f", tenths);
+    else snprintf(text, sizeof text, "%.0f", std::round(v));
+    return text;
+}
+
+LayerPlan& plan_of(Drawing* d, OGRLayerH layer)
+{
+    auto found = d->plans.find(layer);
+    if (found != d->plans.end()) return found->second;
+    LayerPlan& plan = d->plans[layer];
+    plan.name = OGR_L_GetName(layer);
+    for (size_t i = 0; i < d->style->rules.size(); ++i)
+        if (EQUAL(d->style->rules[i].layer.c_str(), plan.name.c_str())) plan.rules.push_back(i);
+    if (!plan.rules.empty()) layer_transform(layer, d->target, &plan);
+    plan.otherTags = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "other_tags");
+    return plan;
+}
+
+void draw_feature(Drawing* d, OGRLayerH layer, OGRFeatureH f)
+{
+    LayerPlan& plan = plan_of(d, layer);
+    if (plan.rules.empty() || !plan.usable) return;
+    OGRGeometryH g = OGR_F_GetGeometryRef(f);
+    if (!g || OGR_G_IsEmpty(g)) return;
+    if (plan.transform && OGR_G_Transform(g, static_cast<OGRCoordinateTransformationH>(plan.transform.get())) != OGRERR_NONE)
+        return;
+    cairo_t* cr = d->cr;
+    // A label goes beside the feature's symbol, when one of its rules put one there.
+    bool symbolPlaced = false;
+    for (size_t index : plan.rules) {
+        const ChartRule& r = d->style->rules[index];
+        bool holds = true;
+        for (const ChartCondition& c : r.conditions) holds = holds && condition_holds(*d, f, plan, c);
+        if (!holds) continue;
+        const int priority = static_cast<int>(index);
+        double lon = 0, lat = 0;
+        std::string value;
+        switch (r.draw) {
+        case ChartDraw::Fill:
+            cairo_new_path(cr);
+            geometry_path(cr, d->frame, g, true);
+            cairo_set_source(cr, d->patterns[static_cast<int>(r.pattern)].get());
+            cairo_fill(cr);
+            break;
+        case ChartDraw::Line:
+            cairo_new_path(cr);
+            geometry_path(cr, d->frame, g, false);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_set_line_width(cr, r.width);
+            if (r.dashOn > 0) {
+                const double dashes[] = {r.dashOn, r.dashOff};
+                cairo_set_dash(cr, dashes, 2, 0);
+            } else {
+                cairo_set_dash(cr, nullptr, 0, 0);
+            }
+            cairo_stroke(cr);
+            break;
+        case ChartDraw::Symbol:
+            if (anchor_of(g, &lon, &lat))
+                symbolPlaced = chart_place_symbol(&d->marks, r.symbol, d->frame.x(lon), d->frame.y(lat), priority) ||
+                               symbolPlaced;
+            break;
+        case ChartDraw::Label:
+        case ChartDraw::Figure: {
+            if (!anchor_of(g, &lon, &lat)) break;
+            if (!tag_value(f, plan, r.field, &value) || value.empty()) {
+                // A sounding without its depth field carries it as the height.
+                if (r.draw != ChartDraw::Figure || wkbFlatten(OGR_G_GetGeometryType(g)) != wkbPoint ||
+                    !OGR_G_Is3D(g))
+                    break;
+                value = std::to_string(OGR_G_GetZ(g, 0));
+            }
+            if (r.draw == ChartDraw::Figure) value = figure_text(value);
+            chart_place_text(&d->marks, chart_text_cp437(value), chart_font(r.large), d->frame.x(lon),
+                             d->frame.y(lat), symbolPlaced, priority);
+            break;
+        }
+        }
+    }
+}
+
+struct Progress {
+    bool on = false, terminal = false;
+    int shown = -1;
+    int band = 0, bands = 1;
+};
+
+void progress_show(Progress* p, double share)
+{
+    if (!p->on) return;
+    const int percent = static_cast<int>((p->band + std::clamp(share, 0.0, 1.0)) * 100.0 / p->bands);
+    if (p->terminal ? percent == p->shown : percent / 10 == p->shown / 10) return;
+    p->shown = percent;
+    if (p->terminal) fprintf(stderr, "\rrovan-mapmake: %3d%%%s", percent, percent == 100 ? "\n" : "");
+    else fprintf(stderr, "rovan-mapmake: %d%%\n", percent);
+}
+
+int progress_step(double complete, const char*, void* data)
+{
+    progress_show(static_cast<Progress*>(data), complete);
+    return TRUE;
+}
+
+// Every feature once: OpenStreetMap in the file's order (its layers are
+// only read together), other sources layer by layer, only those styled.
+bool draw_pass(GDALDatasetH ds, Drawing* d, Progress* progress)
+{
+    if (is_osm(ds)) {
+        GDALDatasetResetReading(ds);
+        OGRLayerH layer = nullptr;
+        double share = 0;
+        for (Feature f; f.reset(GDALDatasetGetNextFeature(ds, &layer, &share, progress_step, progress)), f;)
+            draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
+        return CPLGetLastErrorType() < CE_Failure;
+    }
+    const int count = GDALDatasetGetLayerCount(ds);
+    for (int i = 0; i < count; ++i) {
+        OGRLayerH layer = GDALDatasetGetLayer(ds, i);
+        if (plan_of(d, layer).rules.empty() || !has_geometry(layer)) continue;
+        OGR_L_ResetReading(layer);
+        for (Feature f; f.reset(OGR_L_GetNextFeature(layer)), f;)
+            draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
+        progress_show(progress, static_cast<double>(i + 1) / count);
+    }
+    return CPLGetLastErrorType() < CE_Failure;
+}
+
+std::string side_text(double pixels)
+{
+    char text[32];
+    snprintf(text, sizeof text, pixels < 1e12 ? "%.0f" : "%.3g", pixels);
+    return text;
+}
+
+}  // namespace
+
+bool chart_source_is_vector(const std::string& path)
+{
+    library_start();
+    QuietErrors quiet;
+    Dataset raster(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (raster) return false;
+    Dataset vector(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    return vector != nullptr;
+}
+
+int chart_make(const MapMakeOptions& o, const ChartOptions& chart, std::string* error)
+{
+    library_start();
+    QuietErrors quiet;
+    auto fail = [&](const std::string& reason) {
+        *error = o.input + ": " + reason;
+        return 0;
+    };
+    Dataset source = open_vector(o.input);
+    if (!source) return fail("can't read it as vector data: " + last_reason());
+    GDALDatasetH ds = source.get();
+
+    ChartStyle style;
+    const std::string styleName = !chart.style.empty() ? chart.style : is_s57(ds) ? "sea" : "land";
+    if (!chart_style_load(styleName, &style, error) || !chart_style_resolve(&style, chart.settings, error)) return 0;
+
+    Area area;
+    std::string reason;
+    if (!data_area(ds, &area, &reason)) return fail(reason);
+    if (!area.any) return fail("it holds no features with a place on the earth");
+    if (area.west < -180.0 || area.east > 180.0 || area.south < -90.0 || area.north > 90.0)
+        return fail("its coordinates reach past the earth's longitudes and latitudes; it has no coordinate system "
+                    "GDAL can read (a shapefile needs its .prj)");
+    const double tall = (area.north - area.south) * 60.0;
+    const double wide = (area.east - area.west) * 60.0 * std::cos((area.north + area.south) / 2.0 * M_PI / 180.0);
+    if (!(tall > 0 && wide > 0)) return fail("its features cover no area to make a chart of");
+
+    double width = 0, height = 0;
+    const double aspect = wide / tall;
+    if (o.pixelsPerMinute > 0) {
+        height = std::round(tall * o.pixelsPerMinute);
+        width = std::round(wide * o.pixelsPerMinute);
+    } else if (o.width > 0 && o.height > 0) {
+        width = o.width;
+        height = o.height;
+    } else if (o.width > 0) {
+        width = o.width;
+        height = std::round(o.width / aspect);
+    } else if (o.height > 0) {
+        height = o.height;
+        width = std::round(o.height * aspect);
+    } else if (aspect >= 1) {
+        width = CHART_DEFAULT_SIDE;
+        height = std::round(CHART_DEFAULT_SIDE / aspect);
+    } else {
+        height = CHART_DEFAULT_SIDE;
+        width = std::round(CHART_DEFAULT_SIDE * aspect);
+    }
+    if (!(width >= 1 && height >= 1)) {
+        *error = o.output + ": a chart of " + side_text(width) + " x " + side_text(height) +
+                 " pixels has a side of no pixels; ask for a larger size";
+        return 0;
+    }
+    if (width > PCX_MAX_SIDE || height > PCX_MAX_SIDE) {
+        *error = o.output + ": a chart of " + side_text(width) + " x " + side_text(height) +
+                 " pixels is larger than a PCX map holds (" + std::to_string(PCX_MAX_SIDE) +
+                 " pixels a side at most); ask for a smaller size";
+        return 0;
+    }
+    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    MapCalibration c;
+    c.topLatitude = static_cast<float>(area.north * 60.0);
+    c.leftLongitude = static_cast<float>(-area.west * 60.0);
+    c.columnsPerMinute = static_cast<float>(-w / ((area.east - area.west) * 60.0));
+    c.rowsPerMinute = static_cast<float>(-h / ((area.north - area.south) * 60.0));
+    if (!calibration_usable(c)) return fail("the area it covers gives no usable calibration");
+
+    Drawing d;
+    d.style = &style;
+    d.target = wgs84();
+    d.frame = {c.leftLongitude, c.topLatitude, c.columnsPerMinute, c.rowsPerMinute};
+    d.pixelsPerMinute = -static_cast<double>(c.rowsPerMinute);
+    for (int p = 0; p <= static_cast<int>(ChartPattern::Forest); ++p)
+        d.patterns.push_back(pattern_make(static_cast<ChartPattern>(p)));
+
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, w);
+    const int bandRows = static_cast<int>(std::clamp<size_t>(BAND_BYTES / static_cast<size_t>(stride), 1, static_cast<size_t>(h)));
+    Progress progress{o.progress, isatty(2) == 1, -1, 0, (h + bandRows - 1) / bandRows};
+
+    PcxWriter writer;
+    if (!pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
+    std::vector<uint8_t> row(pcx_row_bytes_for(w));
+    for (int top = 0; top < h; top += bandRows, ++progress.band) {
+        const int rows = std::min(bandRows, h - top);
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A1, w, rows));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            pcx_writer_close(&writer, nullptr);
+            return fail(std::string("can't draw the chart: ") + cairo_status_to_string(cairo_surface_status(surface.get())));
+        }
+        Context cr(cairo_create(surface.get()));
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
+        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_translate(cr.get(), 0, -top);
+        d.cr = cr.get();
+        d.marks = ChartMarks{};
+        d.marks.width = w;
+        d.marks.height = h;
+        if (!draw_pass(ds, &d, &progress)) {
+            pcx_writer_close(&writer, nullptr);
+            return fail("can't read it: " + last_reason());
+        }
+        cairo_surface_flush(surface.get());
+        ChartBits bits{cairo_image_surface_get_data(surface.get()), stride, w, top, rows};
+        chart_marks_draw(d.marks, &bits);
+        for (int y = 0; y < rows; ++y) {
+            const uint8_t* in = bits.data + static_cast<size_t>(y) * stride;
+            std::fill(row.begin(), row.end(), uint8_t{0});
+            for (size_t b = 0; b < static_cast<size_t>((w + 7) / 8); ++b) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // The map's leftmost pixel is its top bit, Cairo's bit 0.
+                uint8_t v = in[b];
+                v = static_cast<uint8_t>((v & 0xF0) >> 4 | (v & 0x0F) << 4);
+                v = static_cast<uint8_t>((v & 0xCC) >> 2 | (v & 0x33) << 2);
+                v = static_cast<uint8_t>((v & 0xAA) >> 1 | (v & 0x55) << 1);
+                row[b] = v;
+#else
+                row[b] = in[b];
+#endif
+            }
+            pcx_writer_row(&writer, row.data());
+        }
+        progress_show(&progress, 1.0);
+    }
+    progress.band = progress.bands - 1;
+    progress_show(&progress, 1.0);
+    return pcx_writer_close(&writer, error);
+}
