@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -638,7 +639,11 @@ int chart_make(const MapMakeOptions& o, const ChartOptions& chart, std::string* 
         d.patterns.push_back(pattern_make(static_cast<ChartPattern>(p)));
 
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, w);
-    const int bandRows = static_cast<int>(std::clamp<size_t>(BAND_BYTES / static_cast<size_t>(stride), 1, static_cast<size_t>(h)));
+    int bandRows = static_cast<int>(std::clamp<size_t>(BAND_BYTES / static_cast<size_t>(stride), 1, static_cast<size_t>(h)));
+    // Fewer rows a band, so the tests can draw a small chart in several
+    // bands and see it come out as it does in one.
+    if (const char* rows = getenv("ROVAN_CHART_BAND_ROWS"); rows && atoi(rows) > 0)
+        bandRows = std::min(bandRows, atoi(rows));
     Progress progress{o.progress, isatty(2) == 1, -1, 0, (h + bandRows - 1) / bandRows};
 
     PcxWriter writer;

@@ -152,6 +152,24 @@ TEST_F(ChartMake, OpenStreetMapCoastRoadsRiverAndPlacesLandWhereTheirCoordinates
     EXPECT_EQ(ink_in(bits, empty.x, empty.y, 5), 0);
 }
 
+// A chart too large for one band is drawn band by band, a pass over the
+// data each: lines, dashes, patterns, symbols and labels that cross from
+// one band to the next come out as in one band.
+TEST_F(ChartMake, AChartDrawnInBandsIsTheChartDrawnWhole)
+{
+    const std::string cell = dir.file("TEST0001.000");
+    ASSERT_TRUE(write_s57_cell(dir, cell));
+    for (const std::string& source : {dir.file("coast.osm"), cell}) {
+        SCOPED_TRACE(source);
+        ProgramResult whole = mapmake({"-q", "--width", "997", source, dir.file("whole.pcx")});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        ProgramResult banded = run_program({ROVAN_MAPMAKE_BINARY, "-q", "--width", "997", source, dir.file("bands.pcx")},
+                                           {"ROVAN_CHART_BAND_ROWS=7"});
+        ASSERT_EQ(banded.status, 0) << banded.err;
+        EXPECT_TRUE(read_map_bits(dir.file("whole.pcx")).pixels == read_map_bits(dir.file("bands.pcx")).pixels);
+    }
+}
+
 TEST_F(ChartMake, AnS57CellWrittenByGdalIsDrawnAsASeaChart)
 {
     const std::string cell = dir.file("TEST0001.000");
