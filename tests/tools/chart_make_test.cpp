@@ -427,4 +427,27 @@ TEST_F(ChartMake, ASetHoldsTheAreaAtScalesAThirdApart)
     }
 }
 
+// The demo's archipelago drawn through the vector path at build time: a
+// set of three maps of the GMT overview's area, the demo's harbours as dots
+// where its waypoints are.
+TEST(DemoCharts, TheVectorChartsOfZadarAreASetWithTheHarboursOnThem)
+{
+    std::vector<MapInfo> maps;
+    for (int i = 1; i <= 3; ++i) {
+        MapInfo info;
+        ASSERT_EQ(map_read_info(ROVAN_DEMO_DIR "/charts/zadar-" + std::to_string(i) + ".pcx", &info), 1) << i;
+        maps.push_back(info);
+    }
+    EXPECT_EQ(maps[0].width, 2880);
+    MapExtent e = map_extent(maps[0]);
+    EXPECT_NEAR(e.top, 44.20f * 60, 0.05);
+    EXPECT_NEAR(e.left, -15.00f * 60, 0.05);
+    MapBits bits = read_map_bits(ROVAN_DEMO_DIR "/charts/zadar-1.pcx");
+    // Zadar ferry quay and Kali in tools/demo/master.way.
+    for (LonLat harbour : {LonLat{15 + 13.41 / 60, 44 + 6.90 / 60}, LonLat{15 + 12.36 / 60, 44 + 3.90 / 60}}) {
+        MapPixel p = pixel_of(maps[0], harbour);
+        EXPECT_EQ(bits.at(p.x, p.y), 1);
+    }
+}
+
 }  // namespace
