@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "map/chart_draw.h"
 #include "map/chart_marks.h"
 #include "map/chart_style.h"
 #include "map/map_projection.h"
@@ -47,26 +48,6 @@ struct FeatureFree {
     void operator()(void* f) const { OGR_F_Destroy(static_cast<OGRFeatureH>(f)); }
 };
 using Feature = std::unique_ptr<void, FeatureFree>;
-struct SrsFree {
-    void operator()(void* s) const { OSRRelease(static_cast<OGRSpatialReferenceH>(s)); }
-};
-using Srs = std::unique_ptr<void, SrsFree>;
-struct TransformFree {
-    void operator()(void* t) const { OCTDestroyCoordinateTransformation(static_cast<OGRCoordinateTransformationH>(t)); }
-};
-using Transform = std::unique_ptr<void, TransformFree>;
-struct SurfaceFree {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-struct PatternFree {
-    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-};
-using Pattern = std::unique_ptr<cairo_pattern_t, PatternFree>;
-struct ContextFree {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using Context = std::unique_ptr<cairo_t, ContextFree>;
 
 struct QuietErrors {
     QuietErrors()
@@ -113,39 +94,6 @@ Dataset open_vector(const std::string& path)
     return Dataset(GDALOpenEx(path.c_str(), flags, nullptr, s57, nullptr));
 }
 
-Srs wgs84()
-{
-    Srs s(OSRNewSpatialReference(nullptr));
-    OSRImportFromEPSG(static_cast<OGRSpatialReferenceH>(s.get()), 4326);
-    OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(s.get()), OAMS_TRADITIONAL_GIS_ORDER);
-    return s;
-}
-
-// A layer's coordinates to longitude and latitude: no transform when they
-// are already (or when the layer names no system, as OpenStreetMap and
-// GeoJSON data need not), otherwise GDAL's.
-struct LayerPlan {
-    std::vector<size_t> rules;
-    Transform transform;
-    bool usable = true;   // false: its system can't be moved to longitude and latitude
-    int otherTags = -1;   // OpenStreetMap's other_tags field
-    std::string name;
-};
-
-bool layer_transform(OGRLayerH layer, const Srs& target, LayerPlan* plan)
-{
-    OGRSpatialReferenceH own = OGR_L_GetSpatialRef(layer);
-    if (!own) return true;
-    Srs source(OSRClone(own));
-    OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(source.get()), OAMS_TRADITIONAL_GIS_ORDER);
-    if (OSRIsSame(static_cast<OGRSpatialReferenceH>(source.get()), static_cast<OGRSpatialReferenceH>(target.get())))
-        return true;
-    plan->transform.reset(OCTNewCoordinateTransformation(static_cast<OGRSpatialReferenceH>(source.get()),
-                                                         static_cast<OGRSpatialReferenceH>(target.get())));
-    plan->usable = plan->transform != nullptr;
-    return plan->usable;
-}
-
 struct Area {
     double west = 0, east = 0, south = 0, north = 0;
     bool any = false;
@@ -167,7 +115,7 @@ bool has_geometry(OGRLayerH layer) { return OGR_L_GetGeomType(layer) != wkbNone;
 // bounds), one pass over the features.
 bool data_area(GDALDatasetH ds, Area* area, std::string* reason)
 {
-    Srs target = wgs84();
+    ChartSrs target = chart_wgs84();
     bool scan = false;
     for (int i = 0; i < GDALDatasetGetLayerCount(ds); ++i) {
         OGRLayerH layer = GDALDatasetGetLayer(ds, i);
@@ -178,8 +126,8 @@ bool data_area(GDALDatasetH ds, Area* area, std::string* reason)
             scan = true;
             continue;
         }
-        LayerPlan plan;
-        if (!layer_transform(layer, target, &plan)) {
+        ChartLayer plan;
+        if (!chart_layer_transform(layer, target, &plan)) {
             *reason = "its layer " + std::string(OGR_L_GetName(layer)) + " can't be moved to longitude and latitude";
             return false;
         }
@@ -194,15 +142,15 @@ bool data_area(GDALDatasetH ds, Area* area, std::string* reason)
     }
     if (!scan) return true;
     GDALDatasetResetReading(ds);
-    std::unordered_map<OGRLayerH, LayerPlan> plans;
+    std::unordered_map<OGRLayerH, ChartLayer> plans;
     OGRLayerH layer = nullptr;
     for (Feature f; f.reset(GDALDatasetGetNextFeature(ds, &layer, nullptr, nullptr, nullptr)), f;) {
         OGRGeometryH g = OGR_F_GetGeometryRef(static_cast<OGRFeatureH>(f.get()));
         if (!g || OGR_G_IsEmpty(g)) continue;
         auto found = plans.find(layer);
         if (found == plans.end()) {
-            found = plans.emplace(layer, LayerPlan{}).first;
-            layer_transform(layer, target, &found->second);
+            found = plans.emplace(layer, ChartLayer{}).first;
+            chart_layer_transform(layer, target, &found->second);
         }
         if (!found->second.usable) continue;
         if (found->second.transform &&
@@ -213,289 +161,6 @@ bool data_area(GDALDatasetH ds, Area* area, std::string* reason)
         area->add(e.MinX, e.MinY, e.MaxX, e.MaxY);
     }
     return true;
-}
-
-// Longitude and latitude (degrees, east and north positive) to the chart's
-// pixels, by the calibration as the map file holds it.
-struct Frame {
-    double left = 0, top = 0, columns = 0, rows = 0;
-    double x(double lon) const { return (-lon * 60.0 - left) * columns; }
-    double y(double lat) const { return (lat * 60.0 - top) * rows; }
-};
-
-// 8 x 8 fill patterns, '#' ink; set in the chart's own pixels, so they meet
-// without a seam from band to band and from area to area.
-const char* const PATTERN_ROWS[][8] = {
-    {"########", "########", "########", "########", "########", "########", "########", "########"},   // solid
-    {"#.......", "........", "....#...", "........", "#.......", "........", "....#...", "........"},   // dots
-    {"#.......", "........", "........", "........", "....#...", "........", "........", "........"},   // sparse
-    {"########", "........", "........", "........", "########", "........", "........", "........"},   // lines
-    {"########", "#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#......."},   // grid
-    {"..#.....", ".###....", "........", "........", "......#.", ".....###", "........", "........"},   // forest
-};
-
-Pattern pattern_make(ChartPattern p)
-{
-    Surface tile(cairo_image_surface_create(CAIRO_FORMAT_A1, 8, 8));
-    Context cr(cairo_create(tile.get()));
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-    const auto& rows = PATTERN_ROWS[static_cast<int>(p)];
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (rows[y][x] == '#') cairo_rectangle(cr.get(), x, y, 1, 1);
-    cairo_fill(cr.get());
-    cairo_surface_flush(tile.get());
-    Pattern pattern(cairo_pattern_create_for_surface(tile.get()));
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-    return pattern;
-}
-
-// One pass of drawing over the data, for the rows of one band.
-struct Drawing {
-    const ChartStyle* style = nullptr;
-    Frame frame;
-    double pixelsPerMinute = 0;
-    cairo_t* cr = nullptr;
-    std::vector<Pattern> patterns;
-    ChartMarks marks;
-    std::unordered_map<OGRLayerH, LayerPlan> plans;
-    Srs target;
-};
-
-// A field's value, or an OpenStreetMap tag kept among the other_tags
-// ("key"=>"value",...); null when the feature has neither.
-bool tag_value(OGRFeatureH f, const LayerPlan& plan, const std::string& key, std::string* value)
-{
-    int i = OGR_F_GetFieldIndex(f, key.c_str());
-    if (i >= 0) {
-        if (!OGR_F_IsFieldSetAndNotNull(f, i)) return false;
-        *value = OGR_F_GetFieldAsString(f, i);
-        return true;
-    }
-    if (plan.otherTags < 0 || !OGR_F_IsFieldSetAndNotNull(f, plan.otherTags)) return false;
-    const std::string tags = OGR_F_GetFieldAsString(f, plan.otherTags);
-    const std::string head = "\"" + key + "\"=>\"";
-    for (size_t at = tags.find(head); at != std::string::npos; at = tags.find(head, at + 1)) {
-        if (at != 0 && tags[at - 1] != ',') continue;
-        std::string out;
-        for (size_t i2 = at + head.size(); i2 < tags.size() && tags[i2] != '"'; ++i2) {
-            if (tags[i2] == '\\' && i2 + 1 < tags.size()) ++i2;
-            out.push_back(tags[i2]);
-        }
-        *value = out;
-        return true;
-    }
-    return false;
-}
-
-bool condition_holds(const Drawing& d, OGRFeatureH f, const LayerPlan& plan, const ChartCondition& c)
-{
-    std::string text;
-    double number = 0;
-    if (c.key == "ppm") {
-        number = d.pixelsPerMinute;
-    } else {
-        const bool present = tag_value(f, plan, c.key, &text);
-        if (c.test == ChartTest::Equal || c.test == ChartTest::NotEqual) {
-            bool any = false;
-            for (const std::string& v : c.values) any = any || (present && (v == "*" || v == text));
-            return c.test == ChartTest::Equal ? any : !any;
-        }
-        char* end = nullptr;
-        number = present ? strtod(text.c_str(), &end) : NAN;
-        if (!present || end == text.c_str() || !std::isfinite(number)) return false;
-    }
-    switch (c.test) {
-    case ChartTest::Less: return number < c.limit;
-    case ChartTest::LessEqual: return number <= c.limit;
-    case ChartTest::Greater: return number > c.limit;
-    case ChartTest::GreaterEqual: return number >= c.limit;
-    default: return false;
-    }
-}
-
-// Adds the geometry's lines (rings closed) to the path; areas only, for fills.
-void geometry_path(cairo_t* cr, const Frame& fr, OGRGeometryH g, bool areasOnly)
-{
-    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(g));
-    switch (type) {
-    case wkbLineString:
-    case wkbLinearRing: {
-        if (areasOnly && type == wkbLineString) return;
-        const int n = OGR_G_GetPointCount(g);
-        for (int i = 0; i < n; ++i) {
-            const double x = fr.x(OGR_G_GetX(g, i)), y = fr.y(OGR_G_GetY(g, i));
-            if (i == 0) cairo_move_to(cr, x, y);
-            else cairo_line_to(cr, x, y);
-        }
-        if (type == wkbLinearRing && n > 0) cairo_close_path(cr);
-        return;
-    }
-    case wkbPolygon:
-        for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i) {
-            OGRGeometryH ring = OGR_G_GetGeometryRef(g, i);
-            const int n = OGR_G_GetPointCount(ring);
-            for (int k = 0; k < n; ++k) {
-                const double x = fr.x(OGR_G_GetX(ring, k)), y = fr.y(OGR_G_GetY(ring, k));
-                if (k == 0) cairo_move_to(cr, x, y);
-                else cairo_line_to(cr, x, y);
-            }
-            if (n > 0) cairo_close_path(cr);
-        }
-        return;
-    case wkbMultiLineString:
-    case wkbMultiPolygon:
-    case wkbGeometryCollection:
-        for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i)
-            geometry_path(cr, fr, OGR_G_GetGeometryRef(g, i), areasOnly);
-        return;
-    default:
-        // Curves (arcs of some sources) are drawn as the lines GDAL makes of them.
-        if (OGR_GT_IsCurve(type) || OGR_GT_IsSurface(type) || OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
-            OGRGeometryH linear = OGR_G_GetLinearGeometry(g, 0, nullptr);
-            if (linear && wkbFlatten(OGR_G_GetGeometryType(linear)) != type) geometry_path(cr, fr, linear, areasOnly);
-            if (linear) OGR_G_DestroyGeometry(linear);
-        }
-        return;
-    }
-}
-
-// Where a symbol or a label of the feature stands: the point itself, the
-// middle of a line's length, a point inside an area.
-bool anchor_of(OGRGeometryH g, double* lon, double* lat)
-{
-    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(g));
-    if (type == wkbPoint) {
-        *lon = OGR_G_GetX(g, 0);
-        *lat = OGR_G_GetY(g, 0);
-        return true;
-    }
-    if (type == wkbMultiPoint && OGR_G_GetGeometryCount(g) > 0) return anchor_of(OGR_G_GetGeometryRef(g, 0), lon, lat);
-    if (type == wkbLineString || type == wkbMultiLineString) {
-        OGRGeometryH line = type == wkbLineString ? g : OGR_G_GetGeometryRef(g, 0);
-        const int n = line ? OGR_G_GetPointCount(line) : 0;
-        if (n == 0) return false;
-        double total = 0;
-        for (int i = 1; i < n; ++i)
-            total += std::hypot(OGR_G_GetX(line, i) - OGR_G_GetX(line, i - 1), OGR_G_GetY(line, i) - OGR_G_GetY(line, i - 1));
-        double half = total / 2;
-        for (int i = 1; i < n; ++i) {
-            const double dx = OGR_G_GetX(line, i) - OGR_G_GetX(line, i - 1), dy = OGR_G_GetY(line, i) - OGR_G_GetY(line, i - 1);
-            const double step = std::hypot(dx, dy);
-            if (step >= half && step > 0) {
-                *lon = OGR_G_GetX(line, i - 1) + dx * half / step;
-                *lat = OGR_G_GetY(line, i - 1) + dy * half / step;
-                return true;
-            }
-            half -= step;
-        }
-        *lon = OGR_G_GetX(line, 0);
-        *lat = OGR_G_GetY(line, 0);
-        return true;
-    }
-    OGRGeometryH inside = OGR_G_PointOnSurface(g);
-    if (!inside) {
-        // GDAL built without GEOS has no point on a surface: the centroid.
-        inside = OGR_G_CreateGeometry(wkbPoint);
-        if (OGR_G_Centroid(g, inside) != OGRERR_NONE) OGR_G_Empty(inside);
-    }
-    const bool found = inside && !OGR_G_IsEmpty(inside);
-    if (found) {
-        *lon = OGR_G_GetX(inside, 0);
-        *lat = OGR_G_GetY(inside, 0);
-    }
-    if (inside) OGR_G_DestroyGeometry(inside);
-    return found;
-}
-
-// A depth as charts print it: whole metres, or one decimal below 31 m.
-std::string figure_text(const std::string& value)
-{
-    char* end = nullptr;
-    const double v = strtod(value.c_str(), &end);
-    if (end == value.c_str() || !std::isfinite(v)) return value;
-    char text[32];
-    const double tenths = std::round(v * 10.0) / 10.0;
-    if (std::fabs(tenths) < 31.0 && tenths != std::round(tenths)) snprintf(text, sizeof text, "%.1f", tenths);
-    else snprintf(text, sizeof text, "%.0f", std::round(v));
-    return text;
-}
-
-LayerPlan& plan_of(Drawing* d, OGRLayerH layer)
-{
-    auto found = d->plans.find(layer);
-    if (found != d->plans.end()) return found->second;
-    LayerPlan& plan = d->plans[layer];
-    plan.name = OGR_L_GetName(layer);
-    for (size_t i = 0; i < d->style->rules.size(); ++i)
-        if (EQUAL(d->style->rules[i].layer.c_str(), plan.name.c_str())) plan.rules.push_back(i);
-    if (!plan.rules.empty()) layer_transform(layer, d->target, &plan);
-    plan.otherTags = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "other_tags");
-    return plan;
-}
-
-void draw_feature(Drawing* d, OGRLayerH layer, OGRFeatureH f)
-{
-    LayerPlan& plan = plan_of(d, layer);
-    if (plan.rules.empty() || !plan.usable) return;
-    OGRGeometryH g = OGR_F_GetGeometryRef(f);
-    if (!g || OGR_G_IsEmpty(g)) return;
-    if (plan.transform && OGR_G_Transform(g, static_cast<OGRCoordinateTransformationH>(plan.transform.get())) != OGRERR_NONE)
-        return;
-    cairo_t* cr = d->cr;
-    // A label goes beside the feature's symbol, when one of its rules put one there.
-    bool symbolPlaced = false;
-    for (size_t index : plan.rules) {
-        const ChartRule& r = d->style->rules[index];
-        bool holds = true;
-        for (const ChartCondition& c : r.conditions) holds = holds && condition_holds(*d, f, plan, c);
-        if (!holds) continue;
-        const int priority = static_cast<int>(index);
-        double lon = 0, lat = 0;
-        std::string value;
-        switch (r.draw) {
-        case ChartDraw::Fill:
-            cairo_new_path(cr);
-            geometry_path(cr, d->frame, g, true);
-            cairo_set_source(cr, d->patterns[static_cast<int>(r.pattern)].get());
-            cairo_fill(cr);
-            break;
-        case ChartDraw::Line:
-            cairo_new_path(cr);
-            geometry_path(cr, d->frame, g, false);
-            cairo_set_source_rgba(cr, 0, 0, 0, 1);
-            cairo_set_line_width(cr, r.width);
-            if (r.dashOn > 0) {
-                const double dashes[] = {r.dashOn, r.dashOff};
-                cairo_set_dash(cr, dashes, 2, 0);
-            } else {
-                cairo_set_dash(cr, nullptr, 0, 0);
-            }
-            cairo_stroke(cr);
-            break;
-        case ChartDraw::Symbol:
-            if (anchor_of(g, &lon, &lat))
-                symbolPlaced = chart_place_symbol(&d->marks, r.symbol, d->frame.x(lon), d->frame.y(lat), priority) ||
-                               symbolPlaced;
-            break;
-        case ChartDraw::Label:
-        case ChartDraw::Figure: {
-            if (!anchor_of(g, &lon, &lat)) break;
-            if (!tag_value(f, plan, r.field, &value) || value.empty()) {
-                // A sounding without its depth field carries it as the height.
-                if (r.draw != ChartDraw::Figure || wkbFlatten(OGR_G_GetGeometryType(g)) != wkbPoint ||
-                    !OGR_G_Is3D(g))
-                    break;
-                value = std::to_string(OGR_G_GetZ(g, 0));
-            }
-            if (r.draw == ChartDraw::Figure) value = figure_text(value);
-            chart_place_text(&d->marks, chart_text_cp437(value), chart_font(r.large), d->frame.x(lon),
-                             d->frame.y(lat), symbolPlaced, priority);
-            break;
-        }
-        }
-    }
 }
 
 struct Progress {
@@ -522,23 +187,23 @@ int progress_step(double complete, const char*, void* data)
 
 // Every feature once: OpenStreetMap in the file's order (its layers are
 // only read together), other sources layer by layer, only those styled.
-bool draw_pass(GDALDatasetH ds, Drawing* d, Progress* progress)
+bool draw_pass(GDALDatasetH ds, ChartDrawing* d, Progress* progress)
 {
     if (is_osm(ds)) {
         GDALDatasetResetReading(ds);
         OGRLayerH layer = nullptr;
         double share = 0;
         for (Feature f; f.reset(GDALDatasetGetNextFeature(ds, &layer, &share, progress_step, progress)), f;)
-            draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
+            chart_draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
         return CPLGetLastErrorType() < CE_Failure;
     }
     const int count = GDALDatasetGetLayerCount(ds);
     for (int i = 0; i < count; ++i) {
         OGRLayerH layer = GDALDatasetGetLayer(ds, i);
-        if (plan_of(d, layer).rules.empty() || !has_geometry(layer)) continue;
+        if (chart_plan_of(d, layer).rules.empty() || !has_geometry(layer)) continue;
         OGR_L_ResetReading(layer);
         for (Feature f; f.reset(OGR_L_GetNextFeature(layer)), f;)
-            draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
+            chart_draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
         progress_show(progress, static_cast<double>(i + 1) / count);
     }
     return CPLGetLastErrorType() < CE_Failure;
@@ -630,13 +295,13 @@ int chart_make(const MapMakeOptions& o, const ChartOptions& chart, std::string* 
     c.rowsPerMinute = static_cast<float>(-h / ((area.north - area.south) * 60.0));
     if (!calibration_usable(c)) return fail("the area it covers gives no usable calibration");
 
-    Drawing d;
+    ChartDrawing d;
     d.style = &style;
-    d.target = wgs84();
+    d.target = chart_wgs84();
     d.frame = {c.leftLongitude, c.topLatitude, c.columnsPerMinute, c.rowsPerMinute};
     d.pixelsPerMinute = -static_cast<double>(c.rowsPerMinute);
     for (int p = 0; p <= static_cast<int>(ChartPattern::Forest); ++p)
-        d.patterns.push_back(pattern_make(static_cast<ChartPattern>(p)));
+        d.patterns.push_back(chart_fill_make(static_cast<ChartPattern>(p)));
 
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A1, w);
     int bandRows = static_cast<int>(std::clamp<size_t>(BAND_BYTES / static_cast<size_t>(stride), 1, static_cast<size_t>(h)));
@@ -651,12 +316,12 @@ int chart_make(const MapMakeOptions& o, const ChartOptions& chart, std::string* 
     std::vector<uint8_t> row(pcx_row_bytes_for(w));
     for (int top = 0; top < h; top += bandRows, ++progress.band) {
         const int rows = std::min(bandRows, h - top);
-        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A1, w, rows));
+        ChartSurface surface(cairo_image_surface_create(CAIRO_FORMAT_A1, w, rows));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             pcx_writer_close(&writer, nullptr);
             return fail(std::string("can't draw the chart: ") + cairo_status_to_string(cairo_surface_status(surface.get())));
         }
-        Context cr(cairo_create(surface.get()));
+        ChartContext cr(cairo_create(surface.get()));
         cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
         cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
         cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
