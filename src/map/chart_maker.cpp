@@ -244,6 +244,18 @@ int chart_make(const MapMakeOptions& o, const ChartOptions& chart, std::string* 
     const std::string styleName = !chart.style.empty() ? chart.style : is_s57(ds) ? "sea" : "land";
     if (!chart_style_load(styleName, &style, error) || !chart_style_resolve(&style, chart.settings, error)) return 0;
 
+    // A style for other data (sea on an OpenStreetMap extract) would draw a
+    // blank chart.
+    std::string layers;
+    bool styled = false;
+    for (int i = 0; i < GDALDatasetGetLayerCount(ds); ++i) {
+        const char* name = OGR_L_GetName(GDALDatasetGetLayer(ds, i));
+        layers += (layers.empty() ? "" : ", ") + std::string(name);
+        for (const std::string& l : chart_style_layers(style)) styled = styled || EQUAL(l.c_str(), name);
+    }
+    if (!styled)
+        return fail("the style " + styleName + " draws none of its layers (" + (layers.empty() ? "none" : layers) + ")");
+
     Area area;
     std::string reason;
     if (!data_area(ds, &area, &reason)) return fail(reason);

@@ -346,6 +346,7 @@ TEST_F(ChartMake, ErrorsNameTheFileOrTheStyleLineAndMakeNoChart)
     write_file(dir.file("paint.style"), "lines highway=* : line 1\n\nlines : paint red\n");
     write_file(dir.file("unset.style"), "multipolygons height<tall : fill dots\n");
     write_file(dir.file("empty.geojson"), "{\"type\":\"FeatureCollection\",\"features\":[]}");
+    write_file(dir.file("empty.style"), "empty : line 1\n");
     struct Case {
         const char* legend;
         std::vector<std::string> args;
@@ -358,7 +359,9 @@ TEST_F(ChartMake, ErrorsNameTheFileOrTheStyleLineAndMakeNoChart)
          1, "paint.style:3: unknown drawing 'paint'"},
         {"a setting the style has not", {"--style", dir.file("unset.style"), dir.file("coast.osm"), dir.file("out.pcx")},
          1, "unset.style:1: 'tall' is neither a number nor a setting"},
-        {"no features", {dir.file("empty.geojson"), dir.file("out.pcx")}, 1,
+        {"a style for other data", {"--style", "sea", dir.file("coast.osm"), dir.file("out.pcx")}, 1,
+         "coast.osm: the style sea draws none of its layers (points, lines, multilinestrings, multipolygons"},
+        {"no features", {"--style", dir.file("empty.style"), dir.file("empty.geojson"), dir.file("out.pcx")}, 1,
          "empty.geojson: it holds no features with a place on the earth"},
         {"too large", {"--width", "70000", dir.file("coast.osm"), dir.file("out.pcx")}, 1,
          "is larger than a PCX map holds"},
