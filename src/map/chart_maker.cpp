@@ -187,26 +187,39 @@ int progress_step(double complete, const char*, void* data)
 
 // Every feature once: OpenStreetMap in the file's order (its layers are
 // only read together), other sources layer by layer, only those styled.
-bool draw_pass(GDALDatasetH ds, ChartDrawing* d, Progress* progress)
+// The error state is cleared before each read and looked at after it, so a
+// feature that could not be moved or drawn is passed over, and only a read
+// that failed (a file cut short) fails the chart.
+bool draw_pass(GDALDatasetH ds, ChartDrawing* d, Progress* progress, std::string* reason)
 {
+    // The first failure's reason is kept: the next read clears it.
+    auto read_failed = [reason] {
+        if (CPLGetLastErrorType() < CE_Failure) return false;
+        if (reason->empty()) *reason = last_reason();
+        return true;
+    };
     if (is_osm(ds)) {
         GDALDatasetResetReading(ds);
         OGRLayerH layer = nullptr;
         double share = 0;
-        for (Feature f; f.reset(GDALDatasetGetNextFeature(ds, &layer, &share, progress_step, progress)), f;)
+        bool fault = false;
+        for (Feature f; CPLErrorReset(), f.reset(GDALDatasetGetNextFeature(ds, &layer, &share, progress_step, progress)),
+                        fault = fault || read_failed(), f;)
             chart_draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
-        return CPLGetLastErrorType() < CE_Failure;
+        return !fault;
     }
     const int count = GDALDatasetGetLayerCount(ds);
     for (int i = 0; i < count; ++i) {
         OGRLayerH layer = GDALDatasetGetLayer(ds, i);
         if (chart_plan_of(d, layer).rules.empty() || !has_geometry(layer)) continue;
         OGR_L_ResetReading(layer);
-        for (Feature f; f.reset(OGR_L_GetNextFeature(layer)), f;)
+        bool fault = false;
+        for (Feature f; CPLErrorReset(), f.reset(OGR_L_GetNextFeature(layer)), fault = fault || read_failed(), f;)
             chart_draw_feature(d, layer, static_cast<OGRFeatureH>(f.get()));
+        if (fault) return false;
         progress_show(progress, static_cast<double>(i + 1) / count);
     }
-    return CPLGetLastErrorType() < CE_Failure;
+    return true;
 }
 
 std::string side_text(double pixels)
@@ -342,9 +355,9 @@ int chart_make(const MapMakeOptions& o, const ChartOptions& chart, std::string* 
         d.marks = ChartMarks{};
         d.marks.width = w;
         d.marks.height = h;
-        if (!draw_pass(ds, &d, &progress)) {
+        if (!draw_pass(ds, &d, &progress, &reason)) {
             pcx_writer_close(&writer, nullptr);
-            return fail("can't read it: " + last_reason());
+            return fail("can't read it: " + reason);
         }
         cairo_surface_flush(surface.get());
         ChartBits bits{cairo_image_surface_get_data(surface.get()), stride, w, top, rows};

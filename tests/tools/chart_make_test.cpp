@@ -347,6 +347,9 @@ TEST_F(ChartMake, ErrorsNameTheFileOrTheStyleLineAndMakeNoChart)
     write_file(dir.file("unset.style"), "multipolygons height<tall : fill dots\n");
     write_file(dir.file("empty.geojson"), "{\"type\":\"FeatureCollection\",\"features\":[]}");
     write_file(dir.file("empty.style"), "empty : line 1\n");
+    // The extract ends inside its second way: GDAL reports the fault while
+    // it still hands out the features it read before it.
+    write_file(dir.file("cut.osm"), osm_xml().substr(0, 1500));
     struct Case {
         const char* legend;
         std::vector<std::string> args;
@@ -361,6 +364,8 @@ TEST_F(ChartMake, ErrorsNameTheFileOrTheStyleLineAndMakeNoChart)
          1, "unset.style:1: 'tall' is neither a number nor a setting"},
         {"a style for other data", {"--style", "sea", dir.file("coast.osm"), dir.file("out.pcx")}, 1,
          "coast.osm: the style sea draws none of its layers (points, lines, multilinestrings, multipolygons"},
+        {"an extract cut short", {dir.file("cut.osm"), dir.file("out.pcx")}, 1,
+         "cut.osm: can't read it: An error occurred during the parsing of data"},
         {"no features", {"--style", dir.file("empty.style"), dir.file("empty.geojson"), dir.file("out.pcx")}, 1,
          "empty.geojson: it holds no features with a place on the earth"},
         {"too large", {"--width", "70000", dir.file("coast.osm"), dir.file("out.pcx")}, 1,
