@@ -5,7 +5,7 @@
 # the build, the console fonts, and GMT, its coastlines, Ghostscript and
 # GDAL's tools that draw the demo charts.
 DEMO_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev \
-                 console-setup-linux libgps-dev libpugixml-dev libudev-dev libgdal-dev \
+                 console-setup-linux libgps-dev libpugixml-dev libudev-dev libgdal-dev libcairo2-dev \
                  gdal-bin gmt gmt-gshhg-high ghostscript
 # The tests, warnings, benchmarks, fuzzing and the package add theirs (gpsd
 # for gpsfake, left off by tools/install_packages.sh).

@@ -1,19 +1,24 @@
-// rovan-mapmake: turns a georeferenced raster into a calibrated ROVAN map,
-// describes a map, or exports one as a GeoTIFF. Only the arguments are
-// read here; the work is in src/map/map_maker.cpp.
+// rovan-mapmake: turns a georeferenced raster or vector data into a
+// calibrated ROVAN map (or a set of them at several scales), describes a
+// map, or exports one as a GeoTIFF. Only the arguments are read here; the
+// work is in src/map/map_maker.cpp, chart_maker.cpp and map_set.cpp.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "map/chart_maker.h"
 #include "map/map_maker.h"
+#include "map/map_set.h"
 #include "platform/files/file_replace.h"
 #include "rovan_version.h"
 
 namespace {
 
 const char USAGE[] =
-    "Usage: rovan-mapmake [OPTIONS] RASTER MAP.pcx\n"
+    "Usage: rovan-mapmake [OPTIONS] SOURCE MAP.pcx\n"
+    "       rovan-mapmake [OPTIONS] --set FOLDER SOURCE\n"
     "       rovan-mapmake --info MAP.pcx\n"
     "       rovan-mapmake --export MAP.pcx OUT.tif\n"
     "\n"
@@ -25,8 +30,16 @@ const char USAGE[] =
     "beside it. Rasters larger than memory are read a strip at a time; the\n"
     "warp runs on every core (GDAL_NUM_THREADS sets how many threads).\n"
     "\n"
-    "Size (default: about the raster's own resolution; a side not given\n"
-    "follows from the shape of the area on the ground):\n"
+    "Vector data (OpenStreetMap .osm.pbf or .osm, an S-57 chart .000 with its\n"
+    "updates, GeoPackage, shapefile, GeoJSON, anything GDAL reads as vector)\n"
+    "is drawn as a one-bit chart through a style of rules per layer: water,\n"
+    "coast, roads by class, railways, rivers, woods, place names for land;\n"
+    "land, shallow depth areas, contours, soundings, buoys, beacons, lights\n"
+    "and names at sea. Labels are set in ROVAN's own fonts, never overlapping.\n"
+    "\n"
+    "Size (default: about the raster's own resolution, 4000 pixels on the\n"
+    "longer side for vector data; a side not given follows from the shape of\n"
+    "the area on the ground):\n"
     "  -W, --width N              map width in pixels\n"
     "  -H, --height N             map height in pixels\n"
     "  -p, --pixels-per-minute P  rows per minute of latitude, with columns\n"
@@ -43,6 +56,22 @@ const char USAGE[] =
     "  -T, --threshold N          grey level 0-255 below which a pixel is\n"
     "                             black (default 128)\n"
     "\n"
+    "Vector data:\n"
+    "      --vector               read the source as vector data (the default\n"
+    "                             when it is no raster)\n"
+    "      --style STYLE          land (OpenStreetMap), sea (S-57) or a style\n"
+    "                             file; default sea for an S-57 chart, else land\n"
+    "      --shallow METRES       depth areas shallower than this are shaded\n"
+    "                             (the sea style's setting, default 10)\n"
+    "\n"
+    "Map sets:\n"
+    "      --set FOLDER           make maps of the source's area at several\n"
+    "                             scales in FOLDER (made when missing):\n"
+    "                             NAME-1.pcx as the size options ask, each next\n"
+    "                             with 3 times fewer pixels a minute; the Map\n"
+    "                             view's + and - switch among them\n"
+    "      --set-maps N           2 or 3 maps in the set (default 3)\n"
+    "\n"
     "Other:\n"
     "  -q, --quiet                no progress on standard error\n"
     "      --info MAP.pcx         print the map's size, scales and the\n"
@@ -56,6 +85,8 @@ const char USAGE[] =
     "\n"
     "Example:\n"
     "  rovan-mapmake --width 4000 topo.tif maps/topo.pcx\n"
+    "  rovan-mapmake --set maps/zadar --width 6000 zadar.osm.pbf\n"
+    "  rovan-mapmake --style sea US5NY1CM.000 maps/harbour.pcx\n"
     "\n"
     "Exit status: 0 done, 1 the raster or map could not be made, 2 wrong\n"
     "arguments.\n";
@@ -89,6 +120,9 @@ int main(int argc, char** argv)
     file_replace_end_on_signals();
     std::vector<std::string> args(argv + 1, argv + argc);
     MapMakeOptions options;
+    ChartOptions chart;
+    MapSetOptions set;
+    bool vector = false, setAsked = false;
     std::vector<std::string> files;
     std::string info, exportMap;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -123,6 +157,24 @@ int main(int argc, char** argv)
         } else if (a == "-T" || a == "--threshold") {
             if (!value(&v) || !whole_number(v, 0, 255, &n)) return usage_error(a + " needs a grey level 0-255");
             options.threshold = static_cast<int>(n);
+        } else if (a == "--vector") {
+            vector = true;
+        } else if (a == "--style") {
+            if (!value(&chart.style) || chart.style.empty()) return usage_error("--style needs land, sea or a style file");
+            vector = true;
+        } else if (a == "--shallow") {
+            char* end = nullptr;
+            double metres = 0;
+            if (!value(&v) || (metres = strtod(v.c_str(), &end), *end != '\0') || v.empty() || !std::isfinite(metres))
+                return usage_error(a + " needs a depth in metres");
+            chart.settings.emplace_back("shallow", metres);
+            vector = true;
+        } else if (a == "--set") {
+            if (!value(&set.folder) || set.folder.empty()) return usage_error("--set needs a folder");
+            setAsked = true;
+        } else if (a == "--set-maps") {
+            if (!value(&v) || !whole_number(v, 2, 3, &n)) return usage_error(a + " needs 2 or 3");
+            set.maps = static_cast<int>(n);
         } else if (a == "-q" || a == "--quiet") {
             options.progress = false;
         } else if (a == "--info") {
@@ -152,8 +204,19 @@ int main(int argc, char** argv)
         if (files.size() != 1) return usage_error("--export needs a map and a GeoTIFF");
         return map_export_geotiff(exportMap, files[0], &error) ? 0 : fail(error);
     }
-    if (files.size() != 2) return usage_error("give a raster and the map to make");
+    if (setAsked) {
+        if (files.size() != 1) return usage_error("--set takes one source: the maps are named after it");
+        options.input = files[0];
+        set.vector = vector || chart_source_is_vector(options.input);
+        std::vector<std::string> made;
+        const int done = map_set_make(options, chart, set, &made, &error);
+        if (options.progress)
+            for (const std::string& m : made) printf("%s\n", m.c_str());
+        return done ? 0 : fail(error);
+    }
+    if (files.size() != 2) return usage_error("give a raster or vector data and the map to make");
     options.input = files[0];
     options.output = files[1];
+    if (vector || chart_source_is_vector(options.input)) return chart_make(options, chart, &error) ? 0 : fail(error);
     return map_make(options, &error) ? 0 : fail(error);
 }
