@@ -84,6 +84,19 @@ const NumberSetting WindowSettings[] = {
 const NumberSetting DisplaySettings[] = {
     {"display", "Colours", &Settings::colours, 0},
 };
+// The alarms and the live GPX track, each in a section of its own.
+const NumberSetting WatchSettings[] = {
+    {"alarms", "On", &Settings::alarmsOn, 0},
+    {"alarms", "AnchorRadius", &Settings::anchorRadius, 50},
+    {"alarms", "AnchorGrace", &Settings::anchorGrace, 20},
+    {"alarms", "FixLost", &Settings::fixLostSeconds, 30},
+    {"alarms", "OffCourse", &Settings::offCourseMetres, 185},
+    {"track", "EverySeconds", &Settings::trackEverySeconds, 0},
+    {"track", "EveryMetres", &Settings::trackEveryMetres, 0},
+};
+const TextSetting TrackSettings[] = {
+    {"track", "File", &Settings::trackFile, "track.gpx", true},
+};
 // The user's own colours, six hexadecimal digits RRGGBB.
 struct ColourSetting {
     const char* section;
@@ -217,6 +230,9 @@ void config_load(const std::string& programPath, const std::string& configOverri
     s.windowPlaced = cfg_get_string(store, "window", "X") && cfg_get_string(store, "window", "Y");
     for (const NumberSetting& row : DisplaySettings)
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    for (const NumberSetting& row : WatchSettings)
+        s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    load_texts(store, TrackSettings, std::size(TrackSettings), dir, &s);
     // A colour that does not read is the default one.
     for (const ColourSetting& row : OwnColourSettings) {
         s.*row.field = row.fallback;
@@ -247,6 +263,8 @@ bool config_save(AppContext* ctx, std::string* error)
     for (const NumberSetting& row : DisplaySettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     for (const ColourSetting& row : OwnColourSettings)
         cfg_set_string(store, row.section, row.key, colour_text(s.*row.field));
+    for (const NumberSetting& row : WatchSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
+    save_texts(store, TrackSettings, std::size(TrackSettings), s);
     // Only a window has a place to remember; a run without one leaves the
     // section as it was.
     int scale = 0, x = 0, y = 0;

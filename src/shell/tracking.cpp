@@ -15,6 +15,7 @@
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
 #include "receiver/source_queues.h"
+#include "shell/alarms.h"
 #include "shell/readouts.h"
 #include "shell/receiver_finder.h"
 #include "shell/record/app_context.h"
@@ -297,6 +298,7 @@ void tracking_intake(AppContext* ctx)
             status_give_back(ctx);
         }
     }
+    watch_after_intake(ctx, result);
     if (result.lineHandled) display_update(ctx);
 }
 
@@ -338,6 +340,7 @@ void tracking_toggle(AppContext* ctx)
     } else {
         stop(ctx);
     }
+    watch_tracking(ctx, ctx->running);
     fkey_bar_update(ctx);
 }
 

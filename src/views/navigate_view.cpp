@@ -16,6 +16,7 @@
 #include "platform/ui/screen_helpers.h"
 #include "platform/ui/ui.h"
 #include "shell/record/app_context.h"
+#include "views/leg_readout.h"
 #include "views/views_register.h"
 
 namespace {
@@ -29,6 +30,16 @@ const TextGridEntry LABELS[] = {
 NeedleState* needle_of(AppContext* ctx) { return static_cast<NeedleState*>(ctx->currentView->privateData); }
 
 bool has_goto(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
+
+// Below the readouts, left of the dial: the error off the route's leg,
+// blank when no leg is followed.
+void leg_readout(AppContext* ctx)
+{
+    char text[20];
+    snprintf(text, sizeof text, "%-15.15s", leg_cross_track_text(ctx, ctx->fix.latitude, ctx->fix.longitude).c_str());
+    text_grid_font(FONT_NUMBERS);
+    text_grid_put(0, 9, text);
+}
 
 int16_t navigate_may_select(AppContext* ctx) { return has_goto(ctx) ? 1 : 0; }
 
@@ -69,6 +80,7 @@ void navigate_refresh(AppContext* ctx)
         {3, 8, fix.altitudeText}, {29, 8, ete}, {0, 0, nullptr},
     };
     text_grid_list(FONT_NUMBERS, values);
+    leg_readout(ctx);
 }
 }  // namespace
 

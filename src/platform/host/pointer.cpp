@@ -53,9 +53,10 @@ InputEvent input_read()
             if (pointer_due(&in.pointer)) {
                 pointer_pop();
                 in.isPointer = true;
-                return in;
+            } else {
+                in.key = key_read_untaken();
             }
-            in.key = key_read();
+            if (input_watch_takes()) continue;
             return in;
         }
         // No source can give anything any more: key_read ends it as it ends a key loop.
@@ -63,7 +64,7 @@ InputEvent input_read()
             in.key = key_read();
             return in;
         }
-        host_wait(-1, -1);
+        if (host_wait(-1, input_watch_wait_ms()) == WaitResult::Timeout) input_watch_idle();
     }
 }
 

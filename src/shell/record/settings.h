@@ -51,4 +51,14 @@ struct Settings {
     int16_t colours = 0;
     uint32_t ownInk = 0x000000;
     uint32_t ownPaper = 0xFFFFFF;
+    // The alarms switched on (ALARM_ON_* of nav/alarm_watch.h) and their limits.
+    int16_t alarmsOn = 0;
+    int16_t anchorRadius = 50;       // metres
+    int16_t anchorGrace = 20;        // seconds outside the radius
+    int16_t fixLostSeconds = 30;
+    int16_t offCourseMetres = 185;
+    // The live GPX track: its file and how often a point is kept (0 = every position).
+    std::string trackFile;
+    int16_t trackEverySeconds = 0;
+    int16_t trackEveryMetres = 0;
 };
