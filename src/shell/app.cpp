@@ -112,7 +112,9 @@ void loop_pass(AppContext* ctx)
         haveKey = key_ready();
     }
     if (haveKey) {
-        const InputEvent input = input_read();
+        const InputEvent input = input_read_unwatched();
+        // A key or a click while an alarm sounds acknowledges it, nothing more.
+        if (watch_acknowledge(ctx)) return;
         const int key = input.isPointer ? pointer_input(ctx, input.pointer) : input.key;
         if (key) dispatch_key(ctx, key);
     }
