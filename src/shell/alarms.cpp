@@ -170,7 +170,12 @@ void watch_install(AppContext* ctx)
 
 void watch_after_intake(AppContext* ctx, const IntakeResult& result)
 {
-    if (!result.newFix || !new_position(ctx)) return;
+    // A line of the same second (a GGA after an RMC, a GSA) completes the
+    // position's track point.
+    if (!result.newFix || !new_position(ctx)) {
+        if (result.lineHandled) track_same_position(ctx);
+        return;
+    }
     NavWatch& w = ctx->watch;
     const GpsFix& fix = ctx->fix;
     const int64_t now = now_ms();
@@ -217,6 +222,7 @@ void watch_tend(AppContext* ctx)
 void watch_tracking(AppContext* ctx, bool running)
 {
     alarm_tracking(&ctx->watch.alarms, running, now_ms());
+    if (!running) track_flush(ctx);
     ctx->watch.linesAtPosition = ctx->line.handled;
 }
 

@@ -48,9 +48,22 @@ TrackPoint point_of(const AppContext* ctx)
     p.speedMs = factor > 0 ? fix.speed / factor * MS_PER_KNOT : 0;
     p.course = fix.trueCourse;
     p.fixDimension = ctx->sky.dop.fixDimension;
-    p.hdop = ctx->sky.dop.hdop >= 0 ? ctx->sky.dop.hdop : -1;
+    // Without a GSA there is no dilution to give.
+    p.hdop = ctx->sky.dop.fixDimension != 0 && ctx->sky.dop.hdop >= 0 ? ctx->sky.dop.hdop : -1;
     p.satellites = fix.satellitesUsed > 0 ? fix.satellitesUsed : -1;
     return p;
+}
+
+void failed(AppContext* ctx, const std::string& reason);
+
+// The kept point goes to the file.
+void write_pending(AppContext* ctx)
+{
+    NavWatch& w = ctx->watch;
+    if (!w.trackPending) return;
+    w.trackPending = false;
+    std::string reason;
+    if (!gpx_track_add(&w.track, w.pendingPoint, w.pendingBreak, w.pendingMs, &reason)) failed(ctx, reason);
 }
 
 void failed(AppContext* ctx, const std::string& reason)
@@ -93,6 +106,8 @@ void track_stop(AppContext* ctx)
 {
     NavWatch& w = ctx->watch;
     if (!w.track.open) return;
+    write_pending(ctx);
+    if (!w.track.open) return;
     std::string reason;
     if (!gpx_track_close(&w.track, &reason))
         fprintf(stderr, "rovan: can't sync GPX track %s: %s\n", w.trackPath.c_str(), reason.c_str());
@@ -105,6 +120,8 @@ void track_position(AppContext* ctx, int64_t nowMs, int64_t previousMs)
 {
     NavWatch& w = ctx->watch;
     if (!w.track.open) return;
+    write_pending(ctx);
+    if (!w.track.open) return;
     const Settings& s = ctx->settings;
     const GpsFix& fix = ctx->fix;
     const bool gap = previousMs < 0 || nowMs - previousMs > FIX_GAP_MS;
@@ -114,12 +131,22 @@ void track_position(AppContext* ctx, int64_t nowMs, int64_t previousMs)
             metres_between(fix.latitude, fix.longitude, w.trackLatitude, w.trackLongitude) < s.trackEveryMetres)
             return;
     }
-    std::string reason;
-    if (!gpx_track_add(&w.track, point_of(ctx), gap, nowMs, &reason)) return failed(ctx, reason);
+    w.trackPending = true;
+    w.pendingPoint = point_of(ctx);
+    w.pendingBreak = gap;
+    w.pendingMs = nowMs;
     w.trackHasPoint = true;
     w.trackLatitude = fix.latitude;
     w.trackLongitude = fix.longitude;
     w.trackPointMs = nowMs;
+}
+
+void track_flush(AppContext* ctx) { write_pending(ctx); }
+
+void track_same_position(AppContext* ctx)
+{
+    NavWatch& w = ctx->watch;
+    if (w.track.open && w.trackPending) w.pendingPoint = point_of(ctx);
 }
 
 void track_tend(AppContext* ctx, int64_t nowMs)

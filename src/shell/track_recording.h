@@ -15,6 +15,10 @@ void track_stop(AppContext* ctx);
 bool track_recording(const AppContext* ctx);
 // A new accepted position at nowMs; previousMs is when the one before came (-1 none).
 void track_position(AppContext* ctx, int64_t nowMs, int64_t previousMs);
+// Tracking stopped: the kept point is written.
+void track_flush(AppContext* ctx);
+// More of the same position (another sentence of its second).
+void track_same_position(AppContext* ctx);
 // Every loop pass: the sync due after 10 seconds.
 void track_tend(AppContext* ctx, int64_t nowMs);
 

@@ -81,6 +81,12 @@ struct NavWatch {
     bool trackHasPoint = false;
     float trackLatitude = 0, trackLongitude = 0;
     int64_t trackPointMs = 0;
+    // The point of the latest position, kept until its second is over: the
+    // sentences after the position's (a GGA after an RMC) complete it.
+    bool trackPending = false;
+    bool pendingBreak = false;
+    int64_t pendingMs = 0;
+    TrackPoint pendingPoint;
 };
 
 struct AppContext {
