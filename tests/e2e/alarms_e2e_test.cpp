@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
 #include <iterator>
 #include <cstdio>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "support/fake_receiver.h"
 #include "support/scripted_run.h"
+#include "support/x_display.h"
 
 namespace {
 // A GGA at hh:mm:ss, latitude and longitude in minutes north and east.
@@ -177,4 +181,72 @@ TEST(AlarmsE2E, BadAlarmOptionsAreRefused)
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find("alarm"), std::string::npos) << result.err;
     }
+}
+
+// The tone for real, in a window: SDL's disk driver writes what the device
+// plays. After the alarm the file holds the beep; after the acknowledgement
+// only silence follows. Without an audio device the alarm still shows, and
+// the missing sound is said once.
+namespace {
+struct WindowAlarm {
+    ProgramResult result;
+    std::string audio;
+};
+WindowAlarm window_alarm(const TempDir& dir, const FakeReceiver& receiver, const std::string& audioDriver,
+                         const std::string& display, int losses)
+{
+    Bursts bursts{&receiver, {}, 1800};
+    for (int b = 0; b < losses; ++b) bursts.bursts.push_back({gga(2 * b, 2640, 900), gga(2 * b + 1, 2640.01, 900)});
+    std::string keys = "F9\n";
+    // The tone plays a second, then a second after Esc must be silent.
+    for (int b = 0; b < losses; ++b) keys += "wait-until:alarm=fix-lost,timeout=20\nwait:1\nEsc\nwait-until:quiet\n";
+    keys += "wait:1\nF9\nAlt+F10\nq\n";
+    ProgramRun run = headless_run(dir, "[comm]\nCom1Device=" + receiver.device + "\n", keys, {"--alarm", "fix-lost=1"});
+    run.args.erase(run.args.begin());   // no --headless: a window on the test's display
+    const std::string audio = dir.file("tone.raw");
+    run.env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=" + audioDriver,
+               "SDL_DISKAUDIOFILE=" + audio, "ASAN_OPTIONS=detect_leaks=0"};
+    run.data = &bursts;
+    run.whileRunning = send_bursts;
+    WindowAlarm out;
+    out.result = run_rovan(run);
+    out.audio = read_file(audio);
+    return out;
+}
+}  // namespace
+
+TEST(AlarmsE2E, TheToneIsPlayedUntilAcknowledged)
+{
+    if (!tool_installed("/usr/bin/Xvfb")) GTEST_SKIP() << "needs xvfb";
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    const WindowAlarm run = window_alarm(dir, receiver, "disk", server.display, 1);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    ASSERT_NE(run.result.err.find("rovan: alarm fix-lost"), std::string::npos) << run.result.err;
+    // 16-bit mono samples at 48 kHz.
+    const auto* samples = reinterpret_cast<const int16_t*>(run.audio.data());
+    const size_t count = run.audio.size() / 2;
+    ASSERT_GT(count, 48000u) << "the device played less than a second";
+    int loudest = 0;
+    for (size_t i = 0; i < count; ++i) loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+    EXPECT_GT(loudest, 8000) << "no beep in the tone file";
+    // The last half second (after Esc and a second's wait) is silence.
+    for (size_t i = count - 24000; i < count; ++i) ASSERT_EQ(samples[i], 0) << "sample " << i << " of " << count;
+}
+
+TEST(AlarmsE2E, WithoutAnAudioDeviceTheAlarmStillShowsAndSaysSoOnce)
+{
+    if (!tool_installed("/usr/bin/Xvfb")) GTEST_SKIP() << "needs xvfb";
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    FakeReceiver receiver;
+    ASSERT_FALSE(receiver.device.empty());
+    TempDir dir;
+    const WindowAlarm run = window_alarm(dir, receiver, "no-such-driver", server.display, 2);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(count(run.result.err, "rovan: alarm fix-lost: FIX LOST"), 2u) << run.result.err;
+    EXPECT_EQ(count(run.result.err, "rovan: no sound for the alarms: "), 1u) << run.result.err;
 }
