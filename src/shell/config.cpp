@@ -263,8 +263,19 @@ bool config_save(AppContext* ctx, std::string* error)
     for (const NumberSetting& row : DisplaySettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     for (const ColourSetting& row : OwnColourSettings)
         cfg_set_string(store, row.section, row.key, colour_text(s.*row.field));
-    for (const NumberSetting& row : WatchSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
-    save_texts(store, TrackSettings, std::size(TrackSettings), s);
+    // The alarms and the track are written once they are not the defaults
+    // (or the file has them): a settings file of a user who never set them
+    // stays as it was.
+    for (const NumberSetting& row : WatchSettings)
+        if (s.*row.field != row.fallback || cfg_get_string(store, row.section, row.key))
+            cfg_set_int(store, row.section, row.key, s.*row.field);
+    for (const TextSetting& row : TrackSettings) {
+        std::string name = cfg_first_section(store);
+        const size_t slash = name.rfind('/');
+        const std::string fallback = slash == std::string::npos ? row.fallback : name.substr(0, slash + 1) + row.fallback;
+        if (s.*row.field != fallback || cfg_get_string(store, row.section, row.key))
+            cfg_set_string(store, row.section, row.key, s.*row.field);
+    }
     // Only a window has a place to remember; a run without one leaves the
     // section as it was.
     int scale = 0, x = 0, y = 0;

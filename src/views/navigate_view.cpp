@@ -35,8 +35,12 @@ bool has_goto(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.e
 // blank when no leg is followed.
 void leg_readout(AppContext* ctx)
 {
+    const std::string xte = leg_cross_track_text(ctx, ctx->fix.latitude, ctx->fix.longitude);
+    NeedleState* state = needle_of(ctx);
+    if (xte.empty() && !state->legShown) return;
+    state->legShown = !xte.empty();
     char text[20];
-    snprintf(text, sizeof text, "%-15.15s", leg_cross_track_text(ctx, ctx->fix.latitude, ctx->fix.longitude).c_str());
+    snprintf(text, sizeof text, "%-15.15s", xte.c_str());
     text_grid_font(FONT_NUMBERS);
     text_grid_put(0, 9, text);
 }
@@ -50,6 +54,7 @@ int16_t navigate_draw(AppContext* ctx)
         return 0;
     }
     draw_circle(DIAL_RADIUS, DIAL_X, DIAL_Y);
+    needle_of(ctx)->legShown = false;
     draw_needle(needle_of(ctx), 0, 0, 0, 0);
     text_grid_list(FONT_NUMBERS, LABELS);
     text_grid_font(FONT_LARGE);

@@ -110,7 +110,8 @@ TEST(AlarmsE2E, FixLostShowsInvertedAndFlashingOnEveryView)
     for (int b = 0; b < 5; ++b) bursts.bursts.push_back({gga(2 * b, 2640, 900), gga(2 * b + 1, 2640.01, 900)});
     // Location, Satellites and Monitor: each shows the next loss.
     std::string keys =
-        "F9\nwait-until:alarm=fix-lost,timeout=20\nscreenshot:first.png\nwait:1.05\nscreenshot:second.png\n";
+        "F9\nwait-until:alarm=fix-lost,timeout=20\nscreenshot:flash0.png\nwait:0.4\nscreenshot:flash1.png\n"
+        "wait:0.4\nscreenshot:flash2.png\nwait:0.4\nscreenshot:flash3.png\n";
     const char* views[] = {"F4", "F5"};
     for (const char* view : views)
         keys += std::string("Esc\nwait-until:quiet\n") + view + "\nwait-until:alarm=fix-lost,timeout=20\nscreenshot:" +
@@ -125,12 +126,16 @@ TEST(AlarmsE2E, FixLostShowsInvertedAndFlashingOnEveryView)
         << result.err;
     EXPECT_EQ(count(result.err, "rovan: alarm acknowledged"), 1 + std::size(views)) << result.err;
 
-    // "FIX LOST: " is 80 pixels: one second shows it inverted, the next plain.
-    const std::vector<int> a = status_band(read_png(dir.file("first.png")), 80);
-    const std::vector<int> b = status_band(read_png(dir.file("second.png")), 80);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_NE(a[i], b[i]) << "pixel " << i;
-    const std::vector<int>& inverted = black_share(a) > 0.5 ? a : b;
+    // "FIX LOST: " is 80 pixels: over 1.2 seconds it shows inverted, then
+    // plain (or the other way round), the one the other's negative.
+    std::vector<std::vector<int>> flashes;
+    for (int i = 0; i < 4; ++i)
+        flashes.push_back(status_band(read_png(dir.file("flash" + std::to_string(i) + ".png")), 80));
+    std::vector<int> inverted, plain;
+    for (const auto& band : flashes) (black_share(band) > 0.5 ? inverted : plain) = band;
+    ASSERT_FALSE(inverted.empty()) << "never inverted";
+    ASSERT_FALSE(plain.empty()) << "never plain: not flashing";
+    for (size_t i = 0; i < inverted.size(); ++i) ASSERT_NE(inverted[i], plain[i]) << "pixel " << i;
     for (const char* view : views) {
         SCOPED_TRACE(view);
         const std::vector<int> band = status_band(read_png(dir.file(std::string(view) + ".png")), 80);
