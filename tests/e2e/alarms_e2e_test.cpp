@@ -101,17 +101,16 @@ TEST(AlarmsE2E, AnchorWatchWaitsOutTheGracePeriodAndAStrayFix)
     EXPECT_EQ(count(result.err, "rovan: alarm "), 4u) << result.err;
 }
 
-TEST(AlarmsE2E, FixLostShowsInvertedAndFlashingOnEveryView)
+TEST(AlarmsE2E, FixLostShowsOnEveryView)
 {
     FakeReceiver receiver;
     ASSERT_FALSE(receiver.device.empty());
     TempDir dir;
-    Bursts bursts{&receiver, {}, 1800};
-    for (int b = 0; b < 5; ++b) bursts.bursts.push_back({gga(2 * b, 2640, 900), gga(2 * b + 1, 2640.01, 900)});
+    // Each loss lasts 3 s: the screenshots of one are taken long before the next.
+    Bursts bursts{&receiver, {}, 3000};
+    for (int b = 0; b < 3; ++b) bursts.bursts.push_back({gga(2 * b, 2640, 900), gga(2 * b + 1, 2640.01, 900)});
     // Location, Satellites and Monitor: each shows the next loss.
-    std::string keys =
-        "F9\nwait-until:alarm=fix-lost,timeout=20\nscreenshot:flash0.png\nwait:0.4\nscreenshot:flash1.png\n"
-        "wait:0.4\nscreenshot:flash2.png\nwait:0.4\nscreenshot:flash3.png\n";
+    std::string keys = "F9\nwait-until:alarm=fix-lost,timeout=20\nscreenshot:first.png\n";
     const char* views[] = {"F4", "F5"};
     for (const char* view : views)
         keys += std::string("Esc\nwait-until:quiet\n") + view + "\nwait-until:alarm=fix-lost,timeout=20\nscreenshot:" +
@@ -126,23 +125,17 @@ TEST(AlarmsE2E, FixLostShowsInvertedAndFlashingOnEveryView)
         << result.err;
     EXPECT_EQ(count(result.err, "rovan: alarm acknowledged"), 1 + std::size(views)) << result.err;
 
-    // "FIX LOST: " is 80 pixels: over 1.2 seconds it shows inverted, then
-    // plain (or the other way round), the one the other's negative.
-    std::vector<std::vector<int>> flashes;
-    for (int i = 0; i < 4; ++i)
-        flashes.push_back(status_band(read_png(dir.file("flash" + std::to_string(i) + ".png")), 80));
-    std::vector<int> inverted, plain;
-    for (const auto& band : flashes) (black_share(band) > 0.5 ? inverted : plain) = band;
-    ASSERT_FALSE(inverted.empty()) << "never inverted";
-    ASSERT_FALSE(plain.empty()) << "never plain: not flashing";
-    for (size_t i = 0; i < inverted.size(); ++i) ASSERT_NE(inverted[i], plain[i]) << "pixel " << i;
+    // "FIX LOST: " is 80 pixels, inverted or plain by the second it was
+    // taken in (the flash itself is tested with the clock in hand).
+    const std::vector<int> first = status_band(read_png(dir.file("first.png")), 80);
+    EXPECT_GT(black_share(first), 0.05);
     for (const char* view : views) {
         SCOPED_TRACE(view);
         const std::vector<int> band = status_band(read_png(dir.file(std::string(view) + ".png")), 80);
         bool same = true, opposite = true;
         for (size_t i = 0; i < band.size(); ++i) {
-            same = same && band[i] == inverted[i];
-            opposite = opposite && band[i] != inverted[i];
+            same = same && band[i] == first[i];
+            opposite = opposite && band[i] != first[i];
         }
         EXPECT_TRUE(same || opposite);
     }
@@ -200,7 +193,8 @@ struct WindowAlarm {
 WindowAlarm window_alarm(const TempDir& dir, const FakeReceiver& receiver, const std::string& audioDriver,
                          const std::string& display, int losses)
 {
-    Bursts bursts{&receiver, {}, 1800};
+    // Each loss lasts 3 s: its second of tone and Esc come long before the next.
+    Bursts bursts{&receiver, {}, 3000};
     for (int b = 0; b < losses; ++b) bursts.bursts.push_back({gga(2 * b, 2640, 900), gga(2 * b + 1, 2640.01, 900)});
     std::string keys = "F9\n";
     // The tone plays a second, then a second after Esc must be silent.

@@ -145,8 +145,12 @@ TEST(GpxTrackE2E, KilledAtRandomMomentsNothingSyncedIsLost)
         // Every point that was in the file before the kill is there after it.
         ASSERT_GE(after, s.seen);
         ASSERT_GE(s.seen, s.target);
-        if (round % 10 == 9) EXPECT_EQ(gpsbabel_points(track), static_cast<long>(after)) << "after a kill";
-        if (!s.kill) EXPECT_GE(s.babelWhileRecording, static_cast<long>(s.seen)) << "while recording";
+        if (round % 10 == 9) {
+            EXPECT_EQ(gpsbabel_points(track), static_cast<long>(after)) << "after a kill";
+        }
+        if (!s.kill) {
+            EXPECT_GE(s.babelWhileRecording, static_cast<long>(s.seen)) << "while recording";
+        }
         before = after;
         nextFix += s.fed + 1;
     }

@@ -61,7 +61,9 @@ TEST(CrossTrack, AgainstOwnReckoning)
         const CrossTrack xte = cross_track_error(c.from, c.to, p.latitude, p.longitude);
         // Float minutes hold a position to about a metre.
         EXPECT_NEAR(xte.nauticalMiles, std::fabs(c.nauticalMiles), 0.002);
-        if (c.nauticalMiles > 0.01) EXPECT_EQ(xte.right, c.right);
+        if (c.nauticalMiles > 0.01) {
+            EXPECT_EQ(xte.right, c.right);
+        }
     }
 }
 
