@@ -20,6 +20,7 @@
 #include "receiver/log_file.h"
 #include "receiver/source_queues.h"
 #include "rovan_version.h"
+#include "shell/alarms.h"
 #include "shell/config.h"
 #include "shell/fatal.h"
 #include "shell/main_menu.h"
@@ -29,6 +30,7 @@
 #include "shell/screen_colours.h"
 #include "shell/script_events.h"
 #include "shell/title_bar.h"
+#include "shell/track_recording.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
 #include "views/waypoint_dialogs.h"
@@ -119,6 +121,7 @@ void loop_pass(AppContext* ctx)
     // until a key, a receiver byte or the clock's next change. Playback reads
     // on without waiting: its pacing sleeps by itself.
     if (ctx->running) tracking_tend(ctx);
+    watch_tend(ctx);
     bool haveKey = key_ready();
     if (!haveKey) {
         SourceQueues* port = ctx->receiver.queues;
@@ -129,7 +132,9 @@ void loop_pass(AppContext* ctx)
         haveKey = key_ready();
     }
     if (haveKey) {
-        const InputEvent input = input_read();
+        const InputEvent input = input_read_unwatched();
+        // A key or a click while an alarm sounds acknowledges it, nothing more.
+        if (watch_acknowledge(ctx)) return;
         const int key = input.isPointer ? pointer_input(ctx, input.pointer) : input.key;
         if (key) dispatch_key(ctx, key);
     }
@@ -220,6 +225,15 @@ void start_up(AppContext* ctx, int argc, char** argv)
 
     register_all_views(ctx);
     view_select(ctx, 0);
+    ctx->watch.runOn = options.alarmsOn;
+    ctx->watch.runLimits = options.alarmLimits;
+    ctx->watch.anchorAtFirstFix = options.anchorAtFirstFix;
+    watch_install(ctx);
+    if (!options.track.empty() && !track_start(ctx, options.track, &error)) {
+        shutdown(ctx, 0);
+        fprintf(stderr, "rovan: can't record GPX track %s: %s\n", options.track.c_str(), error.c_str());
+        exit(1);
+    }
     ctx->shell.startedUp = true;
 }
 }  // namespace
@@ -236,6 +250,7 @@ void shutdown(AppContext* ctx, int exitAfter)
     const int status = host_script_failed() ? EXIT_SCRIPT_TIMEOUT : 0;
     if (ctx->running) tracking_toggle(ctx);
     if (ctx->logs.record) recording_switch(ctx);
+    track_stop(ctx);
     if (ctx->logs.raw) fflush(ctx->logs.raw);
     std::string saveError;
     // A fault during start-up must not write a half-read configuration back.

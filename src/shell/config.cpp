@@ -89,6 +89,19 @@ const NumberSetting DisplaySettings[] = {
 const NumberSetting AisSettings[] = {
     {"ais", "VectorMinutes", &Settings::aisVectorMinutes, 6},
 };
+// The alarms and the live GPX track, each in a section of its own.
+const NumberSetting WatchSettings[] = {
+    {"alarms", "On", &Settings::alarmsOn, 0},
+    {"alarms", "AnchorRadius", &Settings::anchorRadius, 50},
+    {"alarms", "AnchorGrace", &Settings::anchorGrace, 20},
+    {"alarms", "FixLost", &Settings::fixLostSeconds, 30},
+    {"alarms", "OffCourse", &Settings::offCourseMetres, 185},
+    {"track", "EverySeconds", &Settings::trackEverySeconds, 0},
+    {"track", "EveryMetres", &Settings::trackEveryMetres, 0},
+};
+const TextSetting TrackSettings[] = {
+    {"track", "File", &Settings::trackFile, "track.gpx", true},
+};
 // The user's own colours, six hexadecimal digits RRGGBB.
 struct ColourSetting {
     const char* section;
@@ -224,6 +237,9 @@ void config_load(const std::string& programPath, const std::string& configOverri
         s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
     for (const NumberSetting& row : AisSettings)
         s.*row.field = static_cast<int16_t>(std::clamp(cfg_get_int(store, row.section, row.key, row.fallback), 0, 60));
+    for (const NumberSetting& row : WatchSettings)
+        s.*row.field = static_cast<int16_t>(cfg_get_int(store, row.section, row.key, row.fallback));
+    load_texts(store, TrackSettings, std::size(TrackSettings), dir, &s);
     // A colour that does not read is the default one.
     for (const ColourSetting& row : OwnColourSettings) {
         s.*row.field = row.fallback;
@@ -255,6 +271,19 @@ bool config_save(AppContext* ctx, std::string* error)
     for (const NumberSetting& row : AisSettings) cfg_set_int(store, row.section, row.key, s.*row.field);
     for (const ColourSetting& row : OwnColourSettings)
         cfg_set_string(store, row.section, row.key, colour_text(s.*row.field));
+    // The alarms and the track are written once they are not the defaults
+    // (or the file has them): a settings file of a user who never set them
+    // stays as it was.
+    for (const NumberSetting& row : WatchSettings)
+        if (s.*row.field != row.fallback || cfg_get_string(store, row.section, row.key))
+            cfg_set_int(store, row.section, row.key, s.*row.field);
+    for (const TextSetting& row : TrackSettings) {
+        std::string name = cfg_first_section(store);
+        const size_t slash = name.rfind('/');
+        const std::string fallback = slash == std::string::npos ? row.fallback : name.substr(0, slash + 1) + row.fallback;
+        if (s.*row.field != fallback || cfg_get_string(store, row.section, row.key))
+            cfg_set_string(store, row.section, row.key, s.*row.field);
+    }
     // Only a window has a place to remember; a run without one leaves the
     // section as it was.
     int scale = 0, x = 0, y = 0;

@@ -7,11 +7,13 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
 #include "rovan_version.h"
+#include "shell/alarms.h"
 #include "shell/app.h"
 #include "shell/keys_page.h"
 #include "shell/readouts.h"
 #include "shell/record/app_context.h"
 #include "shell/settings_dialogs.h"
+#include "shell/track_recording.h"
 #include "shell/tracking.h"
 #include "shell/views.h"
 #include "views/waypoint_dialogs.h"
@@ -48,7 +50,9 @@ const MenuRow TRACKING_ROWS[] = {
     {"&Start", tracking_toggle, tracking_label},
     {"Enable Log &Recording", recording_switch, recording_label},
     {"Enable Log &Playback", playback_switch, playback_label},
-    {"&AIS Targets...", ais_targets_dialog},
+    {"&Anchor Watch", anchor_watch_switch, anchor_watch_label},
+    {"Record &GPX Track...", track_switch, track_label},
+    {"A&IS Targets...", ais_targets_dialog},
 };
 const MenuRow WAYPOINTS_ROWS[] = {
     {"&Pick...", pick_waypoint},   {"&Save...", save_waypoint}, {"&Distance...", distance},
@@ -57,7 +61,7 @@ const MenuRow WAYPOINTS_ROWS[] = {
 const MenuRow SETTINGS_ROWS[] = {
     {"&Last Location...", last_location_dialog}, {"&Units...", units_dialog}, {"&Files...", files_dialog},
     {"&Comm...", comm_dialog},                   {"&Map...", map_settings_dialog}, {"M&isc...", misc_dialog},
-    {"&Display...", display_dialog},
+    {"&Display...", display_dialog}, {"&Alarms...", alarms_dialog},
 };
 const MenuRow HELP_ROWS[] = {
     {"&Keys...", keys_page},

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/alarms.h"
+
 const char* options_usage()
 {
     return "usage: rovan [options] [RAWLOG]\n"
@@ -24,6 +26,11 @@ const char* options_usage()
            "  --device DEV         receiver device of the chosen port for this run (not saved):\n"
            "                       a serial device, gpsd, gpsd://HOST[:PORT], tcp://HOST:PORT\n"
            "                       or udp://[HOST]:PORT\n"
+           "  --alarm NAME[=VALUE] an alarm on for this run (may be repeated):\n"
+           "                       fix-lost=SECONDS, anchor=RADIUS_M[,GRACE_S] (the anchor\n"
+           "                       at the first fix), off-course=DISTANCE (metres, or with\n"
+           "                       nm, km or sm), arrival\n"
+           "  --track FILE.gpx     record the run's GPX track from its first fix\n"
            "  --scale N            window scale (default: as last time, or to suit the display)\n"
            "  --help, --version\n";
 }
@@ -51,6 +58,19 @@ bool options_parse(int argc, char** argv, Options* out, std::string* error)
                 if (!value(&out->device)) return false;
                 if (out->device.empty()) {
                     *error = "--device needs a device";
+                    return false;
+                }
+            }
+            else if (arg == "--alarm") {
+                std::string spec;
+                if (!value(&spec)) return false;
+                if (!alarm_option_parse(spec, &out->alarmsOn, &out->alarmLimits, &out->anchorAtFirstFix, error))
+                    return false;
+            }
+            else if (arg == "--track") {
+                if (!value(&out->track)) return false;
+                if (out->track.empty()) {
+                    *error = "--track needs a file";
                     return false;
                 }
             }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "nav/alarm_watch.h"
+
 struct Options {
     std::string configFile;    // --config
     bool headless = false;     // --headless
@@ -14,6 +16,10 @@ struct Options {
     bool printAis = false;     // --print-ais
     std::string device;        // --device: the chosen port's device for this run
     int scale = 0;             // --scale; 0 = not given
+    int alarmsOn = 0;          // --alarm: ALARM_ON_* bits for this run
+    AlarmLimits alarmLimits;   // ... and their limits
+    bool anchorAtFirstFix = false;   // --alarm anchor=...
+    std::string track;         // --track FILE.gpx
     std::string rawLog;        // the positional argument
     bool help = false, version = false;
 };

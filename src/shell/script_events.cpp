@@ -17,6 +17,16 @@ bool script_event_reached(void* shell, const ScriptEvent& event)
         return ctx->currentView && strcasecmp(ctx->currentView->title, event.name.c_str()) == 0;
     case ScriptEvent::Kind::Stopped:
         return !ctx->running;
+    case ScriptEvent::Kind::Alarm: {
+        const int shown = alarm_shown(ctx->watch.alarms, ctx->watch.lastWent);
+        if (event.name.empty()) return shown >= 0;
+        for (int kind = 0; kind < ALARM_KINDS; ++kind)
+            if (ctx->watch.alarms.alarms[kind].sounding && event.name == alarm_name(static_cast<AlarmKind>(kind)))
+                return true;
+        return false;
+    }
+    case ScriptEvent::Kind::Quiet:
+        return !alarm_sounding(ctx->watch.alarms);
     case ScriptEvent::Kind::File:
         break;   // the platform's own
     }

@@ -15,6 +15,7 @@
 #include "receiver/intake.h"
 #include "receiver/log_file.h"
 #include "receiver/source_queues.h"
+#include "shell/alarms.h"
 #include "shell/readouts.h"
 #include "shell/receiver_finder.h"
 #include "shell/record/app_context.h"
@@ -317,6 +318,7 @@ void tracking_intake(AppContext* ctx)
         }
     }
     if (result.aisDecoded) ais_message_taken(ctx, result.ais);
+    watch_after_intake(ctx, result);
     if (result.lineHandled) display_update(ctx);
 }
 
@@ -358,6 +360,7 @@ void tracking_toggle(AppContext* ctx)
     } else {
         stop(ctx);
     }
+    watch_tracking(ctx, ctx->running);
     fkey_bar_update(ctx);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/screen_helpers.h"
 #include "shell/record/app_context.h"
+#include "views/leg_readout.h"
 #include "views/map_calibration.h"
 #include "views/map_view.h"
 #include "views/position_cursor.h"
@@ -152,6 +153,14 @@ void info_line(AppContext* ctx, const GpsFix& fix)
     std::snprintf(text, sizeof text, "%.45s | BRG %03d\xF8 | %6.1f %s | ETE %02d:%02d", target.name.c_str(),
                   nav.magneticBearing, static_cast<double>(nav.distance),
                   distance_unit(ctx->settings.distanceUnit).label, nav.eteHours, nav.eteMinutes);
+    // The leg's error where the line has room for it.
+    std::string xte = leg_cross_track_text(ctx, fix.latitude, fix.longitude);
+    // Of one width, so that a shorter figure leaves nothing of a longer one.
+    if (!xte.empty()) xte.resize(std::max<size_t>(xte.size(), 17), ' ');
+    if (!xte.empty() && std::strlen(text) + 3 + xte.size() <= 80) {
+        std::strncat(text, " | ", sizeof text - std::strlen(text) - 1);
+        std::strncat(text, xte.c_str(), sizeof text - std::strlen(text) - 1);
+    }
     info_line_text(ctx, text);
     if (panel_shown(ctx)) nav_panel_readouts(ctx, fix, nav);
 }

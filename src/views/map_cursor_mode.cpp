@@ -23,7 +23,7 @@ void status_line_blank(AppContext* ctx)
     ctx->viewRequests.statusText.clear();
 }
 
-const FkeyLabels CURSOR_LABELS = {"SaveWay", "", "", "", "", "", "", "", "", "Done"};
+const FkeyLabels CURSOR_LABELS = {"SaveWay", "ToRoute", "", "", "", "", "", "", "", "Done"};
 const FkeyLabels CALIBRATION_LABELS = {"Point 1", "Point 2", "", "Invert", "", "", "", "Index", "Save", "Done"};
 
 // Cursor mode keys, compared as whole codes: cursor moves and jumps to
@@ -120,7 +120,9 @@ void calibration_key(AppContext* ctx, int key)
     }
 }
 
-void waypoint_at_cursor(AppContext* ctx)
+// F1 saves the cursor's position in the user waypoint file, F2 appends it
+// to the route (the waypoint list file); both ask its name.
+void waypoint_at_cursor(AppContext* ctx, bool toRoute)
 {
     MapViewState* s = map_view_state(ctx);
     MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
@@ -128,7 +130,9 @@ void waypoint_at_cursor(AppContext* ctx)
     fix.latitude = at.latitude;
     fix.longitude = at.longitude;
     fix.altitude = 0.0f;
-    if (!waypoint_save_dialog(ctx, &fix)) return;
+    const bool saved = toRoute ? waypoint_save_dialog_to(ctx, &fix, ctx->settings.waypointListFile, "Add to Route")
+                               : waypoint_save_dialog(ctx, &fix);
+    if (!saved) return;
     // The new waypoint shows on the map at once.
     overlay_collect(ctx);
     ctx->waypointsChanged = 0;
@@ -153,10 +157,28 @@ void map_cursor_mode_key(AppContext* ctx, int key)
     if (key == KEY_ESC) return cursor_mode_leave(ctx);
     if (s->calibrating) return calibration_key(ctx, key);
     char c = static_cast<char>(key & 0xFF);
-    if (key == KEY_F1) waypoint_at_cursor(ctx);
+    if (key == KEY_F1) waypoint_at_cursor(ctx, false);
+    else if (key == KEY_F2) waypoint_at_cursor(ctx, true);
     else if (key == KEY_F10) cursor_mode_leave(ctx);
     else if ((c == '+' && map_switch(ctx, -1)) || (c == '-' && map_switch(ctx, 1))) s->cursor = s->live;
     else if (c == 'n') toggle_nav_panel(ctx);
+}
+
+bool map_cursor_position(AppContext* ctx, float* latitude, float* longitude)
+{
+    View* view = ctx->currentView;
+    if (!view || view->draw != map_view_activate) return false;
+    MapViewState* s = map_view_state(ctx);
+    if (!s->cursorMode || s->calibrating) return false;
+    const MapPosition at = pixel_to_map(s->cursor.info.calibration, s->cursor.x, s->cursor.y);
+    *latitude = at.latitude;
+    *longitude = at.longitude;
+    return true;
+}
+
+void map_cursor_save_waypoint(AppContext* ctx)
+{
+    if (!map_view_state(ctx)->calibrating) waypoint_at_cursor(ctx, false);
 }
 
 void map_move_mode_enter(AppContext* ctx)

@@ -13,6 +13,10 @@ void map_move_mode_enter(AppContext* ctx);
 void map_calibration_enter(AppContext* ctx);
 // Every key while cursor mode is on.
 void map_cursor_mode_key(AppContext* ctx, int key);
+// In cursor mode, the position under the cursor; false outside it.
+bool map_cursor_position(AppContext* ctx, float* latitude, float* longitude);
+// Cursor mode's double click: a waypoint saved where the cursor now stands.
+void map_cursor_save_waypoint(AppContext* ctx);
 
 void set_cursor_mode(AppContext* ctx, int on);
 void cursor_move_by(AppContext* ctx, int dx, int dy);

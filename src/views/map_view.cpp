@@ -18,6 +18,7 @@
 #include "platform/ui/screen_helpers.h"
 #include "platform/ui/ui.h"
 #include "shell/record/app_context.h"
+#include "views/anchor_circle.h"
 #include "views/course_panel.h"
 #include "views/map_index_kept.h"
 #include "views/position_cursor.h"
@@ -46,7 +47,8 @@ const KeyHelp MAP_KEYS_HELP[] = {
     {"  Home PgUp PgDn End", "cursor to a corner (also 7 9 3 1)"},
     {"  5", "cursor to the middle of the map"},
     {"  Click, wheel", "cursor to the pixel clicked; up, down"},
-    {"  F1 SaveWay", "save a waypoint at the cursor"},
+    {"  F1 SaveWay, dblclick", "save a waypoint at the cursor"},
+    {"  F2 ToRoute", "add the cursor's place to the route"},
     {"  F10 Done, Esc", "leave cursor mode"},
     {"Calibration:", ""},
     {"  F1, F2", "point 1, point 2 at the cursor"},
@@ -102,6 +104,7 @@ int map_view_paint(AppContext* ctx, MapPlacement* p, MapRepaint repaint, int lay
             s->aisChanges = ctx->aisTargets.changes;
             s->aisDrawnMs = host_monotonic_ms();
         }
+        anchor_circle_draw(ctx, *p, s->window);
     }
     if (layers & MAP_LAYER_CURSOR_NEW) cursor_setup(ctx);
     if (layers & MAP_LAYER_POSITION) draw_position(ctx, *p, s->window);
@@ -282,6 +285,11 @@ int16_t map_view_click(AppContext* ctx, const PointerEvent& event)
         return 1;
     }
     const MapWindow& w = s->window;
+    // The first click of a double click put the cursor there.
+    if (event.kind == PointerKind::DoubleClick) {
+        map_cursor_save_waypoint(ctx);
+        return 1;
+    }
     if (event.kind != PointerKind::Click || event.x < w.x || event.x >= w.x + w.width || event.y < w.y ||
         event.y >= w.y + w.height)
         return 0;

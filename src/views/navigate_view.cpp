@@ -16,6 +16,7 @@
 #include "platform/ui/screen_helpers.h"
 #include "platform/ui/ui.h"
 #include "shell/record/app_context.h"
+#include "views/leg_readout.h"
 #include "views/views_register.h"
 
 namespace {
@@ -30,6 +31,20 @@ NeedleState* needle_of(AppContext* ctx) { return static_cast<NeedleState*>(ctx->
 
 bool has_goto(const AppContext* ctx) { return !ctx->settings.gotoWaypoint.name.empty(); }
 
+// Below the readouts, left of the dial: the error off the route's leg,
+// blank when no leg is followed.
+void leg_readout(AppContext* ctx)
+{
+    const std::string xte = leg_cross_track_text(ctx, ctx->fix.latitude, ctx->fix.longitude);
+    NeedleState* state = needle_of(ctx);
+    if (xte.empty() && !state->legShown) return;
+    state->legShown = !xte.empty();
+    char text[20];
+    snprintf(text, sizeof text, "%-15.15s", xte.c_str());
+    text_grid_font(FONT_NUMBERS);
+    text_grid_put(0, 9, text);
+}
+
 int16_t navigate_may_select(AppContext* ctx) { return has_goto(ctx) ? 1 : 0; }
 
 int16_t navigate_draw(AppContext* ctx)
@@ -39,6 +54,7 @@ int16_t navigate_draw(AppContext* ctx)
         return 0;
     }
     draw_circle(DIAL_RADIUS, DIAL_X, DIAL_Y);
+    needle_of(ctx)->legShown = false;
     draw_needle(needle_of(ctx), 0, 0, 0, 0);
     text_grid_list(FONT_NUMBERS, LABELS);
     text_grid_font(FONT_LARGE);
@@ -69,6 +85,7 @@ void navigate_refresh(AppContext* ctx)
         {3, 8, fix.altitudeText}, {29, 8, ete}, {0, 0, nullptr},
     };
     text_grid_list(FONT_NUMBERS, values);
+    leg_readout(ctx);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 // view keeps it in its privateData.
 struct NeedleState {
     int dx, dy;
+    bool legShown;   // the leg's error is on the screen (to be blanked when the leg ends)
 };
 
 // Replaces the needle on screen by one of `length` pixels from (cx, cy) at

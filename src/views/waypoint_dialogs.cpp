@@ -131,12 +131,17 @@ bool select_waypoint_dialog(AppContext* ctx, Waypoint* out)
 
 bool waypoint_save_dialog(AppContext* ctx, const GpsFix* fix)
 {
+    return waypoint_save_dialog_to(ctx, fix, ctx->settings.userWaypointsFile, "Save Waypoint");
+}
+
+bool waypoint_save_dialog_to(AppContext* ctx, const GpsFix* fix, const std::string& path, const char* title)
+{
     Dialog d;
     dlg_init(&d, 356, 142, SAVE_ITEMS, static_cast<int>(std::size(SAVE_ITEMS)), SAVE_NAME);
     dlg_item_send(&d, SAVE_LATITUDE, format_coordinate(fix->latitude, 1));
     dlg_item_send(&d, SAVE_LONGITUDE, format_coordinate(fix->longitude, 0));
     dlg_item_send(&d, SAVE_ALTITUDE, printed("%.1f", fix->altitude));
-    DialogSpec setup{&d, "Save Waypoint", WAYPOINT_DIALOG_KEYS};
+    DialogSpec setup{&d, title, WAYPOINT_DIALOG_KEYS};
     int result = dialog_run_modal(&setup);
     std::string name = dlg_item_query(&d, SAVE_NAME);
     std::string latitude = dlg_item_query(&d, SAVE_LATITUDE);
@@ -144,7 +149,7 @@ bool waypoint_save_dialog(AppContext* ctx, const GpsFix* fix)
     std::string altitude = dlg_item_query(&d, SAVE_ALTITUDE);
     dlg_close(&d);
     if (!accepted(result)) return false;
-    return waypoint_file_append(ctx, ctx->settings.userWaypointsFile.c_str(), parse_coordinate_text(latitude.c_str()),
+    return waypoint_file_append(ctx, path.c_str(), parse_coordinate_text(latitude.c_str()),
                                 parse_coordinate_text(longitude.c_str()),
                                 static_cast<float>(std::strtod(altitude.c_str(), nullptr)), name.c_str());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct AppContext;
 struct GpsFix;
@@ -12,6 +13,8 @@ struct Waypoint;
 bool select_waypoint_dialog(AppContext* ctx, Waypoint* out);
 // Appends the fix, with a name, to the user file; true when a line was written.
 bool waypoint_save_dialog(AppContext* ctx, const GpsFix* fix);
+// The same into another waypoint file (the route), under another title.
+bool waypoint_save_dialog_to(AppContext* ctx, const GpsFix* fix, const std::string& path, const char* title);
 bool great_circle_distance_dialog(AppContext* ctx);
 bool waypoint_list_dialog(AppContext* ctx);
 // Puts the current position at a chosen waypoint; true when it moved.

@@ -6,7 +6,8 @@
 //   wait-until:EVENT       no key until the event, the program running on:
 //                          fix (a position is known), lines=N (N receiver
 //                          lines handled), view=NAME (NAME is shown),
-//                          stopped (tracking is off), file=PATH (it exists);
+//                          stopped (tracking is off), alarm or alarm=NAME (an
+//                          alarm sounds), quiet (none sounds), file=PATH (it exists);
 //                          ",timeout=SECONDS" after it sets the limit (10 s);
 //                          past it the run fails (host_script_failed)
 //   screenshot:shot.png    the screen as shown, once everything before is handled
@@ -117,6 +118,11 @@ bool parse_until(const std::string& text, KeyScriptEntry* entry, std::string* wh
         event.kind = ScriptEvent::Kind::Fix;
     } else if (kind == "stopped" && equals == std::string::npos) {
         event.kind = ScriptEvent::Kind::Stopped;
+    } else if (kind == "alarm") {
+        event.kind = ScriptEvent::Kind::Alarm;
+        event.name = value;
+    } else if (kind == "quiet" && equals == std::string::npos) {
+        event.kind = ScriptEvent::Kind::Quiet;
     } else if (kind == "lines" && !value.empty()) {
         char* end = nullptr;
         errno = 0;
@@ -136,7 +142,7 @@ bool parse_until(const std::string& text, KeyScriptEntry* entry, std::string* wh
         std::filesystem::path absolute = std::filesystem::absolute(value, ignored);
         event.name = absolute.empty() ? value : absolute.string();
     } else {
-        *why = "bad wait-until \"" + what + "\" (fix, lines=N, view=NAME, stopped or file=PATH expected)";
+        *why = "bad wait-until \"" + what + "\" (fix, lines=N, view=NAME, stopped, alarm[=NAME], quiet or file=PATH expected)";
         return false;
     }
     return true;

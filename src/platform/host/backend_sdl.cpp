@@ -340,6 +340,7 @@ void handle_event(const SDL_Event& event)
 void destroy_window()
 {
     if (!win) return;
+    sdl_audio_stop();
     stop_waker();
     if (win->texture) sdl().DestroyTexture(win->texture);
     if (win->renderer) sdl().DestroyRenderer(win->renderer);

@@ -8,6 +8,7 @@
 #include <string>
 
 #define ROVAN_SDL_FUNCTIONS(X) \
+    X(CloseAudioDevice) \
     X(CreateRenderer) \
     X(CreateTexture) \
     X(CreateWindow) \
@@ -28,6 +29,8 @@
     X(GetWindowSize) \
     X(GetWindowTitle) \
     X(InitSubSystem) \
+    X(OpenAudioDevice) \
+    X(PauseAudioDevice) \
     X(LockTexture) \
     X(PollEvent) \
     X(PushEvent) \

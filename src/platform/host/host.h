@@ -54,16 +54,36 @@ void host_set_quit_hook(HostQuitHook hook);
 // itself; the others are the program's state, which the shell answers from
 // its record through the callback it sets.
 struct ScriptEvent {
-    enum class Kind { Fix, Lines, View, Stopped, File };
+    enum class Kind { Fix, Lines, View, Stopped, File, Alarm, Quiet };
     Kind kind = Kind::Fix;
     long count = 0;       // Lines: receiver lines handled, at least
-    std::string name;     // View: the current view's title; File: an absolute path
+    std::string name;     // View: the current view's title; File: an absolute path;
+                          // Alarm: the alarm's name ("" any alarm)
 };
 using ScriptEventReached = bool (*)(void* shell, const ScriptEvent& event);
 void host_set_script_events(ScriptEventReached reached, void* shell);
 // A wait-until: of the script ran out of time; its message went to standard
 // error and the script ended as a used-up one does (the quit hook ran).
 bool host_script_failed();
+
+// While the program waits for input (the main loop's keys, a dialog's, a
+// menu's), the shell watches over it: a wait lasts at most periodMs, after
+// which idle runs (to flash an alarm over whatever is shown), and a key or a
+// click that take accepts is not handed on (it acknowledged an alarm).
+struct HostInputWatch {
+    void (*idle)(void* shell) = nullptr;
+    bool (*take)(void* shell) = nullptr;
+    void* shell = nullptr;
+    int periodMs = 500;
+};
+void host_set_input_watch(const HostInputWatch& watch);
+
+// ---- Alarm tone ----------------------------------------------------------
+
+// Starts or stops the alarm tone (a generated beep, repeated) on the
+// window's audio device; never waits. False when there is no sound: no
+// window, or no audio device, whose reason is given the first time only.
+bool host_tone(bool on, std::string* reason);
 
 // ---- Clocks --------------------------------------------------------------
 

@@ -111,6 +111,20 @@ void sdl_backend_present(bool force);
 void sdl_backend_sleep(int receiverFd, int sliceMs);
 // True when a window close is waiting to be acted on; clears it.
 bool sdl_backend_take_quit();
+// The alarm tone on the window's audio device (backend_sdl_audio.cpp),
+// opened at the first tone; false with the reason when there is none.
+bool sdl_audio_tone(bool on, std::string* reason);
+void sdl_audio_stop();
+
+// ---- Input watch (keys.cpp) -----------------------------------------------------
+
+// The shell's watch over the input waits: how long a wait may last, the
+// hook to run when it ends with nothing, and whether an input is taken.
+int input_watch_wait_ms();
+void input_watch_idle();
+bool input_watch_takes();
+// key_read without the watch's take: for input_read, which takes itself.
+int key_read_untaken();
 
 // Maps one SDL key press to its BIOS code; 0 when the key gives none (plain
 // printable keys come through text input instead).

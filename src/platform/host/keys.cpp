@@ -66,6 +66,9 @@ struct KeyQueue {
 };
 KeyQueue queue;
 
+// Set once by the shell, like the quit hook: one program, one watch.
+HostInputWatch inputWatch;
+
 int scan_of_letter(char c)
 {
     for (const ScanRow& row : kScanRows)
@@ -137,7 +140,26 @@ bool key_ready()
     return key_queue_waiting();
 }
 
+void host_set_input_watch(const HostInputWatch& watch) { inputWatch = watch; }
+
+int input_watch_wait_ms() { return inputWatch.idle ? inputWatch.periodMs : -1; }
+
+void input_watch_idle()
+{
+    if (inputWatch.idle) inputWatch.idle(inputWatch.shell);
+}
+
+bool input_watch_takes() { return inputWatch.take && inputWatch.take(inputWatch.shell); }
+
 int key_read()
+{
+    for (;;) {
+        const int key = key_read_untaken();
+        if (!input_watch_takes()) return key;
+    }
+}
+
+int key_read_untaken()
 {
     for (;;) {
         // A Ctrl+C inside a dialog's key loop ends the program as in the main loop.
@@ -160,6 +182,6 @@ int key_read()
             host_run_quit_hook();
             return KEY_ESC;
         }
-        host_wait(-1, -1);
+        if (host_wait(-1, input_watch_wait_ms()) == WaitResult::Timeout) input_watch_idle();
     }
 }

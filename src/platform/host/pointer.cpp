@@ -47,23 +47,31 @@ void pointer_pop() { pointerQueue.pop_front(); }
 InputEvent input_read()
 {
     for (;;) {
+        const InputEvent in = input_read_unwatched();
+        if (!input_watch_takes()) return in;
+    }
+}
+
+InputEvent input_read_unwatched()
+{
+    for (;;) {
         host_check_signals();
         InputEvent in;
         if (key_ready()) {
             if (pointer_due(&in.pointer)) {
                 pointer_pop();
                 in.isPointer = true;
-                return in;
+            } else {
+                in.key = key_read_untaken();
             }
-            in.key = key_read();
             return in;
         }
         // No source can give anything any more: key_read ends it as it ends a key loop.
         if (key_script_exhausted() || (host_backend() == HostBackend::None && !key_script_active())) {
-            in.key = key_read();
+            in.key = key_read_untaken();
             return in;
         }
-        host_wait(-1, -1);
+        if (host_wait(-1, input_watch_wait_ms()) == WaitResult::Timeout) input_watch_idle();
     }
 }
 

@@ -34,6 +34,9 @@ bool pointer_queue_waiting();
 
 // Waits for the next key or pointer event (as key_read waits for a key).
 InputEvent input_read();
+// The same without the shell's input watch taking anything: for the main
+// loop, which acknowledges alarms itself and must not wait for another key.
+InputEvent input_read_unwatched();
 
 // Where the 640 x 200 screen lies in a window of outWidth x outHeight
 // pixels: scaled by the largest whole number that fits (at least 1) and

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "nav/alarm_watch.h"
+#include "nav/cross_track.h"
 #include "platform/files/cfg_store.h"
 #include "platform/io/serial_ports.h"
 #include "receiver/ais_targets.h"
 #include "receiver/gps_fix.h"
+#include "receiver/gpx_track.h"
 #include "receiver/reception.h"
 #include "receiver/sky_model.h"
 #include "shell/record/settings.h"
@@ -64,6 +68,42 @@ struct ShellRun {
     bool startedUp = false;              // start-up is done: the settings are whole and may be saved
 };
 
+// The navigator's watch, kept by src/shell (alarms.cpp, track_recording.cpp):
+// the alarms, the leg of the route being followed, and the live GPX track.
+struct NavWatch {
+    AlarmWatch alarms;
+    int runOn = 0;                       // --alarm: alarms on for this run (ALARM_ON_* bits)
+    AlarmLimits runLimits;               // ... with their limits
+    bool anchorAtFirstFix = false;       // --alarm anchor: the anchor drops at the first position
+    int lastWent = -1;                   // the alarm that went off last: the one shown
+    bool shown = false;                  // the status line holds the alarm
+    std::vector<uint8_t> under;          // the status line as it was before the alarm
+    bool toneOn = false;
+    bool soundMissing = false;           // the window has no audio device (said once)
+    // The leg: from the route entry before the goto waypoint to it.
+    bool legActive = false;
+    Waypoint legFrom, legTo;
+    bool legLooked = false;              // the route was read for the goto waypoint legTo
+    // The last accepted position: a fix that brings another (or another time) is a new one.
+    bool seen = false;
+    float seenLatitude = 0, seenLongitude = 0;
+    uint8_t seenHour = 0, seenMinute = 0, seenSecond = 0;
+    long linesAtPosition = 0;
+    int64_t positionMs = -1;             // when it came
+    // The live GPX track.
+    GpxTrack track;
+    std::string trackPath;
+    bool trackHasPoint = false;
+    float trackLatitude = 0, trackLongitude = 0;
+    int64_t trackPointMs = 0;
+    // The point of the latest position, kept until its second is over: the
+    // sentences after the position's (a GGA after an RMC) complete it.
+    bool trackPending = false;
+    bool pendingBreak = false;
+    int64_t pendingMs = 0;
+    TrackPoint pendingPoint;
+};
+
 struct AppContext {
     ReceiverLink receiver;
     ReceiverLine line;                   // written by src/receiver (the intake)
@@ -100,4 +140,5 @@ struct AppContext {
     bool printAis = false;               // --print-ais: each decoded AIS message as JSON on stdout
     bool configUnreadable = false;       // the settings file exists but could not be read: keep it
     ShellRun shell;
+    NavWatch watch;
 };

@@ -54,4 +54,14 @@ struct Settings {
     // AIS targets on the Map view: each with a line of the travel of that
     // many minutes on its course (0: none).
     int16_t aisVectorMinutes = 6;
+    // The alarms switched on (ALARM_ON_* of nav/alarm_watch.h) and their limits.
+    int16_t alarmsOn = 0;
+    int16_t anchorRadius = 50;       // metres
+    int16_t anchorGrace = 20;        // seconds outside the radius
+    int16_t fixLostSeconds = 30;
+    int16_t offCourseMetres = 185;
+    // The live GPX track: its file and how often a point is kept (0 = every position).
+    std::string trackFile;
+    int16_t trackEverySeconds = 0;
+    int16_t trackEveryMetres = 0;
 };

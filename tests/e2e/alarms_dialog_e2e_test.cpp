@@ -1,0 +1,47 @@
+// Settings > Alarms of the real binary: what an accepted dialog saves, and
+// that the dialog shows the saved settings again (an Ok that changes nothing
+// saves the same), the off-course limit typed in the chosen distance unit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/scripted_run.h"
+
+namespace {
+std::vector<std::string> run_keys(const TempDir& dir, const std::string& keys)
+{
+    ProgramRun run = headless_run(dir, KEEP_SETTINGS, keys + "Alt+F10\nq\n");
+    run.workDir = dir.path;
+    const ProgramResult result = run_rovan(run);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return read_lines(dir.file("rovan.cfg"));
+}
+
+std::string saved(const std::vector<std::string>& lines, const std::string& key)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "(missing)";
+}
+}  // namespace
+
+TEST(AlarmsDialogE2E, RoundTrip)
+{
+    TempDir dir;
+    write_file(dir.file("rovan.cfg"), "[units]\nDistance=1\n");
+    const std::string open = "Alt+F10\ns\na\n";
+    std::vector<std::string> lines =
+        run_keys(dir, open + "Space\nTab\nSpace\nTab\ntext:75\nTab\ntext:30\nTab\nSpace\nTab\ntext:12\nTab\nSpace\n"
+                             "Tab\ntext:0.5\nF10\n");
+    const struct {
+        const char* key;
+        const char* value;
+    } expected[] = {{"On", "15"}, {"AnchorRadius", "75"}, {"AnchorGrace", "30"}, {"FixLost", "12"}, {"OffCourse", "926"}};
+    for (const auto& e : expected) EXPECT_EQ(saved(lines, e.key), e.value) << e.key;
+
+    // Shown as saved: Ok keeps every value; a bad number keeps the old one; Esc changes nothing.
+    lines = run_keys(dir, open + "F10\n" + open + "Tab\nTab\ntext:-4\nF10\n" + open + "Space\nEsc\n");
+    for (const auto& e : expected) EXPECT_EQ(saved(lines, e.key), e.value) << e.key;
+}
