@@ -140,6 +140,11 @@ void input_idle(void* shell)
 bool input_take(void* shell) { return watch_acknowledge(static_cast<AppContext*>(shell)); }
 }  // namespace
 
+bool watch_ticks(const AppContext* ctx)
+{
+    return watch_limits(ctx).on != 0 || ctx->watch.shown || ctx->watch.track.open;
+}
+
 AlarmLimits watch_limits(const AppContext* ctx)
 {
     const Settings& s = ctx->settings;

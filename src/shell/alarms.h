@@ -26,6 +26,10 @@ void watch_tracking(AppContext* ctx, bool running);
 bool watch_acknowledge(AppContext* ctx);
 // The alarms' limits as they stand: the settings, with --alarm's for this run.
 AlarmLimits watch_limits(const AppContext* ctx);
+// Whether the watch needs the loop every second: an alarm is on (its timers
+// run without the receiver), one is shown (it flashes), or a track is
+// recorded (it is synced by time).
+bool watch_ticks(const AppContext* ctx);
 // Tracking > Anchor Watch: drops the anchor at the fix (or the map cursor in
 // cursor mode), or weighs it.
 void anchor_watch_switch(AppContext* ctx);

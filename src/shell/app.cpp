@@ -97,12 +97,13 @@ constexpr int INTAKE_LINES_A_PASS = 64;
 // only the title's clock (which shows minutes) needs a wake-up of its own:
 // a 1 Hz receiver wakes the loop once a second, not twice. A view that
 // ticks (the Time view's clock), a source not heard yet (its hint after a
-// few seconds) or one being reopened are looked at every second.
+// few seconds), one being reopened, and the alarms and the track while on
+// are looked at every second.
 int tracking_sleep_ms(AppContext* ctx)
 {
     const SourceQueues* port = ctx->receiver.queues;
     const bool heard = port && queues_source_heard(port) && !queues_source_gone(port, nullptr);
-    if (ctx->currentView->idle || !heard) return host_ms_to_next_second();
+    if (ctx->currentView->idle || !heard || watch_ticks(ctx)) return host_ms_to_next_second();
     return title_bar_ms_to_clock_change();
 }
 
