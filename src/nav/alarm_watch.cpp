@@ -152,6 +152,21 @@ int alarm_shown(const AlarmWatch& watch, int lastWent)
     return -1;
 }
 
+AlarmEvents alarm_collision(AlarmWatch* watch, const AlarmLimits& limits, const std::string& vessel, double cpaMetres,
+                            double tcpaMinutes)
+{
+    AlarmEvents events;
+    const bool holds = !vessel.empty() && cpaMetres <= limits.cpaMetres && tcpaMinutes >= 0 && tcpaMinutes <= limits.tcpaMinutes;
+    AlarmState& state = state_of(watch, AlarmKind::Collision);
+    if (holds && (limits.on & ALARM_ON_COLLISION)) {
+        // The text names the vessel of the latest figures.
+        state.name = vessel;
+        state.tcpaMinutes = tcpaMinutes;
+    }
+    update(watch, limits, AlarmKind::Collision, holds, cpaMetres, &events);
+    return events;
+}
+
 const char* alarm_name(AlarmKind kind)
 {
     switch (kind) {
@@ -159,6 +174,7 @@ const char* alarm_name(AlarmKind kind)
     case AlarmKind::Anchor: return "anchor";
     case AlarmKind::FixLost: return "fix-lost";
     case AlarmKind::OffCourse: return "off-course";
+    case AlarmKind::Collision: return "collision";
     }
     return "";
 }
@@ -186,6 +202,10 @@ std::string alarm_text(AlarmKind kind, const AlarmState& state, const AlarmLimit
                  limits.offCourseMetres / METRES_PER_NM * unitFactor, unitLabel);
         break;
     }
+    case AlarmKind::Collision:
+        snprintf(text, sizeof text, "COLLISION: %.20s closest %s in %.0f min", state.name.c_str(),
+                 distance_text(state.figure, unitFactor, unitLabel).c_str(), std::ceil(state.tcpaMinutes));
+        break;
     }
     return text;
 }

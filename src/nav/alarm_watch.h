@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <string>
 
-enum class AlarmKind : int { Arrival, Anchor, FixLost, OffCourse };
-constexpr int ALARM_KINDS = 4;
+enum class AlarmKind : int { Arrival, Anchor, FixLost, OffCourse, Collision };
+constexpr int ALARM_KINDS = 5;
 
 // Bits of the alarms switched on (the settings' AlarmsOn).
 constexpr int ALARM_ON_ARRIVAL = 0x01;
 constexpr int ALARM_ON_ANCHOR = 0x02;
 constexpr int ALARM_ON_FIX_LOST = 0x04;
 constexpr int ALARM_ON_OFF_COURSE = 0x08;
+constexpr int ALARM_ON_COLLISION = 0x10;
 inline int alarm_bit(AlarmKind kind) { return 1 << static_cast<int>(kind); }
 
 struct AlarmLimits {
@@ -27,13 +28,16 @@ struct AlarmLimits {
     int64_t anchorGraceMs = 20000;   // outside the radius this long, fix after fix
     int64_t fixLostMs = 30000;       // no position this long while tracking
     double offCourseMetres = 185;    // cross-track error beyond this
+    double cpaMetres = 926;          // an AIS vessel's closest approach within this ...
+    double tcpaMinutes = 10;         // ... no later than this from now
 };
 
 struct AlarmState {
     bool condition = false;          // holds now (an event is its rise)
     bool sounding = false;           // went off and is not acknowledged
     double figure = 0;               // metres (anchor, off course), seconds (fix lost)
-    std::string name;                // arrival: the waypoint reached
+    std::string name;                // arrival: the waypoint reached; collision: the vessel
+    double tcpaMinutes = 0;          // collision: the time to the closest approach
 };
 
 struct AlarmWatch {
@@ -74,6 +78,13 @@ AlarmEvents alarm_position(AlarmWatch* watch, const AlarmLimits& limits, const P
 // The time passing while tracking, with no position: the fix-lost alarm.
 // linesCame: the receiver sent something since the last position.
 AlarmEvents alarm_time(AlarmWatch* watch, const AlarmLimits& limits, int64_t nowMs, bool linesCame);
+
+// The AIS vessel of the closest approach among those closing, from our fix
+// (none: vessel empty): the collision alarm goes off when its CPA and TCPA
+// are within the limits, naming the vessel; another vessel coming within
+// them while the first still is does not sound again until none is.
+AlarmEvents alarm_collision(AlarmWatch* watch, const AlarmLimits& limits, const std::string& vessel, double cpaMetres,
+                            double tcpaMinutes);
 
 // Tracking starts (the fix-lost clock runs from here) or stops (it does not run).
 void alarm_tracking(AlarmWatch* watch, bool running, int64_t nowMs);

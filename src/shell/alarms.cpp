@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "nav/collision.h"
 #include "nav/coordinates.h"
 #include "nav/route_following.h"
 #include "nav/waypoint_file.h"
@@ -10,6 +11,7 @@
 #include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
+#include "receiver/ais_targets.h"
 #include "receiver/intake.h"
 #include "receiver/source_queues.h"
 #include "shell/readouts.h"
@@ -140,6 +142,35 @@ void input_idle(void* shell)
 bool input_take(void* shell) { return watch_acknowledge(static_cast<AppContext*>(shell)); }
 }  // namespace
 
+void watch_collision(AppContext* ctx)
+{
+    const AlarmLimits limits = watch_limits(ctx);
+    if (!(limits.on & ALARM_ON_COLLISION)) return;
+    // The vessel of the closest approach among those closing within the
+    // time limit, from our fix (its angles minutes, west positive; its speed
+    // in the chosen unit).
+    std::string vessel;
+    double cpaMetres = 0, tcpaMinutes = 0;
+    const GpsFix& fix = ctx->fix;
+    if (fix.hasPosition) {
+        const Motion own{fix.latitude / 60.0, -fix.longitude / 60.0, fix.speed / speed_unit(ctx->settings.speedUnit).factor,
+                         static_cast<double>(fix.trueCourse)};
+        const uint32_t now = static_cast<uint32_t>(host_monotonic_ms());
+        for (const AisTarget& t : ctx->aisTargets.list) {
+            double lat = 0, lon = 0;
+            if (ais_target_stale(t, now) || !ais_target_now(t, now, &lat, &lon)) continue;
+            const Encounter e =
+                encounter(own, Motion{lat, lon, t.hasSpeed ? t.motion.speed : 0, t.hasCourse ? t.motion.course : 0});
+            if (e.tcpa < 0 || e.tcpa > limits.tcpaMinutes || e.cpa * 1852.0 > limits.cpaMetres) continue;
+            if (!vessel.empty() && e.cpa * 1852.0 >= cpaMetres) continue;
+            vessel = t.name.empty() ? std::to_string(t.mmsi) : t.name;
+            cpaMetres = e.cpa * 1852.0;
+            tcpaMinutes = e.tcpa;
+        }
+    }
+    went_off(ctx, alarm_collision(&ctx->watch.alarms, limits, vessel, cpaMetres, tcpaMinutes));
+}
+
 bool watch_ticks(const AppContext* ctx)
 {
     return watch_limits(ctx).on != 0 || ctx->watch.shown || ctx->watch.track.open;
@@ -155,11 +186,15 @@ AlarmLimits watch_limits(const AppContext* ctx)
     limits.anchorGraceMs = std::max<int>(0, s.anchorGrace) * int64_t{1000};
     limits.fixLostMs = std::max<int>(1, s.fixLostSeconds) * int64_t{1000};
     limits.offCourseMetres = std::max<int>(1, s.offCourseMetres);
+    limits.cpaMetres = std::max<int>(1, s.cpaMetres);
+    limits.tcpaMinutes = std::max<int>(1, s.tcpaMinutes);
     const NavWatch& w = ctx->watch;
     if (w.runOn & ALARM_ON_ANCHOR) limits.anchorRadiusMetres = w.runLimits.anchorRadiusMetres;
     if (w.runOn & ALARM_ON_ANCHOR) limits.anchorGraceMs = w.runLimits.anchorGraceMs;
     if (w.runOn & ALARM_ON_FIX_LOST) limits.fixLostMs = w.runLimits.fixLostMs;
     if (w.runOn & ALARM_ON_OFF_COURSE) limits.offCourseMetres = w.runLimits.offCourseMetres;
+    if (w.runOn & ALARM_ON_COLLISION) limits.cpaMetres = w.runLimits.cpaMetres;
+    if (w.runOn & ALARM_ON_COLLISION) limits.tcpaMinutes = w.runLimits.tcpaMinutes;
     limits.on |= w.runOn;
     return limits;
 }
@@ -207,6 +242,7 @@ void watch_after_intake(AppContext* ctx, const IntakeResult& result)
         step.arrivedLongitude = target.longitude;
     }
     went_off(ctx, alarm_position(&w.alarms, watch_limits(ctx), step));
+    watch_collision(ctx);
     track_position(ctx, now, previousMs);
 }
 
@@ -318,8 +354,29 @@ bool alarm_option_parse(const std::string& text, int* on, AlarmLimits* limits, b
         if (value.empty() || !(metres > 0) || metres > 1e7) return bad("DISTANCE (metres, or with nm, km or sm)");
         limits->offCourseMetres = metres;
         *on |= ALARM_ON_OFF_COURSE;
+    } else if (name == "collision") {
+        // An AIS vessel's closest approach: a distance as for off-course, then the minutes.
+        const size_t comma = value.find(',');
+        const std::string distanceText = value.substr(0, comma);
+        const double distance = std::strtod(distanceText.c_str(), &end);
+        const std::string unit = end ? end : "";
+        double metres = 0;
+        if (unit.empty() || unit == "m") metres = distance;
+        else if (unit == "nm") metres = distance * 1852.0;
+        else if (unit == "km") metres = distance * 1000.0;
+        else if (unit == "sm" || unit == "mi") metres = distance * 1609.344;
+        else return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
+        if (distanceText.empty() || !(metres > 0) || metres > 32767) return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
+        limits->cpaMetres = metres;
+        if (comma != std::string::npos) {
+            const std::string minutesText = value.substr(comma + 1);
+            const double minutes = std::strtod(minutesText.c_str(), &end);
+            if (minutesText.empty() || *end || !(minutes > 0) || minutes > 32767) return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
+            limits->tcpaMinutes = minutes;
+        }
+        *on |= ALARM_ON_COLLISION;
     } else {
-        *error = "unknown alarm \"" + text + "\" (fix-lost=SECONDS, anchor=RADIUS_M[,GRACE_S], off-course=DISTANCE or arrival)";
+        *error = "unknown alarm \"" + text + "\" (fix-lost=SECONDS, anchor=RADIUS_M[,GRACE_S], off-course=DISTANCE, collision=DISTANCE[,MINUTES] or arrival)";
         return false;
     }
     return true;

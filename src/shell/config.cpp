@@ -96,6 +96,8 @@ const NumberSetting WatchSettings[] = {
     {"alarms", "AnchorGrace", &Settings::anchorGrace, 20},
     {"alarms", "FixLost", &Settings::fixLostSeconds, 30},
     {"alarms", "OffCourse", &Settings::offCourseMetres, 185},
+    {"alarms", "Cpa", &Settings::cpaMetres, 926},
+    {"alarms", "Tcpa", &Settings::tcpaMinutes, 10},
     {"track", "EverySeconds", &Settings::trackEverySeconds, 0},
     {"track", "EveryMetres", &Settings::trackEveryMetres, 0},
 };

@@ -29,7 +29,8 @@ const char* options_usage()
            "  --alarm NAME[=VALUE] an alarm on for this run (may be repeated):\n"
            "                       fix-lost=SECONDS, anchor=RADIUS_M[,GRACE_S] (the anchor\n"
            "                       at the first fix), off-course=DISTANCE (metres, or with\n"
-           "                       nm, km or sm), arrival\n"
+           "                       nm, km or sm), collision=DISTANCE[,MINUTES] (an AIS\n"
+           "                       vessel's CPA within DISTANCE in MINUTES, default 10), arrival\n"
            "  --track FILE.gpx     record the run's GPX track from its first fix\n"
            "  --scale N            window scale (default: as last time, or to suit the display)\n"
            "  --help, --version\n";

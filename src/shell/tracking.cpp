@@ -317,7 +317,10 @@ void tracking_intake(AppContext* ctx)
             status_give_back(ctx);
         }
     }
-    if (result.aisDecoded) ais_message_taken(ctx, result.ais);
+    if (result.aisDecoded) {
+        ais_message_taken(ctx, result.ais);
+        watch_collision(ctx);
+    }
     watch_after_intake(ctx, result);
     if (result.lineHandled) display_update(ctx);
 }

@@ -60,6 +60,8 @@ struct Settings {
     int16_t anchorGrace = 20;        // seconds outside the radius
     int16_t fixLostSeconds = 30;
     int16_t offCourseMetres = 185;
+    int16_t cpaMetres = 926;         // an AIS vessel's closest approach within this ...
+    int16_t tcpaMinutes = 10;        // ... in no more minutes than these
     // The live GPX track: its file and how often a point is kept (0 = every position).
     std::string trackFile;
     int16_t trackEverySeconds = 0;
