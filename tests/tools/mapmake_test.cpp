@@ -447,3 +447,99 @@ TEST_F(MapMake, ARasterALineHighIsMadeToTheSizeGivenOrRefusedWithTheLimit)
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the map shows black at a position (degrees, east and north
+// positive), or within a pixel of it.
+bool black_near(const std::string& map, double longitude, double latitude)
+{
+    MapInfo info;
+    if (map_read_info(map, &info) != 1) return false;
+    MapBits bits = read_map_bits(map);
+    MapPixel p = map_to_pixel(info.calibration, static_cast<float>(latitude * 60), static_cast<float>(-longitude * 60));
+    for (int y = p.y - 1; y <= p.y + 1; ++y)
+        for (int x = p.x - 1; x <= p.x + 1; ++x)
+            if (x >= 0 && y >= 0 && x < bits.width && y < bits.height && bits.at(x, y)) return true;
+    return false;
+}
+
+// A raster across the 180th meridian would make a map whose far side the
+// Map view cannot place (its fixes run from W180 to E180): one in UTM zone
+// 60 south around Fiji, and ones in degrees past 180 either way, are
+// refused with the reason. A world raster given from 0 to 360 degrees is
+// made as one of -180 to 180, each place where it is, and one wholly past
+// 180 is made where it lies.
+TEST(MapMakeMeridian, ARasterAcrossThe180thMeridianIsRefusedAndOnePast180IsMadeWhereItLies)
+{
+    TempDir dir;
+    DrawnRaster fiji = drawn_marks(200, 100, {{100, 50}}, 2);
+    fiji.epsg = 32760;
+    fiji.east = 700000;
+    fiji.north = 8100000;
+    fiji.metres = 1000;
+    DrawnRaster east = drawn_marks(200, 100, {{100, 50}}, 2);
+    east.epsg = 4326;
+    east.east = 179;
+    east.north = -17;
+    east.metres = 0.01;
+    DrawnRaster west = east;
+    west.east = -181;
+    ASSERT_TRUE(save_raster(fiji, dir.file("fiji.tif")));
+    ASSERT_TRUE(save_raster(east, dir.file("east.tif")));
+    ASSERT_TRUE(save_raster(west, dir.file("west.tif")));
+    for (auto [name, message] : {std::pair<std::string, std::string>{"fiji.tif", "fiji.tif: it crosses the 180th meridian"},
+                                 {"east.tif", "east.tif: it reaches past the 180th meridian (longitudes 179 to 181)"},
+                                 {"west.tif", "west.tif: it reaches past the 180th meridian (longitudes -181 to -179)"}}) {
+        SCOPED_TRACE(name);
+        ProgramResult r = mapmake({"-q", dir.file(name), dir.file("out.pcx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("make a map of each side"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+    }
+
+    // One-degree pixels from 0 to 360: marks at E10.5 and at E270.5 (W89.5).
+    DrawnRaster world = drawn_marks(360, 180, {{10, 40}, {270, 120}}, 0);
+    world.epsg = 4326;
+    world.east = 0;
+    world.north = 90;
+    world.metres = 1;
+    ASSERT_TRUE(save_raster(world, dir.file("world.tif")));
+    ProgramResult r = mapmake({"-q", "--width", "720", dir.file("world.tif"), dir.file("world.pcx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    MapInfo info;
+    ASSERT_EQ(map_read_info(dir.file("world.pcx"), &info), 1);
+    EXPECT_EQ(info.width, 720);
+    EXPECT_NEAR(info.calibration.leftLongitude, 180 * 60, 1e-2);
+    MapExtent e = map_extent(info);
+    EXPECT_NEAR(e.right, -180 * 60 + 60 * 360.0 / 720, 1e-1);
+    EXPECT_TRUE(black_near(dir.file("world.pcx"), 10.5, 49.5));
+    EXPECT_TRUE(black_near(dir.file("world.pcx"), -89.5, -30.5));
+    EXPECT_FALSE(black_near(dir.file("world.pcx"), 100.5, -30.5));
+
+    // Round the pole: every longitude, which a map of -180 to 180 holds.
+    DrawnRaster pole = drawn_marks(200, 200, {{100, 100}}, 2);
+    pole.epsg = 3031;
+    pole.east = -100000;
+    pole.north = 100000;
+    pole.metres = 1000;
+    ASSERT_TRUE(save_raster(pole, dir.file("pole.tif")));
+    r = mapmake({"-q", "--width", "400", dir.file("pole.tif"), dir.file("pole.pcx")});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // Wholly past 180: E190 to E192 is W170 to W168.
+    DrawnRaster past = drawn_marks(200, 100, {{50, 50}}, 2);
+    past.epsg = 4326;
+    past.east = 190;
+    past.north = 10;
+    past.metres = 0.01;
+    ASSERT_TRUE(save_raster(past, dir.file("past.tif")));
+    r = mapmake({"-q", dir.file("past.tif"), dir.file("past.pcx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(map_read_info(dir.file("past.pcx"), &info), 1);
+    EXPECT_NEAR(info.calibration.leftLongitude, 170 * 60, 1e-2);
+    EXPECT_TRUE(black_near(dir.file("past.pcx"), -169.495, 9.495));
+}
+
+}  // namespace
