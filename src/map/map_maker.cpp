@@ -778,6 +778,21 @@ void tone_row(Toner* t, const float* grey, int32_t width, uint8_t* bits)
     std::swap(here, below);
 }
 
+// The folders of the path written that are not there yet are made, as
+// mkdir -p makes them (the user's umask applies): "maps/topo.pcx" makes
+// maps. Only once the map is known to be made, so a refused raster leaves
+// no empty folders.
+bool output_folders_made(const std::string& path, std::string* error)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (folder.empty() || path.rfind("/vsi", 0) == 0 || std::filesystem::is_directory(folder, ec)) return true;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) return true;
+    *error = path + ": can't make its folder " + folder.string() + ": " + ec.message();
+    return false;
+}
+
 // On a terminal one line counts up; in a log, a line every tenth.
 struct Progress {
     bool on = false, terminal = false;
@@ -862,7 +877,7 @@ int map_make(const MapMakeOptions& o, std::string* error)
     toner.threshold = static_cast<float>(o.threshold);
 
     PcxWriter writer;
-    if (!pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
+    if (!output_folders_made(o.output, error) || !pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
     WarpQueue q;
     q.input = o.input;
     q.calibration = c;
@@ -963,6 +978,10 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     // one of GDAL's own virtual files ("/vsimem/...") is GDAL's to write.
     const bool virtualFile = tiffPath.rfind("/vsi", 0) == 0;
     FileReplacement replacement;
+    if (!output_folders_made(tiffPath, error)) {
+        fclose(map);
+        return 0;
+    }
     if (!virtualFile && !file_replace_begin(tiffPath, &replacement)) {
         fclose(map);
         *error = tiffPath + ": " + file_replace_reason(replacement, errno);

@@ -229,8 +229,10 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
          "out.pcx: a map of inf x inf pixels is larger than a PCX map holds"},
         {"no number in the transform", {dir.file("damaged.tif"), dir.file("out.pcx")}, 1,
          "damaged.tif: its georeference is damaged: it holds a value that is not a finite number"},
-        {"a folder that is not there", {dir.file("utm.tif"), dir.file("none/out.pcx")}, 1,
-         "none/out.pcx: No such file or directory"},
+        {"a folder under a file", {dir.file("utm.tif"), dir.file("utm.tif/out.pcx")}, 1,
+         "utm.tif/out.pcx: can't make its folder " + dir.file("utm.tif") + ": Not a directory"},
+        {"a refused raster makes no folder", {dir.file("plain.png"), dir.file("none/out.pcx")}, 1,
+         "plain.png: the raster has no georeference"},
         {"export of an uncalibrated map", {"--export", dir.file("unmade.pcx"), dir.file("out.tif")}, 1,
          "unmade.pcx: the map is not calibrated"},
         {"info of no map", {"--info", dir.file("text.tif")}, 1, "text.tif: "},
@@ -245,6 +247,7 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
     ProgramResult help = mapmake({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: rovan-mapmake"), std::string::npos);
@@ -540,6 +543,34 @@ TEST(MapMakeMeridian, ARasterAcrossThe180thMeridianIsRefusedAndOnePast180IsMadeW
     ASSERT_EQ(map_read_info(dir.file("past.pcx"), &info), 1);
     EXPECT_NEAR(info.calibration.leftLongitude, 170 * 60, 1e-2);
     EXPECT_TRUE(black_near(dir.file("past.pcx"), -169.495, 9.495));
+}
+
+}  // namespace
+
+namespace {
+
+// The folders of the map's path that are not there are made, as mkdir -p
+// makes them with the user's umask (README's own "maps/topo.pcx"); the
+// GeoTIFF export makes its folders too.
+TEST(MapMakeFolders, TheMissingFoldersOfTheMapsPathAreMadeWithTheUsersUmask)
+{
+    TempDir dir;
+    ASSERT_TRUE(save_raster(drawn_marks(120, 80, {{60, 40}}, 3), dir.file("area.tif")));
+    const std::string map = dir.file("maps/coast/area.pcx");
+    ProgramResult r = run_program({"/bin/sh", "-c", "umask 027 && exec \"$0\" \"$@\"", ROVAN_MAPMAKE_BINARY, "-q",
+                                   dir.file("area.tif"), map});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(read_map_bits(map).width, 0);
+    EXPECT_TRUE(std::filesystem::exists(map_index_path(map)));
+    for (const char* folder : {"maps", "maps/coast"}) {
+        SCOPED_TRACE(folder);
+        auto perms = std::filesystem::status(dir.file(folder)).permissions();
+        EXPECT_EQ(perms, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                             std::filesystem::perms::group_exec);
+    }
+    r = mapmake({"--export", map, dir.file("out/tif/area.tif")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("out/tif/area.tif")));
 }
 
 }  // namespace
