@@ -167,12 +167,23 @@ std::string pixel_size_fault(GDALDatasetH ds)
     return "";
 }
 
-bool georeferenced(GDALDatasetH ds)
+// Empty when the raster can be placed on the earth, otherwise what it lacks
+// and how to give it: a grid with coordinates but no coordinate system (a
+// netCDF grid without its grid mapping, a PNG with a world file only) is
+// told so, not that it has no georeference at all.
+std::string georeference_fault(GDALDatasetH ds)
 {
     double gt[6];
-    bool transform = GDALGetGeoTransform(ds, gt) == CE_None && GDALGetSpatialRef(ds) != nullptr;
-    bool points = GDALGetGCPCount(ds) > 0 && GDALGetGCPSpatialRef(ds) != nullptr;
-    return transform || points;
+    const bool transform = GDALGetGeoTransform(ds, gt) == CE_None;
+    const bool points = GDALGetGCPCount(ds) > 0;
+    if ((transform && GDALGetSpatialRef(ds)) || (points && GDALGetGCPSpatialRef(ds))) return "";
+    if (transform || points)
+        return std::string("it has ") + (transform ? "coordinates" : "control points") +
+               " but no coordinate system to read them in; give it one: a .prj beside it (as a PNG or JPEG has "
+               "beside its world file), or gdal_translate -a_srs (gdal_translate -a_srs EPSG:4326 IN OUT.tif for "
+               "degrees of WGS 84)";
+    return "the raster has no georeference (no coordinate system and geotransform; a PNG or JPEG needs its world "
+           "file and .prj beside it)";
 }
 
 // A paletted raster is warped as colours: averaging palette indices would
@@ -824,9 +835,8 @@ int map_make(const MapMakeOptions& o, std::string* error)
     std::string reason;
     if (!source_open(o.input, &chain, &reason)) return fail(reason);
     GDALDatasetH source = chain.read();
-    if (!georeferenced(source))
-        return fail("the raster has no georeference (no coordinate system and geotransform; a PNG or JPEG "
-                    "needs its world file and .prj beside it)");
+    const std::string unplaced = georeference_fault(source);
+    if (!unplaced.empty()) return fail(unplaced);
     if (!georeference_finite(source))
         return fail("its georeference is damaged: it holds a value that is not a finite number");
     const std::string pixels = pixel_size_fault(source);

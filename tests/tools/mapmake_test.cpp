@@ -574,3 +574,91 @@ TEST(MapMakeFolders, TheMissingFoldersOfTheMapsPathAreMadeWithTheUsersUmask)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A PNG or JPEG with a world file and a .prj (ESRI's WKT, or its older
+// lines), which GDAL reads only the world file of, makes a map with every
+// mark where GDAL puts it in the .prj's coordinate system, and nothing is
+// written beside the user's files. Coordinates without any coordinate
+// system (a world file alone, a netCDF grid without its grid mapping) are
+// told so, with how to give one.
+TEST(MapMakeWorldFile, APngOrJpegWithItsWorldFileAndPrjIsMadeAndCoordinatesWithoutASystemAreToldSo)
+{
+    TempDir dir;
+    DrawnRaster marks = drawn_marks(300, 200, {{60, 50}, {240, 150}}, 4);
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, marks.epsg);
+    OSRMorphToESRI(utm);
+    char* esri = nullptr;
+    OSRExportToWkt(utm, &esri);
+    const std::string esriWkt = esri;
+    CPLFree(esri);
+    OSRDestroySpatialReference(utm);
+    char world[160];
+    snprintf(world, sizeof world, "%.3f\n0\n0\n%.3f\n%.3f\n%.3f\n", marks.metres, -marks.metres,
+             marks.east + marks.metres / 2, marks.north - marks.metres / 2);
+    struct Case {
+        const char* name;
+        const char* driver;
+        const char* worldFile;
+        std::string prj;
+    } cases[] = {
+        {"scan.png", "PNG", "scan.pgw", esriWkt},
+        {"photo.jpg", "JPEG", "photo.jgw", esriWkt},
+        {"lines.png", "PNG", "lines.pgw",
+         "Projection    UTM\nZone          10\nDatum         WGS84\nSpheroid      WGS84\nUnits         METERS\n"
+         "Zunits        NO\nXshift        0.0\nYshift        0.0\nParameters\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_raster(marks, dir.file(c.name), c.driver, false));
+        std::filesystem::remove(dir.file(std::string(c.name) + ".aux.xml"));
+        write_file(dir.file(c.worldFile), world);
+        write_file(std::filesystem::path(dir.file(c.name)).replace_extension(".prj").string(), c.prj);
+        const auto before = names_in(dir.path);
+        const std::string map = dir.file("made.pcx");
+        ProgramResult r = mapmake({"-q", dir.file(c.name), map});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (auto [x, y] : {std::pair<int, int>{60, 50}, {240, 150}}) {
+            Degrees d = raster_point_degrees(marks, x + 0.5, y + 0.5);
+            EXPECT_TRUE(black_near(map, d.longitude, d.latitude)) << x << ", " << y;
+        }
+        std::filesystem::remove(map);
+        std::filesystem::remove(map_index_path(map));
+        EXPECT_EQ(names_in(dir.path), before);
+    }
+
+    // The world file alone, and a netCDF grid of metres without its system.
+    std::filesystem::remove(dir.file("scan.prj"));
+    GDALAllRegister();
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", 40, 30, 1, GDT_Byte, nullptr);
+    double gt[6] = {500000, 1000, 0, 5000000, 0, -1000};
+    GDALSetGeoTransform(mem, gt);
+    GDALDatasetH nc = GDALCreateCopy(GDALGetDriverByName("netCDF"), dir.file("grid.nc").c_str(), mem, FALSE, nullptr,
+                                     nullptr, nullptr);
+    GDALClose(mem);
+    ASSERT_NE(nc, nullptr);
+    GDALClose(nc);
+    for (const char* name : {"scan.png", "grid.nc"}) {
+        SCOPED_TRACE(name);
+        ProgramResult r = mapmake({"-q", dir.file(name), dir.file("out.pcx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string(name) + ": it has coordinates but no coordinate system to read them in; "
+                                                 "give it one: a .prj beside it"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("gdal_translate -a_srs EPSG:4326 IN OUT.tif"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+    }
+}
+
+}  // namespace
