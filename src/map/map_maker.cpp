@@ -546,7 +546,7 @@ struct Bands {
     double offset = 0.0, scale = 1.0;   // grey level = (value - offset) * scale
 };
 
-Bands band_layout(GDALDatasetH ds)
+Bands band_layout(GDALDatasetH ds, GDALDatasetH rangeFrom)
 {
     Bands b;
     int alphaBand = 0;
@@ -564,8 +564,11 @@ Bands band_layout(GDALDatasetH ds)
         b.alpha = true;
     }
     // Values that are not bytes (a 16-bit scan, a float hillshade) are
-    // spread over the grey levels by the raster's own range.
-    GDALRasterBandH first = GDALGetRasterBand(ds, b.numbers[0]);
+    // spread over the grey levels by the range of the raster's own valid
+    // pixels (NoData left out), taken from the raster as it was given: the
+    // warped one holds the empty area round its footprint too.
+    GDALRasterBandH first =
+        GDALGetRasterBand(b.numbers[0] <= GDALGetRasterCount(rangeFrom) ? rangeFrom : ds, b.numbers[0]);
     if (GDALGetRasterDataType(first) != GDT_Byte) {
         double range[2] = {0, 255};
         if (GDALComputeRasterMinMax(first, TRUE, range) == CE_None && range[1] > range[0]) {
@@ -607,7 +610,7 @@ bool read_block(GDALDatasetH ds, const Bands& b, int32_t x, int32_t y, int32_t c
 // close to black or to white.
 MapTone tone_of(GDALDatasetH src)
 {
-    Bands b = band_layout(src);
+    Bands b = band_layout(src, src);
     int w = std::min(SAMPLE_SIDE, GDALGetRasterXSize(src)), h = std::min(SAMPLE_SIDE, GDALGetRasterYSize(src));
     int count = static_cast<int>(b.numbers.size());
     std::vector<float> values(static_cast<size_t>(w) * h * count);
@@ -894,7 +897,7 @@ int map_make(const MapMakeOptions& o, std::string* error)
     q.width = w;
     q.height = h;
     q.shrinking = shrinking;
-    q.bands = band_layout(warped.get());
+    q.bands = band_layout(warped.get(), src);
     GDALGetBlockSize(GDALGetRasterBand(warped.get(), 1), &q.blockWidth, &q.blockHeight);
     q.blockWidth = std::clamp(q.blockWidth, 1, w);
     q.blockHeight = std::clamp(q.blockHeight, 1, h);

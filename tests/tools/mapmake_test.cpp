@@ -455,16 +455,18 @@ namespace {
 
 // Whether the map shows black at a position (degrees, east and north
 // positive), or within a pixel of it.
-bool black_near(const std::string& map, double longitude, double latitude)
+bool black_near(const MapInfo& info, const MapBits& bits, double longitude, double latitude)
 {
-    MapInfo info;
-    if (map_read_info(map, &info) != 1) return false;
-    MapBits bits = read_map_bits(map);
     MapPixel p = map_to_pixel(info.calibration, static_cast<float>(latitude * 60), static_cast<float>(-longitude * 60));
     for (int y = p.y - 1; y <= p.y + 1; ++y)
         for (int x = p.x - 1; x <= p.x + 1; ++x)
             if (x >= 0 && y >= 0 && x < bits.width && y < bits.height && bits.at(x, y)) return true;
     return false;
+}
+bool black_near(const std::string& map, double longitude, double latitude)
+{
+    MapInfo info;
+    return map_read_info(map, &info) == 1 && black_near(info, read_map_bits(map), longitude, latitude);
 }
 
 // A raster across the 180th meridian would make a map whose far side the
@@ -658,6 +660,63 @@ TEST(MapMakeWorldFile, APngOrJpegWithItsWorldFileAndPrjIsMadeAndCoordinatesWitho
             << r.err;
         EXPECT_NE(r.err.find("gdal_translate -a_srs EPSG:4326 IN OUT.tif"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 16-bit and float rasters are spread over the grey levels by the range of
+// their own valid pixels: a UTM raster of two levels, its left half dark and
+// its right half light, beside a stripe of NoData, gives a black half and a
+// white one, not greys shrunk towards white by the NoData's zeros and by the
+// empty corners the warp adds round the footprint.
+TEST(MapMakeRange, SixteenBitAndFloatRastersKeepTheirWholeContrast)
+{
+    TempDir dir;
+    GDALAllRegister();
+    for (GDALDataType type : {GDT_UInt16, GDT_Float32}) {
+        SCOPED_TRACE(GDALGetDataTypeName(type));
+        const int w = 400, h = 300;
+        std::vector<float> values(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) values[static_cast<size_t>(y) * w + x] = x < 40 ? 0 : x < 220 ? 30000 : 40000;
+        GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", w, h, 1, type, nullptr);
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(mem, 1), GF_Write, 0, 0, w, h, values.data(), w, h, GDT_Float32, 0, 0),
+                  CE_None);
+        GDALSetRasterNoDataValue(GDALGetRasterBand(mem, 1), 0);
+        DrawnRaster place = drawn_marks(w, h, {}, 0);
+        double gt[6] = {place.east, place.metres, 0, place.north, 0, -place.metres};
+        GDALSetGeoTransform(mem, gt);
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(srs, place.epsg);
+        GDALSetSpatialRef(mem, srs);
+        OSRDestroySpatialReference(srs);
+        const std::string tif = dir.file("levels.tif"), map = dir.file("levels.pcx");
+        GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName("GTiff"), tif.c_str(), mem, FALSE, nullptr, nullptr, nullptr);
+        GDALClose(mem);
+        ASSERT_NE(out, nullptr);
+        GDALClose(out);
+        ProgramResult r = mapmake({"-q", "--width", "400", tif, map});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The share of black round the middle of each half, where GDAL puts it.
+        MapInfo info;
+        ASSERT_EQ(map_read_info(map, &info), 1);
+        const MapBits bits = read_map_bits(map);
+        auto black_share = [&](int x0, int x1) {
+            double black = 0, all = 0;
+            for (int y = 100; y < 200; y += 5)
+                for (int x = x0; x < x1; x += 5) {
+                    Degrees d = raster_point_degrees(place, x + 0.5, y + 0.5);
+                    black += black_near(info, bits, d.longitude, d.latitude) ? 1 : 0;
+                    ++all;
+                }
+            return black / all;
+        };
+        EXPECT_GT(black_share(80, 190), 0.95);
+        EXPECT_LT(black_share(250, 380), 0.05);
+        EXPECT_LT(black_share(5, 30), 0.05);   // NoData shows white
     }
 }
 
