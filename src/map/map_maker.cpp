@@ -13,6 +13,7 @@
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <gdal_utils.h>
+#include <gdal_vrt.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -52,6 +55,9 @@ constexpr int MOST_WARPERS = 64;
 // for the raster to count as line art.
 constexpr double LINE_ART_SHARE = 0.90;
 constexpr int SAMPLE_SIDE = 512;
+// A map's longitudes run from -180 to 180; this much beyond is the rounding
+// of a raster that ends on the meridian.
+constexpr double MERIDIAN_SLACK = 1e-6;
 
 struct DatasetCloser {
     void operator()(void* ds) const { GDALClose(static_cast<GDALDatasetH>(ds)); }
@@ -161,12 +167,23 @@ std::string pixel_size_fault(GDALDatasetH ds)
     return "";
 }
 
-bool georeferenced(GDALDatasetH ds)
+// Empty when the raster can be placed on the earth, otherwise what it lacks
+// and how to give it: a grid with coordinates but no coordinate system (a
+// netCDF grid without its grid mapping, a PNG with a world file only) is
+// told so, not that it has no georeference at all.
+std::string georeference_fault(GDALDatasetH ds)
 {
     double gt[6];
-    bool transform = GDALGetGeoTransform(ds, gt) == CE_None && GDALGetSpatialRef(ds) != nullptr;
-    bool points = GDALGetGCPCount(ds) > 0 && GDALGetGCPSpatialRef(ds) != nullptr;
-    return transform || points;
+    const bool transform = GDALGetGeoTransform(ds, gt) == CE_None;
+    const bool points = GDALGetGCPCount(ds) > 0;
+    if ((transform && GDALGetSpatialRef(ds)) || (points && GDALGetGCPSpatialRef(ds))) return "";
+    if (transform || points)
+        return std::string("it has ") + (transform ? "coordinates" : "control points") +
+               " but no coordinate system to read them in; give it one: a .prj beside it (as a PNG or JPEG has "
+               "beside its world file), or gdal_translate -a_srs (gdal_translate -a_srs EPSG:4326 IN OUT.tif for "
+               "degrees of WGS 84)";
+    return "the raster has no georeference (no coordinate system and geotransform; a PNG or JPEG needs its world "
+           "file and .prj beside it)";
 }
 
 // A paletted raster is warped as colours: averaging palette indices would
@@ -182,13 +199,6 @@ Dataset expand_palette(GDALDatasetH src, std::string* error)
     return expanded;
 }
 
-// The area the raster covers in longitude and latitude (degrees) and its
-// number of pixels.
-struct GeoArea {
-    double west = 0, east = 0, south = 0, north = 0;
-    double pixels = 0;
-};
-
 // The projection library on this system never comes back from the area
 // GDAL works out for some rotated rasters (one turned a quarter beside a
 // pole): a rotated raster's transforms are made for the whole world instead.
@@ -199,6 +209,146 @@ bool rotated(GDALDatasetH src)
     double gt[6];
     return GDALGetGeoTransform(src, gt) == CE_None && (gt[2] != 0.0 || gt[4] != 0.0);
 }
+
+// The coordinate system of a raster whose format keeps none (a PNG or JPEG
+// with a world file), from the .prj beside it, which GDAL does not read for
+// these: a WKT, or the older ESRI lines. Null when there is no .prj, or the
+// raster has a coordinate system already; the user's folder is not written.
+Dataset described_by_prj(GDALDatasetH src, const std::string& input, std::string* error)
+{
+    double gt[6];
+    if (GDALGetSpatialRef(src) || GDALGetGeoTransform(src, gt) != CE_None) return nullptr;
+    std::string prj;
+    for (const char* ext : {"prj", "PRJ"}) {
+        const std::string path = CPLResetExtension(input.c_str(), ext);
+        std::error_code ec;
+        if (path != input && std::filesystem::is_regular_file(path, ec)) {
+            prj = path;
+            break;
+        }
+    }
+    if (prj.empty()) return nullptr;
+    std::ifstream in(prj, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    bool read = !text.empty() && OSRSetFromUserInput(srs, text.c_str()) == OGRERR_NONE;
+    if (!read && !text.empty()) {
+        StringList lines(CSLTokenizeString2(text.c_str(), "\r\n", 0));
+        read = OSRImportFromESRI(srs, lines.get()) == OGRERR_NONE;
+    }
+    Dataset described;
+    if (read) {
+        StringList args = string_list({"-of", "VRT"});
+        GDALTranslateOptions* options = GDALTranslateOptionsNew(args.get(), nullptr);
+        described.reset(GDALTranslate("", src, options, nullptr));
+        GDALTranslateOptionsFree(options);
+        if (described) GDALSetSpatialRef(described.get(), srs);
+    }
+    OSRDestroySpatialReference(srs);
+    if (!read) *error = "its " + std::filesystem::path(prj).filename().string() + " holds no coordinate system GDAL reads";
+    else if (!described) *error = "can't give it the coordinate system of its .prj: " + last_reason();
+    return described;
+}
+
+// A raster in longitude and latitude given from 0 to 360 degrees, or past
+// 180 on either side, is read as the same places from -180 to 180: a world
+// raster becomes one of -180 to 180 (its halves swapped), one wholly past
+// the meridian is moved by 360. Null when nothing is to move; one that
+// reaches past 180 part way is left for the area to refuse.
+Dataset longitudes_wrapped(GDALDatasetH src, std::string* error)
+{
+    double gt[6];
+    OGRSpatialReferenceH srs = GDALGetSpatialRef(src);
+    if (!srs || !OSRIsGeographic(srs) || GDALGetGeoTransform(src, gt) != CE_None || rotated(src) || gt[1] <= 0)
+        return nullptr;
+    const double degree = M_PI / 180.0;
+    if (std::fabs(OSRGetAngularUnits(srs, nullptr) - degree) > 1e-12 || OSRGetPrimeMeridian(srs, nullptr) != 0.0)
+        return nullptr;
+    const int w = GDALGetRasterXSize(src), h = GDALGetRasterYSize(src);
+    const double west = gt[0], east = gt[0] + w * gt[1];
+    double origin = west, step = gt[1];
+    int columns = w;
+    if (east - west >= 360.0 - MERIDIAN_SLACK && (west < -180.0 - MERIDIAN_SLACK || east > 180.0 + MERIDIAN_SLACK)) {
+        columns = std::max(1, static_cast<int>(std::lround(360.0 / gt[1])));
+        origin = -180.0;
+        step = 360.0 / columns;
+    } else if (west >= 180.0 - MERIDIAN_SLACK) {
+        origin = west - 360.0 * std::floor((west + 180.0 + MERIDIAN_SLACK) / 360.0);
+    } else if (east <= -180.0 + MERIDIAN_SLACK) {
+        origin = west + 360.0 * std::ceil((-180.0 - east - MERIDIAN_SLACK) / 360.0);
+    } else {
+        return nullptr;
+    }
+    VRTDatasetH vrt = VRTCreate(columns, h);
+    Dataset wrapped(vrt);
+    double placed[] = {origin, step, 0.0, gt[3], 0.0, gt[5]};
+    GDALSetGeoTransform(vrt, placed);
+    GDALSetSpatialRef(vrt, srs);
+    // The raster at its own place and one turn either way: the map's window
+    // takes what falls inside -180 to 180.
+    const double shift = 360.0 / step;
+    const double at = (west - origin) / step;
+    for (int i = 1; i <= GDALGetRasterCount(src); ++i) {
+        GDALRasterBandH from = GDALGetRasterBand(src, i);
+        if (GDALAddBand(vrt, GDALGetRasterDataType(from), nullptr) != CE_None) {
+            *error = "can't bring its longitudes into -180 to 180: " + last_reason();
+            return nullptr;
+        }
+        GDALRasterBandH to = GDALGetRasterBand(vrt, i);
+        GDALSetRasterColorInterpretation(to, GDALGetRasterColorInterpretation(from));
+        int has = 0;
+        const double nodata = GDALGetRasterNoDataValue(from, &has);
+        if (has) GDALSetRasterNoDataValue(to, nodata);
+        if (GDALColorTableH colours = GDALGetRasterColorTable(from)) GDALSetRasterColorTable(to, colours);
+        for (double turn : {-1.0, 0.0, 1.0}) {
+            const double x = at + turn * shift, span = w * gt[1] / step;
+            if (x + span <= 0 || x >= columns) continue;
+            VRTAddSimpleSource(to, from, 0, 0, w, h, static_cast<int>(std::lround(x)), 0,
+                               static_cast<int>(std::lround(span)), h, "near", VRT_NODATA_UNSET);
+        }
+    }
+    return wrapped;
+}
+
+// The raster as it is warped: the file, its coordinate system from a .prj
+// where the format keeps none, its palette expanded to colours, its
+// longitudes brought into -180 to 180. Each warping thread opens its own.
+struct SourceChain {
+    Dataset file, described, expanded, wrapped;
+    GDALDatasetH read() const { return described ? described.get() : file.get(); }
+    GDALDatasetH top() const
+    {
+        return wrapped ? wrapped.get() : expanded ? expanded.get() : read();
+    }
+};
+
+// The file and its coordinate system: what map_make checks before the rest.
+bool source_open(const std::string& input, SourceChain* chain, std::string* reason)
+{
+    chain->file.reset(GDALOpenEx(input.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr,
+                                 nullptr, nullptr));
+    if (!chain->file) {
+        *reason = "can't read it as a raster: " + last_reason();
+        return false;
+    }
+    chain->described = described_by_prj(chain->file.get(), input, reason);
+    return reason->empty();
+}
+
+bool source_finish(SourceChain* chain, std::string* reason)
+{
+    chain->expanded = expand_palette(chain->read(), reason);
+    if (!reason->empty()) return false;
+    chain->wrapped = longitudes_wrapped(chain->top(), reason);
+    return reason->empty();
+}
+
+// The area the raster covers in longitude and latitude (degrees) and its
+// number of pixels.
+struct GeoArea {
+    double west = 0, east = 0, south = 0, north = 0;
+    double pixels = 0;
+};
 
 // The area the raster's edges reach in longitude and latitude, each edge
 // taken at a number of points.
@@ -227,6 +377,51 @@ bool edge_extent(GDALDatasetH src, void* transformer, GeoArea* area)
     return any;
 }
 
+// A map's calibration is linear in longitude and the Map view places a fix
+// by its longitude from -180 to 180 as the receiver gives it: a map that
+// ran on past the 180th meridian would show the far side's fixes at the
+// other end of the world, so no map may cross it. Empty when the raster's
+// edges, taken around in order, do not cross it, otherwise why. Edges that
+// go once round a pole cover every longitude, which a map of -180 to 180
+// shows whole.
+std::string meridian_fault(GDALDatasetH src, void* transformer)
+{
+    constexpr int STEPS = 64;
+    const double w = GDALGetRasterXSize(src), h = GDALGetRasterYSize(src);
+    std::vector<double> x, y;
+    // Top left to right, right side down, bottom right to left, left side up.
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < STEPS; ++i) {
+            const double t = static_cast<double>(i) / STEPS;
+            const double px[] = {t * w, w, (1 - t) * w, 0.0}, py[] = {0.0, t * h, h, (1 - t) * h};
+            x.push_back(px[side]);
+            y.push_back(py[side]);
+        }
+    std::vector<double> z(x.size(), 0.0);
+    std::vector<int> done(x.size(), 0);
+    GDALGenImgProjTransform(transformer, FALSE, static_cast<int>(x.size()), x.data(), y.data(), z.data(), done.data());
+    // A point on the meridian itself (an edge along it) comes out at either
+    // end, 180 or -180, as the rounding falls: it takes no side.
+    std::vector<double> lon;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (done[i] && std::isfinite(x[i]) && std::isfinite(y[i]) && std::fabs(x[i]) < 180.0 - MERIDIAN_SLACK)
+            lon.push_back(x[i]);
+    bool jumps = false;
+    double winding = 0;
+    for (size_t i = 0; i < lon.size(); ++i) {
+        double d = lon[(i + 1) % lon.size()] - lon[i];
+        if (std::fabs(d) > 180.0) {
+            jumps = true;
+            d -= std::copysign(360.0, d);
+        }
+        winding += d;
+    }
+    if (jumps && std::fabs(winding) < 180.0)
+        return "it crosses the 180th meridian, and a map's longitudes stop there; make a map of each side "
+               "(gdalwarp -te can cut the raster at 180)";
+    return "";
+}
+
 bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
 {
     StringList options = rotated(src) ? string_list({"DST_SRS=EPSG:4326", WHOLE_WORLD})
@@ -252,9 +447,18 @@ bool geographic_area(GDALDatasetH src, GeoArea* area, std::string* error)
         // edges reach, and the map's own limits are checked on that.
         found = edge_extent(src, transformer, area);
     }
+    const std::string meridian = found ? meridian_fault(src, transformer) : "";
     GDALDestroyGenImgProjTransformer(transformer);
     if (!found) {
         *error = "can't find the area it covers: " + last_reason();
+        return false;
+    }
+    if (!meridian.empty() || area->west < -180.0 - MERIDIAN_SLACK || area->east > 180.0 + MERIDIAN_SLACK) {
+        *error = meridian.empty() ? "it reaches past the 180th meridian (longitudes " + number_text(area->west) +
+                                        " to " + number_text(area->east) +
+                                        "), and a map's longitudes stop there; make a map of each side "
+                                        "(gdalwarp -te can cut the raster at 180)"
+                                  : meridian;
         return false;
     }
     area->pixels = static_cast<double>(GDALGetRasterXSize(src)) * GDALGetRasterYSize(src);
@@ -342,7 +546,7 @@ struct Bands {
     double offset = 0.0, scale = 1.0;   // grey level = (value - offset) * scale
 };
 
-Bands band_layout(GDALDatasetH ds)
+Bands band_layout(GDALDatasetH ds, GDALDatasetH rangeFrom)
 {
     Bands b;
     int alphaBand = 0;
@@ -360,8 +564,11 @@ Bands band_layout(GDALDatasetH ds)
         b.alpha = true;
     }
     // Values that are not bytes (a 16-bit scan, a float hillshade) are
-    // spread over the grey levels by the raster's own range.
-    GDALRasterBandH first = GDALGetRasterBand(ds, b.numbers[0]);
+    // spread over the grey levels by the range of the raster's own valid
+    // pixels (NoData left out), taken from the raster as it was given: the
+    // warped one holds the empty area round its footprint too.
+    GDALRasterBandH first =
+        GDALGetRasterBand(b.numbers[0] <= GDALGetRasterCount(rangeFrom) ? rangeFrom : ds, b.numbers[0]);
     if (GDALGetRasterDataType(first) != GDT_Byte) {
         double range[2] = {0, 255};
         if (GDALComputeRasterMinMax(first, TRUE, range) == CE_None && range[1] > range[0]) {
@@ -403,7 +610,7 @@ bool read_block(GDALDatasetH ds, const Bands& b, int32_t x, int32_t y, int32_t c
 // close to black or to white.
 MapTone tone_of(GDALDatasetH src)
 {
-    Bands b = band_layout(src);
+    Bands b = band_layout(src, src);
     int w = std::min(SAMPLE_SIDE, GDALGetRasterXSize(src)), h = std::min(SAMPLE_SIDE, GDALGetRasterYSize(src));
     int count = static_cast<int>(b.numbers.size());
     std::vector<float> values(static_cast<size_t>(w) * h * count);
@@ -426,22 +633,15 @@ MapTone tone_of(GDALDatasetH src)
 // thread at a time, so every warping thread but the first opens the raster
 // for itself and makes the same warped view of it.
 struct WarpHandles {
-    Dataset source, expanded, warped;
+    SourceChain source;
+    Dataset warped;
 };
 
 bool warp_handles_open(const std::string& input, const MapCalibration& c, int32_t width, int32_t height,
                        bool shrinking, WarpHandles* handles, std::string* reason)
 {
-    handles->source.reset(GDALOpenEx(input.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                                     nullptr, nullptr, nullptr));
-    if (!handles->source) {
-        *reason = "can't read it as a raster: " + last_reason();
-        return false;
-    }
-    handles->expanded = expand_palette(handles->source.get(), reason);
-    if (!reason->empty()) return false;
-    GDALDatasetH src = handles->expanded ? handles->expanded.get() : handles->source.get();
-    handles->warped = warped_view(src, c, width, height, shrinking, reason);
+    if (!source_open(input, &handles->source, reason) || !source_finish(&handles->source, reason)) return false;
+    handles->warped = warped_view(handles->source.top(), c, width, height, shrinking, reason);
     return handles->warped != nullptr;
 }
 
@@ -592,6 +792,21 @@ void tone_row(Toner* t, const float* grey, int32_t width, uint8_t* bits)
     std::swap(here, below);
 }
 
+// The folders of the path written that are not there yet are made, as
+// mkdir -p makes them (the user's umask applies): "maps/topo.pcx" makes
+// maps. Only once the map is known to be made, so a refused raster leaves
+// no empty folders.
+bool output_folders_made(const std::string& path, std::string* error)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (folder.empty() || path.rfind("/vsi", 0) == 0 || std::filesystem::is_directory(folder, ec)) return true;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) return true;
+    *error = path + ": can't make its folder " + folder.string() + ": " + ec.message();
+    return false;
+}
+
 // On a terminal one line counts up; in a log, a line every tenth.
 struct Progress {
     bool on = false, terminal = false;
@@ -619,19 +834,18 @@ int map_make(const MapMakeOptions& o, std::string* error)
         *error = o.input + ": " + reason;
         return 0;
     };
-    Dataset source(GDALOpenEx(o.input.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr, nullptr, nullptr));
-    if (!source) return fail("can't read it as a raster: " + last_reason());
-    if (!georeferenced(source.get()))
-        return fail("the raster has no georeference (no coordinate system and geotransform; a PNG or JPEG "
-                    "needs its world file and .prj beside it)");
-    if (!georeference_finite(source.get()))
-        return fail("its georeference is damaged: it holds a value that is not a finite number");
-    const std::string pixels = pixel_size_fault(source.get());
-    if (!pixels.empty()) return fail("its georeference can't make a map: " + pixels);
+    SourceChain chain;
     std::string reason;
-    Dataset expanded = expand_palette(source.get(), &reason);
-    if (!reason.empty()) return fail(reason);
-    GDALDatasetH src = expanded ? expanded.get() : source.get();
+    if (!source_open(o.input, &chain, &reason)) return fail(reason);
+    GDALDatasetH source = chain.read();
+    const std::string unplaced = georeference_fault(source);
+    if (!unplaced.empty()) return fail(unplaced);
+    if (!georeference_finite(source))
+        return fail("its georeference is damaged: it holds a value that is not a finite number");
+    const std::string pixels = pixel_size_fault(source);
+    if (!pixels.empty()) return fail("its georeference can't make a map: " + pixels);
+    if (!source_finish(&chain, &reason)) return fail(reason);
+    GDALDatasetH src = chain.top();
 
     GeoArea area;
     if (!geographic_area(src, &area, &reason)) return fail(reason);
@@ -676,14 +890,14 @@ int map_make(const MapMakeOptions& o, std::string* error)
     toner.threshold = static_cast<float>(o.threshold);
 
     PcxWriter writer;
-    if (!pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
+    if (!output_folders_made(o.output, error) || !pcx_writer_open(&writer, o.output, w, h, &c, error)) return 0;
     WarpQueue q;
     q.input = o.input;
     q.calibration = c;
     q.width = w;
     q.height = h;
     q.shrinking = shrinking;
-    q.bands = band_layout(warped.get());
+    q.bands = band_layout(warped.get(), src);
     GDALGetBlockSize(GDALGetRasterBand(warped.get(), 1), &q.blockWidth, &q.blockHeight);
     q.blockWidth = std::clamp(q.blockWidth, 1, w);
     q.blockHeight = std::clamp(q.blockHeight, 1, h);
@@ -777,6 +991,10 @@ int map_export_geotiff(const std::string& mapPath, const std::string& tiffPath, 
     // one of GDAL's own virtual files ("/vsimem/...") is GDAL's to write.
     const bool virtualFile = tiffPath.rfind("/vsi", 0) == 0;
     FileReplacement replacement;
+    if (!output_folders_made(tiffPath, error)) {
+        fclose(map);
+        return 0;
+    }
     if (!virtualFile && !file_replace_begin(tiffPath, &replacement)) {
         fclose(map);
         *error = tiffPath + ": " + file_replace_reason(replacement, errno);

@@ -229,8 +229,10 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
          "out.pcx: a map of inf x inf pixels is larger than a PCX map holds"},
         {"no number in the transform", {dir.file("damaged.tif"), dir.file("out.pcx")}, 1,
          "damaged.tif: its georeference is damaged: it holds a value that is not a finite number"},
-        {"a folder that is not there", {dir.file("utm.tif"), dir.file("none/out.pcx")}, 1,
-         "none/out.pcx: No such file or directory"},
+        {"a folder under a file", {dir.file("utm.tif"), dir.file("utm.tif/out.pcx")}, 1,
+         "utm.tif/out.pcx: can't make its folder " + dir.file("utm.tif") + ": Not a directory"},
+        {"a refused raster makes no folder", {dir.file("plain.png"), dir.file("none/out.pcx")}, 1,
+         "plain.png: the raster has no georeference"},
         {"export of an uncalibrated map", {"--export", dir.file("unmade.pcx"), dir.file("out.tif")}, 1,
          "unmade.pcx: the map is not calibrated"},
         {"info of no map", {"--info", dir.file("text.tif")}, 1, "text.tif: "},
@@ -245,6 +247,7 @@ TEST_F(MapMake, ErrorsNameTheFileAndTheReasonAndMakeNoMap)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
     ProgramResult help = mapmake({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: rovan-mapmake"), std::string::npos);
@@ -444,6 +447,277 @@ TEST_F(MapMake, ARasterALineHighIsMadeToTheSizeGivenOrRefusedWithTheLimit)
     EXPECT_NEAR(info.calibration.leftLongitude, -600, 1e-3);
     EXPECT_NEAR(info.calibration.columnsPerMinute, -4000 / 120.0, 1e-3);
     EXPECT_NEAR(info.calibration.rowsPerMinute, -1 / 6e-5, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the map shows black at a position (degrees, east and north
+// positive), or within a pixel of it.
+bool black_near(const MapInfo& info, const MapBits& bits, double longitude, double latitude)
+{
+    MapPixel p = map_to_pixel(info.calibration, static_cast<float>(latitude * 60), static_cast<float>(-longitude * 60));
+    for (int y = p.y - 1; y <= p.y + 1; ++y)
+        for (int x = p.x - 1; x <= p.x + 1; ++x)
+            if (x >= 0 && y >= 0 && x < bits.width && y < bits.height && bits.at(x, y)) return true;
+    return false;
+}
+bool black_near(const std::string& map, double longitude, double latitude)
+{
+    MapInfo info;
+    return map_read_info(map, &info) == 1 && black_near(info, read_map_bits(map), longitude, latitude);
+}
+
+// A raster across the 180th meridian would make a map whose far side the
+// Map view cannot place (its fixes run from W180 to E180): one in UTM zone
+// 60 south around Fiji, and ones in degrees past 180 either way, are
+// refused with the reason. A world raster given from 0 to 360 degrees is
+// made as one of -180 to 180, each place where it is, and one wholly past
+// 180 is made where it lies.
+TEST(MapMakeMeridian, ARasterAcrossThe180thMeridianIsRefusedAndOnePast180IsMadeWhereItLies)
+{
+    TempDir dir;
+    DrawnRaster fiji = drawn_marks(200, 100, {{100, 50}}, 2);
+    fiji.epsg = 32760;
+    fiji.east = 700000;
+    fiji.north = 8100000;
+    fiji.metres = 1000;
+    DrawnRaster east = drawn_marks(200, 100, {{100, 50}}, 2);
+    east.epsg = 4326;
+    east.east = 179;
+    east.north = -17;
+    east.metres = 0.01;
+    DrawnRaster west = east;
+    west.east = -181;
+    ASSERT_TRUE(save_raster(fiji, dir.file("fiji.tif")));
+    ASSERT_TRUE(save_raster(east, dir.file("east.tif")));
+    ASSERT_TRUE(save_raster(west, dir.file("west.tif")));
+    for (auto [name, message] : {std::pair<std::string, std::string>{"fiji.tif", "fiji.tif: it crosses the 180th meridian"},
+                                 {"east.tif", "east.tif: it reaches past the 180th meridian (longitudes 179 to 181)"},
+                                 {"west.tif", "west.tif: it reaches past the 180th meridian (longitudes -181 to -179)"}}) {
+        SCOPED_TRACE(name);
+        ProgramResult r = mapmake({"-q", dir.file(name), dir.file("out.pcx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("make a map of each side"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+    }
+
+    // One-degree pixels from 0 to 360: marks at E10.5 and at E270.5 (W89.5).
+    DrawnRaster world = drawn_marks(360, 180, {{10, 40}, {270, 120}}, 0);
+    world.epsg = 4326;
+    world.east = 0;
+    world.north = 90;
+    world.metres = 1;
+    ASSERT_TRUE(save_raster(world, dir.file("world.tif")));
+    ProgramResult r = mapmake({"-q", "--width", "720", dir.file("world.tif"), dir.file("world.pcx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    MapInfo info;
+    ASSERT_EQ(map_read_info(dir.file("world.pcx"), &info), 1);
+    EXPECT_EQ(info.width, 720);
+    EXPECT_NEAR(info.calibration.leftLongitude, 180 * 60, 1e-2);
+    MapExtent e = map_extent(info);
+    EXPECT_NEAR(e.right, -180 * 60 + 60 * 360.0 / 720, 1e-1);
+    EXPECT_TRUE(black_near(dir.file("world.pcx"), 10.5, 49.5));
+    EXPECT_TRUE(black_near(dir.file("world.pcx"), -89.5, -30.5));
+    EXPECT_FALSE(black_near(dir.file("world.pcx"), 100.5, -30.5));
+
+    // Round the pole: every longitude, which a map of -180 to 180 holds.
+    DrawnRaster pole = drawn_marks(200, 200, {{100, 100}}, 2);
+    pole.epsg = 3031;
+    pole.east = -100000;
+    pole.north = 100000;
+    pole.metres = 1000;
+    ASSERT_TRUE(save_raster(pole, dir.file("pole.tif")));
+    r = mapmake({"-q", "--width", "400", dir.file("pole.tif"), dir.file("pole.pcx")});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // Wholly past 180: E190 to E192 is W170 to W168.
+    DrawnRaster past = drawn_marks(200, 100, {{50, 50}}, 2);
+    past.epsg = 4326;
+    past.east = 190;
+    past.north = 10;
+    past.metres = 0.01;
+    ASSERT_TRUE(save_raster(past, dir.file("past.tif")));
+    r = mapmake({"-q", dir.file("past.tif"), dir.file("past.pcx")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(map_read_info(dir.file("past.pcx"), &info), 1);
+    EXPECT_NEAR(info.calibration.leftLongitude, 170 * 60, 1e-2);
+    EXPECT_TRUE(black_near(dir.file("past.pcx"), -169.495, 9.495));
+}
+
+}  // namespace
+
+namespace {
+
+// The folders of the map's path that are not there are made, as mkdir -p
+// makes them with the user's umask (README's own "maps/topo.pcx"); the
+// GeoTIFF export makes its folders too.
+TEST(MapMakeFolders, TheMissingFoldersOfTheMapsPathAreMadeWithTheUsersUmask)
+{
+    TempDir dir;
+    ASSERT_TRUE(save_raster(drawn_marks(120, 80, {{60, 40}}, 3), dir.file("area.tif")));
+    const std::string map = dir.file("maps/coast/area.pcx");
+    ProgramResult r = run_program({"/bin/sh", "-c", "umask 027 && exec \"$0\" \"$@\"", ROVAN_MAPMAKE_BINARY, "-q",
+                                   dir.file("area.tif"), map});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(read_map_bits(map).width, 0);
+    EXPECT_TRUE(std::filesystem::exists(map_index_path(map)));
+    for (const char* folder : {"maps", "maps/coast"}) {
+        SCOPED_TRACE(folder);
+        auto perms = std::filesystem::status(dir.file(folder)).permissions();
+        EXPECT_EQ(perms, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                             std::filesystem::perms::group_exec);
+    }
+    r = mapmake({"--export", map, dir.file("out/tif/area.tif")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("out/tif/area.tif")));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A PNG or JPEG with a world file and a .prj (ESRI's WKT, or its older
+// lines), which GDAL reads only the world file of, makes a map with every
+// mark where GDAL puts it in the .prj's coordinate system, and nothing is
+// written beside the user's files. Coordinates without any coordinate
+// system (a world file alone, a netCDF grid without its grid mapping) are
+// told so, with how to give one.
+TEST(MapMakeWorldFile, APngOrJpegWithItsWorldFileAndPrjIsMadeAndCoordinatesWithoutASystemAreToldSo)
+{
+    TempDir dir;
+    DrawnRaster marks = drawn_marks(300, 200, {{60, 50}, {240, 150}}, 4);
+    OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(utm, marks.epsg);
+    OSRMorphToESRI(utm);
+    char* esri = nullptr;
+    OSRExportToWkt(utm, &esri);
+    const std::string esriWkt = esri;
+    CPLFree(esri);
+    OSRDestroySpatialReference(utm);
+    char world[160];
+    snprintf(world, sizeof world, "%.3f\n0\n0\n%.3f\n%.3f\n%.3f\n", marks.metres, -marks.metres,
+             marks.east + marks.metres / 2, marks.north - marks.metres / 2);
+    struct Case {
+        const char* name;
+        const char* driver;
+        const char* worldFile;
+        std::string prj;
+    } cases[] = {
+        {"scan.png", "PNG", "scan.pgw", esriWkt},
+        {"photo.jpg", "JPEG", "photo.jgw", esriWkt},
+        {"lines.png", "PNG", "lines.pgw",
+         "Projection    UTM\nZone          10\nDatum         WGS84\nSpheroid      WGS84\nUnits         METERS\n"
+         "Zunits        NO\nXshift        0.0\nYshift        0.0\nParameters\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_raster(marks, dir.file(c.name), c.driver, false));
+        std::filesystem::remove(dir.file(std::string(c.name) + ".aux.xml"));
+        write_file(dir.file(c.worldFile), world);
+        write_file(std::filesystem::path(dir.file(c.name)).replace_extension(".prj").string(), c.prj);
+        const auto before = names_in(dir.path);
+        const std::string map = dir.file("made.pcx");
+        ProgramResult r = mapmake({"-q", dir.file(c.name), map});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (auto [x, y] : {std::pair<int, int>{60, 50}, {240, 150}}) {
+            Degrees d = raster_point_degrees(marks, x + 0.5, y + 0.5);
+            EXPECT_TRUE(black_near(map, d.longitude, d.latitude)) << x << ", " << y;
+        }
+        std::filesystem::remove(map);
+        std::filesystem::remove(map_index_path(map));
+        EXPECT_EQ(names_in(dir.path), before);
+    }
+
+    // The world file alone, and a netCDF grid of metres without its system.
+    std::filesystem::remove(dir.file("scan.prj"));
+    GDALAllRegister();
+    GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", 40, 30, 1, GDT_Byte, nullptr);
+    double gt[6] = {500000, 1000, 0, 5000000, 0, -1000};
+    GDALSetGeoTransform(mem, gt);
+    GDALDatasetH nc = GDALCreateCopy(GDALGetDriverByName("netCDF"), dir.file("grid.nc").c_str(), mem, FALSE, nullptr,
+                                     nullptr, nullptr);
+    GDALClose(mem);
+    ASSERT_NE(nc, nullptr);
+    GDALClose(nc);
+    for (const char* name : {"scan.png", "grid.nc"}) {
+        SCOPED_TRACE(name);
+        ProgramResult r = mapmake({"-q", dir.file(name), dir.file("out.pcx")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string(name) + ": it has coordinates but no coordinate system to read them in; "
+                                                 "give it one: a .prj beside it"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("gdal_translate -a_srs EPSG:4326 IN OUT.tif"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.pcx")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 16-bit and float rasters are spread over the grey levels by the range of
+// their own valid pixels: a UTM raster of two levels, its left half dark and
+// its right half light, beside a stripe of NoData, gives a black half and a
+// white one, not greys shrunk towards white by the NoData's zeros and by the
+// empty corners the warp adds round the footprint.
+TEST(MapMakeRange, SixteenBitAndFloatRastersKeepTheirWholeContrast)
+{
+    TempDir dir;
+    GDALAllRegister();
+    for (GDALDataType type : {GDT_UInt16, GDT_Float32}) {
+        SCOPED_TRACE(GDALGetDataTypeName(type));
+        const int w = 400, h = 300;
+        std::vector<float> values(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) values[static_cast<size_t>(y) * w + x] = x < 40 ? 0 : x < 220 ? 30000 : 40000;
+        GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", w, h, 1, type, nullptr);
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(mem, 1), GF_Write, 0, 0, w, h, values.data(), w, h, GDT_Float32, 0, 0),
+                  CE_None);
+        GDALSetRasterNoDataValue(GDALGetRasterBand(mem, 1), 0);
+        DrawnRaster place = drawn_marks(w, h, {}, 0);
+        double gt[6] = {place.east, place.metres, 0, place.north, 0, -place.metres};
+        GDALSetGeoTransform(mem, gt);
+        OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+        OSRImportFromEPSG(srs, place.epsg);
+        GDALSetSpatialRef(mem, srs);
+        OSRDestroySpatialReference(srs);
+        const std::string tif = dir.file("levels.tif"), map = dir.file("levels.pcx");
+        GDALDatasetH out = GDALCreateCopy(GDALGetDriverByName("GTiff"), tif.c_str(), mem, FALSE, nullptr, nullptr, nullptr);
+        GDALClose(mem);
+        ASSERT_NE(out, nullptr);
+        GDALClose(out);
+        ProgramResult r = mapmake({"-q", "--width", "400", tif, map});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The share of black round the middle of each half, where GDAL puts it.
+        MapInfo info;
+        ASSERT_EQ(map_read_info(map, &info), 1);
+        const MapBits bits = read_map_bits(map);
+        auto black_share = [&](int x0, int x1) {
+            double black = 0, all = 0;
+            for (int y = 100; y < 200; y += 5)
+                for (int x = x0; x < x1; x += 5) {
+                    Degrees d = raster_point_degrees(place, x + 0.5, y + 0.5);
+                    black += black_near(info, bits, d.longitude, d.latitude) ? 1 : 0;
+                    ++all;
+                }
+            return black / all;
+        };
+        EXPECT_GT(black_share(80, 190), 0.95);
+        EXPECT_LT(black_share(250, 380), 0.05);
+        EXPECT_LT(black_share(5, 30), 0.05);   // NoData shows white
+    }
 }
 
 }  // namespace
