@@ -1,5 +1,7 @@
 // A headless run must not load the window library: SDL and the display and
-// sound libraries it brings would be most of the program's memory.
+// sound libraries it brings would be most of the program's memory. Nor does
+// a run that never looks for a receiver load udev (and the systemd,
+// compression and cryptography libraries it brings).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +24,7 @@ TEST(HeadlessLibraries, AHeadlessRunNeverLoadsTheWindowLibrary)
     ASSERT_NE(result.err.find("libc.so.6"), std::string::npos) << "the loader did not report its libraries";
     EXPECT_EQ(result.err.find("libSDL2"), std::string::npos);
     EXPECT_EQ(result.err.find("libX11"), std::string::npos);
+    EXPECT_EQ(result.err.find("libudev"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/io/serial_ports.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <libudev.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -17,6 +18,42 @@
 namespace {
 
 constexpr const char* BY_ID = "/serial/by-id";
+
+// libudev, loaded the first time the host's /dev is listed or watched: most
+// runs never look for a receiver, and the library brings libsystemd with its
+// compression and cryptography libraries into the memory of every run. When
+// it cannot be loaded, /dev is read as any other folder.
+#define ROVAN_UDEV_FUNCTIONS(X)                                                                              \
+    X(udev_new) X(udev_unref) X(udev_enumerate_new) X(udev_enumerate_add_match_subsystem)                    \
+    X(udev_enumerate_scan_devices) X(udev_enumerate_get_list_entry) X(udev_enumerate_unref)                  \
+    X(udev_list_entry_get_next) X(udev_list_entry_get_name) X(udev_device_new_from_syspath)                  \
+    X(udev_device_get_devnode) X(udev_device_get_devlinks_list_entry) X(udev_device_unref)                   \
+    X(udev_monitor_new_from_netlink) X(udev_monitor_filter_add_match_subsystem_devtype)                      \
+    X(udev_monitor_enable_receiving) X(udev_monitor_get_fd) X(udev_monitor_receive_device) X(udev_monitor_unref)
+
+struct UdevLibrary {
+#define ROVAN_UDEV_POINTER(name) decltype(&::name) name = nullptr;
+    ROVAN_UDEV_FUNCTIONS(ROVAN_UDEV_POINTER)
+#undef ROVAN_UDEV_POINTER
+};
+
+// Null when the library is not to be had. Loaded once for the run, as the
+// dynamic loader would have done at start.
+const UdevLibrary* udev_library()
+{
+    static const UdevLibrary* const loaded = []() -> const UdevLibrary* {
+        void* handle = dlopen("libudev.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static UdevLibrary library;
+#define ROVAN_UDEV_LOOKUP(name)                                                        \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));           \
+    if (!library.name) return nullptr;
+        ROVAN_UDEV_FUNCTIONS(ROVAN_UDEV_LOOKUP)
+#undef ROVAN_UDEV_LOOKUP
+        return &library;
+    }();
+    return loaded;
+}
 
 // The kinds of device a receiver appears as, in the order they are tried.
 const char* const PORT_PREFIXES[] = {"ttyACM", "ttyUSB"};
@@ -114,26 +151,24 @@ std::vector<std::string> ports_in_folder(const std::string& root)
 // a node that is there, named by their by-id link when udev made one.
 std::vector<std::string> ports_from_udev()
 {
-    std::vector<Found> found;
-    udev* context = udev_new();
+    const UdevLibrary* u = udev_library();
+    udev* context = u ? u->udev_new() : nullptr;
     if (!context) return ports_in_folder("/dev");
-    udev_enumerate* scan = udev_enumerate_new(context);
-    udev_enumerate_add_match_subsystem(scan, "tty");
-    udev_enumerate_scan_devices(scan);
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(scan))
-    {
-        udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+    std::vector<Found> found;
+    udev_enumerate* scan = u->udev_enumerate_new(context);
+    u->udev_enumerate_add_match_subsystem(scan, "tty");
+    u->udev_enumerate_scan_devices(scan);
+    for (udev_list_entry* entry = u->udev_enumerate_get_list_entry(scan); entry; entry = u->udev_list_entry_get_next(entry)) {
+        udev_device* device = u->udev_device_new_from_syspath(context, u->udev_list_entry_get_name(entry));
         if (!device) continue;
-        const char* node = udev_device_get_devnode(device);
+        const char* node = u->udev_device_get_devnode(device);
         size_t kind = 0;
         long number = 0;
         if (node && port_rank(base_name(node), &kind, &number) && access(node, F_OK) == 0) {
             Found f{"", node};
-            udev_list_entry* link = nullptr;
-            udev_list_entry_foreach(link, udev_device_get_devlinks_list_entry(device))
-            {
-                const std::string name = udev_list_entry_get_name(link);
+            for (udev_list_entry* link = u->udev_device_get_devlinks_list_entry(device); link;
+                 link = u->udev_list_entry_get_next(link)) {
+                const std::string name = u->udev_list_entry_get_name(link);
                 if (name.rfind(std::string("/dev") + BY_ID + "/", 0) == 0 && access(name.c_str(), F_OK) == 0) {
                     f.byId = name;
                     break;
@@ -141,10 +176,10 @@ std::vector<std::string> ports_from_udev()
             }
             found.push_back(f);
         }
-        udev_device_unref(device);
+        u->udev_device_unref(device);
     }
-    udev_enumerate_unref(scan);
-    udev_unref(context);
+    u->udev_enumerate_unref(scan);
+    u->udev_unref(context);
     return in_trying_order(found);
 }
 
@@ -187,12 +222,13 @@ void watch_folders(PortWatch* watch)
 PortWatch* port_watch_open(const std::string& root)
 {
     auto* watch = new PortWatch{root};
-    if (root == "/dev") {
-        watch->context = udev_new();
-        if (watch->context) watch->monitor = udev_monitor_new_from_netlink(watch->context, "udev");
-        if (watch->monitor && (udev_monitor_filter_add_match_subsystem_devtype(watch->monitor, "tty", nullptr) < 0 ||
-                               udev_monitor_enable_receiving(watch->monitor) < 0)) {
-            udev_monitor_unref(watch->monitor);
+    const UdevLibrary* u = root == "/dev" ? udev_library() : nullptr;
+    if (u) {
+        watch->context = u->udev_new();
+        if (watch->context) watch->monitor = u->udev_monitor_new_from_netlink(watch->context, "udev");
+        if (watch->monitor && (u->udev_monitor_filter_add_match_subsystem_devtype(watch->monitor, "tty", nullptr) < 0 ||
+                               u->udev_monitor_enable_receiving(watch->monitor) < 0)) {
+            u->udev_monitor_unref(watch->monitor);
             watch->monitor = nullptr;
         }
         return watch;
@@ -205,7 +241,7 @@ PortWatch* port_watch_open(const std::string& root)
 int port_watch_fd(const PortWatch* watch)
 {
     if (!watch) return -1;
-    return watch->monitor ? udev_monitor_get_fd(watch->monitor) : watch->inotify;
+    return watch->monitor ? udev_library()->udev_monitor_get_fd(watch->monitor) : watch->inotify;
 }
 
 bool port_watch_changed(PortWatch* watch)
@@ -213,8 +249,9 @@ bool port_watch_changed(PortWatch* watch)
     if (!watch) return false;
     bool changed = false;
     if (watch->monitor) {
-        while (udev_device* device = udev_monitor_receive_device(watch->monitor)) {
-            udev_device_unref(device);
+        const UdevLibrary* u = udev_library();
+        while (udev_device* device = u->udev_monitor_receive_device(watch->monitor)) {
+            u->udev_device_unref(device);
             changed = true;
         }
         return changed;
@@ -229,8 +266,8 @@ bool port_watch_changed(PortWatch* watch)
 void port_watch_close(PortWatch* watch)
 {
     if (!watch) return;
-    if (watch->monitor) udev_monitor_unref(watch->monitor);
-    if (watch->context) udev_unref(watch->context);
+    if (watch->monitor) udev_library()->udev_monitor_unref(watch->monitor);
+    if (watch->context) udev_library()->udev_unref(watch->context);
     if (watch->inotify >= 0) close(watch->inotify);
     delete watch;
 }
