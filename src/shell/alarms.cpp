@@ -311,6 +311,25 @@ void anchor_watch_switch(AppContext* ctx)
     view_redraw(ctx);
 }
 
+namespace {
+// A distance as the alarm options take it: metres, or a number with its
+// unit (0.1nm, 0.2km, 0.1sm); false when it is none or not above zero.
+bool distance_metres(const std::string& text, double* metres)
+{
+    char* end = nullptr;
+    const double distance = std::strtod(text.c_str(), &end);
+    const std::string unit = end ? end : "";
+    double factor = 0;
+    if (unit.empty() || unit == "m") factor = 1;
+    else if (unit == "nm") factor = 1852.0;
+    else if (unit == "km") factor = 1000.0;
+    else if (unit == "sm" || unit == "mi") factor = 1609.344;
+    else return false;
+    *metres = distance * factor;
+    return !text.empty() && *metres > 0;
+}
+}  // namespace
+
 bool alarm_option_parse(const std::string& text, int* on, AlarmLimits* limits, bool* anchorAtFirstFix,
                         std::string* error)
 {
@@ -342,36 +361,22 @@ bool alarm_option_parse(const std::string& text, int* on, AlarmLimits* limits, b
         *on |= ALARM_ON_ANCHOR;
         *anchorAtFirstFix = true;
     } else if (name == "off-course") {
-        // Metres, or a number with its unit: 0.1nm, 0.2km, 0.1sm.
-        const double distance = std::strtod(value.c_str(), &end);
-        const std::string unit = end ? end : "";
         double metres = 0;
-        if (unit.empty() || unit == "m") metres = distance;
-        else if (unit == "nm") metres = distance * 1852.0;
-        else if (unit == "km") metres = distance * 1000.0;
-        else if (unit == "sm" || unit == "mi") metres = distance * 1609.344;
-        else return bad("DISTANCE (metres, or with nm, km or sm)");
-        if (value.empty() || !(metres > 0) || metres > 1e7) return bad("DISTANCE (metres, or with nm, km or sm)");
+        if (!distance_metres(value, &metres) || metres > 1e7) return bad("DISTANCE (metres, or with nm, km or sm)");
         limits->offCourseMetres = metres;
         *on |= ALARM_ON_OFF_COURSE;
     } else if (name == "collision") {
         // An AIS vessel's closest approach: a distance as for off-course, then the minutes.
         const size_t comma = value.find(',');
-        const std::string distanceText = value.substr(0, comma);
-        const double distance = std::strtod(distanceText.c_str(), &end);
-        const std::string unit = end ? end : "";
         double metres = 0;
-        if (unit.empty() || unit == "m") metres = distance;
-        else if (unit == "nm") metres = distance * 1852.0;
-        else if (unit == "km") metres = distance * 1000.0;
-        else if (unit == "sm" || unit == "mi") metres = distance * 1609.344;
-        else return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
-        if (distanceText.empty() || !(metres > 0) || metres > 32767) return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
+        if (!distance_metres(value.substr(0, comma), &metres) || metres > 32767)
+            return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
         limits->cpaMetres = metres;
         if (comma != std::string::npos) {
             const std::string minutesText = value.substr(comma + 1);
             const double minutes = std::strtod(minutesText.c_str(), &end);
-            if (minutesText.empty() || *end || !(minutes > 0) || minutes > 32767) return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
+            if (minutesText.empty() || *end || !(minutes > 0) || minutes > 32767)
+                return bad("DISTANCE[,MINUTES] (metres, or with nm, km or sm)");
             limits->tcpaMinutes = minutes;
         }
         *on |= ALARM_ON_COLLISION;
