@@ -92,6 +92,9 @@ std::string signal_runs(const Writer& w, int signal, int runs, const TempDir& di
         run.args = w.args;
         run.workDir = dir.path;
         run.timeoutSeconds = 30;
+        // Two warping threads: still a map written by several, without the
+        // eight series' runs each starting one a core on a busy machine.
+        run.env = {"GDAL_NUM_THREADS=2"};
         run.whileRunning = kill_once_writing;
         run.data = &k;
         const ProgramResult r = run_rovan(run);
