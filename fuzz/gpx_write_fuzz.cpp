@@ -22,7 +22,9 @@ bool near(double x, double y, double decimals) { return std::fabs(x - y) <= 0.5 
 
 bool same(const GpxPoint& a, const GpxPoint& b)
 {
-    return near(a.latitude, b.latitude, 1e-9) && near(a.longitude, b.longitude, 1e-9) &&
+    // E180 is written as W180, the same meridian.
+    const bool sameMeridian = near(a.longitude, b.longitude, 1e-9) || near(std::fabs(a.longitude - b.longitude), 360, 1e-9);
+    return near(a.latitude, b.latitude, 1e-9) && sameMeridian &&
            a.hasElevation == b.hasElevation && (!a.hasElevation || near(a.elevation, b.elevation, 1e-3)) &&
            a.name == b.name && a.type == b.type && a.time == b.time;
 }

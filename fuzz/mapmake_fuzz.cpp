@@ -399,8 +399,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     const int made = map_make(o, &error);
     VSIUnlink(o.input.c_str());
-    // Pixels that cannot be measured are refused for the georeference.
-    if (!measurable) FUZZ_CHECK(!made && error.find("georeference") != std::string::npos);
+    // Pixels that cannot be measured are refused for the georeference, or
+    // before that for coordinates without a system to read them in.
+    if (!measurable)
+        FUZZ_CHECK(!made && (error.find("georeference") != std::string::npos ||
+                             error.find("no coordinate system") != std::string::npos));
     if (!made) {
         FUZZ_CHECK(!error.empty());
         FUZZ_CHECK(error.rfind(o.input + ": ", 0) == 0 || error.rfind(o.output + ": ", 0) == 0);
