@@ -268,6 +268,9 @@ Dataset longitudes_wrapped(GDALDatasetH src, std::string* error)
     const double west = gt[0], east = gt[0] + w * gt[1];
     double origin = west, step = gt[1];
     int columns = w;
+    // A raster of more than one turn holds places twice: it is no world
+    // raster, and is left for the area to refuse.
+    if (east - west > 360.0 + MERIDIAN_SLACK) return nullptr;
     if (east - west >= 360.0 - MERIDIAN_SLACK && (west < -180.0 - MERIDIAN_SLACK || east > 180.0 + MERIDIAN_SLACK)) {
         columns = std::max(1, static_cast<int>(std::lround(360.0 / gt[1])));
         origin = -180.0;

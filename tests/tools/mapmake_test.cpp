@@ -490,12 +490,21 @@ TEST(MapMakeMeridian, ARasterAcrossThe180thMeridianIsRefusedAndOnePast180IsMadeW
     east.metres = 0.01;
     DrawnRaster west = east;
     west.east = -181;
+    // More than one turn round the earth (400 degrees): no world raster to
+    // bring into -180 to 180, but places held twice.
+    DrawnRaster twice = drawn_marks(200, 20, {{100, 10}}, 2);
+    twice.epsg = 4326;
+    twice.east = -180;
+    twice.north = 20;
+    twice.metres = 2;
     ASSERT_TRUE(save_raster(fiji, dir.file("fiji.tif")));
     ASSERT_TRUE(save_raster(east, dir.file("east.tif")));
     ASSERT_TRUE(save_raster(west, dir.file("west.tif")));
+    ASSERT_TRUE(save_raster(twice, dir.file("twice.tif")));
     for (auto [name, message] : {std::pair<std::string, std::string>{"fiji.tif", "fiji.tif: it crosses the 180th meridian"},
                                  {"east.tif", "east.tif: it reaches past the 180th meridian (longitudes 179 to 181)"},
-                                 {"west.tif", "west.tif: it reaches past the 180th meridian (longitudes -181 to -179)"}}) {
+                                 {"west.tif", "west.tif: it reaches past the 180th meridian (longitudes -181 to -179)"},
+                                 {"twice.tif", "twice.tif: it reaches past the 180th meridian (longitudes -180 to 220)"}}) {
         SCOPED_TRACE(name);
         ProgramResult r = mapmake({"-q", dir.file(name), dir.file("out.pcx")});
         EXPECT_EQ(r.status, 1);
