@@ -63,9 +63,9 @@ bool options_parse(int argc, char** argv, Options* out, std::string* error)
                 }
             }
             else if (arg == "--alarm") {
-                std::string spec;
-                if (!value(&spec)) return false;
-                if (!alarm_option_parse(spec, &out->alarmsOn, &out->alarmLimits, &out->anchorAtFirstFix, error))
+                std::string alarm;
+                if (!value(&alarm)) return false;
+                if (!alarm_option_parse(alarm, &out->alarmsOn, &out->alarmLimits, &out->anchorAtFirstFix, error))
                     return false;
             }
             else if (arg == "--track") {

@@ -17,51 +17,19 @@
 #include "support/scripted_run.h"
 #include "support/tool_run.h"
 #include "tools/chart_fixture.h"
+#include "tools/map_on_screen.h"
 #include "views/position_cursor.h"
 
 namespace {
-
-constexpr int WINDOW_Y = 11, WINDOW_HEIGHT = 167;
-
-// DDMM.MMMM or DDDMM.MMMM of a value in degrees.
-std::string nmea_angle(double degrees, int width)
-{
-    double whole = std::floor(std::fabs(degrees));
-    char text[32];
-    snprintf(text, sizeof text, "%0*.0f%07.4f", width, whole, (std::fabs(degrees) - whole) * 60.0);
-    return text;
-}
-
-// How many window pixels differ from the map at origin with the marker's
-// hot spot at screen (hx, hy); counting stops past `enough`.
-int differing(const Picture& shot, const MapBits& map, int originX, int originY, int hx, int hy, int enough)
-{
-    CursorShape marker = cursor_builtin_shape();
-    int wrong = 0;
-    for (int y = WINDOW_Y; y < WINDOW_Y + WINDOW_HEIGHT; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int mx = originX + x, my = originY + y - WINDOW_Y;
-            int want = mx < map.width && my < map.height ? map.at(mx, my) : 0;
-            int col = x - (hx - 7), row = y - (hy - 7);
-            if (col >= 0 && col < 16 && row >= 0 && row < 16) {
-                uint16_t bit = static_cast<uint16_t>(0x8000 >> col);
-                if (!(marker.screenMask[row] & bit)) want = 0;
-                if (marker.cursorMask[row] & bit) want ^= 1;
-            }
-            wrong += shot.at(x, y) != want;
-            if (wrong > enough) return wrong;
-        }
-    return wrong;
-}
 
 // True when the window shows the map (whatever part of it) with the
 // marker on the pixel of the position.
 bool shows_map_with_marker(const Picture& shot, const MapBits& map, MapPixel p)
 {
     // The marker is in the window: the origin is at most a window before it.
-    for (int oy = std::max(0, p.y - WINDOW_HEIGHT); oy <= p.y; ++oy)
+    for (int oy = std::max(0, p.y - MAP_WINDOW_HEIGHT); oy <= p.y; ++oy)
         for (int ox = std::max(0, (p.x - 640) & ~7); ox <= p.x; ox += 8)
-            if (differing(shot, map, ox, oy, p.x - ox, p.y - oy + WINDOW_Y, 0) == 0) return true;
+            if (differing(shot, map, ox, oy, p.x - ox, p.y - oy + MAP_WINDOW_Y, 0) == 0) return true;
     return false;
 }
 
@@ -104,8 +72,8 @@ TEST(ChartE2E, TheMarkerStandsOnTheTownAndPlusAndMinusMoveThroughTheSet)
     ASSERT_EQ(detailBits.at(p.x, p.y), 1) << "the position is not on the town's symbol";
     Picture shot = read_png(first);
     ASSERT_EQ(shot.width, 640);
-    int originX = std::max(0, (p.x - 320) & ~7), originY = std::max(0, p.y - WINDOW_HEIGHT / 2);
-    EXPECT_EQ(differing(shot, detailBits, originX, originY, p.x - originX, p.y - originY + WINDOW_Y, 1 << 30), 0);
+    int originX = std::max(0, (p.x - 320) & ~7), originY = std::max(0, p.y - MAP_WINDOW_HEIGHT / 2);
+    EXPECT_EQ(differing(shot, detailBits, originX, originY, p.x - originX, p.y - originY + MAP_WINDOW_Y), 0);
 
     // '-': the map of the set with fewer pixels a minute, the marker on the
     // same place (which the detailed map's screen is not); '+': the

@@ -16,40 +16,11 @@
 #include "support/scripted_run.h"
 #include "support/tool_run.h"
 #include "tools/raster_fixture.h"
+#include "tools/map_on_screen.h"
 #include "views/position_cursor.h"
 
 namespace {
 
-// DDMM.MMMM or DDDMM.MMMM of a value in degrees.
-std::string nmea_angle(double degrees, int width)
-{
-    double whole = std::floor(std::fabs(degrees));
-    char text[32];
-    snprintf(text, sizeof text, "%0*.0f%07.4f", width, whole, (std::fabs(degrees) - whole) * 60.0);
-    return text;
-}
-
-// How many window pixels differ from the map at origin with the marker's
-// hot spot at screen (hx, hy).
-int differing(const Picture& shot, const MapBits& map, int originX, int originY, int hx, int hy)
-{
-    const int windowY = 11, windowHeight = 167;
-    CursorShape marker = cursor_builtin_shape();
-    int wrong = 0;
-    for (int y = windowY; y < windowY + windowHeight; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int mx = originX + x, my = originY + y - windowY;
-            int want = mx < map.width && my < map.height ? map.at(mx, my) : 0;
-            int col = x - (hx - 7), row = y - (hy - 7);
-            if (col >= 0 && col < 16 && row >= 0 && row < 16) {
-                uint16_t bit = static_cast<uint16_t>(0x8000 >> col);
-                if (!(marker.screenMask[row] & bit)) want = 0;
-                if (marker.cursorMask[row] & bit) want ^= 1;
-            }
-            wrong += shot.at(x, y) != want;
-        }
-    return wrong;
-}
 
 TEST(MapMakeE2E, TheMadeMapShowsTheReceiversPositionOnItsMark)
 {
