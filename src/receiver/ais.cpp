@@ -150,6 +150,17 @@ void position_at(const Bits& bits, size_t lon, size_t lat, AisMessage* m)
     m->lat = bits.s(lat, 27);
 }
 
+// The position report that class B's types 18 and 19 both begin with.
+void class_b_position_at(const Bits& bits, AisMessage* m)
+{
+    m->speed = static_cast<uint16_t>(bits.u(46, 10));
+    m->accuracy = bits.b(56);
+    position_at(bits, 57, 85, m);
+    m->course = static_cast<uint16_t>(bits.u(112, 12));
+    m->heading = static_cast<uint16_t>(bits.u(124, 9));
+    m->second = static_cast<uint8_t>(bits.u(133, 6));
+}
+
 void dimensions_at(const Bits& bits, size_t at, AisMessage* m)
 {
     m->toBow = static_cast<uint16_t>(bits.u(at, 9));
@@ -232,12 +243,7 @@ Decoded decode_bits(const Bits& bits, AisMessage* m)
         return Decoded::Yes;
     case 18:
         if (n != 168) return Decoded::BadLength;
-        m->speed = static_cast<uint16_t>(bits.u(46, 10));
-        m->accuracy = bits.b(56);
-        position_at(bits, 57, 85, m);
-        m->course = static_cast<uint16_t>(bits.u(112, 12));
-        m->heading = static_cast<uint16_t>(bits.u(124, 9));
-        m->second = static_cast<uint8_t>(bits.u(133, 6));
+        class_b_position_at(bits, m);
         m->cs = bits.b(141);
         m->display = bits.b(142);
         m->dsc = bits.b(143);
@@ -249,12 +255,7 @@ Decoded decode_bits(const Bits& bits, AisMessage* m)
         return Decoded::Yes;
     case 19:
         if (n != 312) return Decoded::BadLength;
-        m->speed = static_cast<uint16_t>(bits.u(46, 10));
-        m->accuracy = bits.b(56);
-        position_at(bits, 57, 85, m);
-        m->course = static_cast<uint16_t>(bits.u(112, 12));
-        m->heading = static_cast<uint16_t>(bits.u(124, 9));
-        m->second = static_cast<uint8_t>(bits.u(133, 6));
+        class_b_position_at(bits, m);
         m->shipname = bits.text(143, 20);
         m->shiptype = static_cast<uint8_t>(bits.u(263, 8));
         dimensions_at(bits, 271, m);

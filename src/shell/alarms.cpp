@@ -142,10 +142,14 @@ void input_idle(void* shell)
 bool input_take(void* shell) { return watch_acknowledge(static_cast<AppContext*>(shell)); }
 }  // namespace
 
-void watch_collision(AppContext* ctx)
+void watch_collision(AppContext* ctx, bool afterAis)
 {
     const AlarmLimits limits = watch_limits(ctx);
     if (!(limits.on & ALARM_ON_COLLISION)) return;
+    int64_t& looked = ctx->watch.collisionLookedMs;
+    const int64_t nowMs = host_monotonic_ms();
+    if (afterAis && looked >= 0 && nowMs - looked < 1000) return;
+    looked = nowMs;
     // The vessel of the closest approach among those closing within the
     // time limit, from our fix (its angles minutes, west positive; its speed
     // in the chosen unit).
@@ -155,7 +159,7 @@ void watch_collision(AppContext* ctx)
     if (fix.hasPosition) {
         const Motion own{fix.latitude / 60.0, -fix.longitude / 60.0, fix.speed / speed_unit(ctx->settings.speedUnit).factor,
                          static_cast<double>(fix.trueCourse)};
-        const uint32_t now = static_cast<uint32_t>(host_monotonic_ms());
+        const uint32_t now = static_cast<uint32_t>(nowMs);
         for (const AisTarget& t : ctx->aisTargets.list) {
             double lat = 0, lon = 0;
             if (ais_target_stale(t, now) || !ais_target_now(t, now, &lat, &lon)) continue;

@@ -26,9 +26,10 @@ void watch_tracking(AppContext* ctx, bool running);
 bool watch_acknowledge(AppContext* ctx);
 // The alarms' limits as they stand: the settings, with --alarm's for this run.
 AlarmLimits watch_limits(const AppContext* ctx);
-// The AIS vessels against our fix: the collision alarm (after each AIS
-// message and each new position).
-void watch_collision(AppContext* ctx);
+// The AIS vessels against our fix: the collision alarm. After each new
+// position; after AIS messages (a busy channel brings hundreds a second) at
+// most once a second.
+void watch_collision(AppContext* ctx, bool afterAis = false);
 // Whether the watch needs the loop every second: an alarm is on (its timers
 // run without the receiver), one is shown (it flashes), or a track is
 // recorded (it is synced by time).

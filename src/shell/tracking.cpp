@@ -319,7 +319,7 @@ void tracking_intake(AppContext* ctx)
     }
     if (result.aisDecoded) {
         ais_message_taken(ctx, result.ais);
-        watch_collision(ctx);
+        watch_collision(ctx, true);
     }
     watch_after_intake(ctx, result);
     if (result.lineHandled) display_update(ctx);

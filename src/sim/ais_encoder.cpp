@@ -24,6 +24,18 @@ struct BitWriter {
             u(c >= 64 ? c - 64 : c, 6);
         }
     }
+    // The position report that class B's types 18 and 19 both begin with.
+    void class_b_position(const AisMessage& m)
+    {
+        u(0, 8);
+        u(m.speed, 10);
+        b(m.accuracy);
+        s(m.lon, 28);
+        s(m.lat, 27);
+        u(m.course, 12);
+        u(m.heading, 9);
+        u(m.second, 6);
+    }
     void dimensions(const AisMessage& m)
     {
         u(m.toBow, 9);
@@ -107,14 +119,7 @@ std::vector<bool> ais_message_bits(const AisMessage& m)
         w.u(m.radio, 20);
         break;
     case 18:
-        w.u(0, 8);
-        w.u(m.speed, 10);
-        w.b(m.accuracy);
-        w.s(m.lon, 28);
-        w.s(m.lat, 27);
-        w.u(m.course, 12);
-        w.u(m.heading, 9);
-        w.u(m.second, 6);
+        w.class_b_position(m);
         w.u(0, 2);
         w.b(m.cs);
         w.b(m.display);
@@ -126,14 +131,7 @@ std::vector<bool> ais_message_bits(const AisMessage& m)
         w.u(m.radio, 20);
         break;
     case 19:
-        w.u(0, 8);
-        w.u(m.speed, 10);
-        w.b(m.accuracy);
-        w.s(m.lon, 28);
-        w.s(m.lat, 27);
-        w.u(m.course, 12);
-        w.u(m.heading, 9);
-        w.u(m.second, 6);
+        w.class_b_position(m);
         w.u(0, 4);
         w.text(m.shipname, 20);
         w.u(m.shiptype, 8);

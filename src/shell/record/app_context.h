@@ -90,6 +90,7 @@ struct NavWatch {
     uint8_t seenHour = 0, seenMinute = 0, seenSecond = 0;
     long linesAtPosition = 0;
     int64_t positionMs = -1;             // when it came
+    int64_t collisionLookedMs = -1;      // when the AIS vessels were last held against the fix
     // The live GPX track.
     GpxTrack track;
     std::string trackPath;
